@@ -1,0 +1,61 @@
+#include "json/record.hpp"
+
+#include <set>
+
+namespace norvix::json {
+
+Value read_any(TextReader& r) {
+  using K = TextReader::Kind;
+  switch (r.peek_kind()) {
+    case K::Null: r.read_null(); return Value(nullptr);
+    case K::Bool: return Value(r.read_bool());
+    case K::String: return Value(r.read_string());
+    case K::Number: {
+      const NumberToken t = r.read_number();
+      if (t.integral) {
+        if (t.negative) {
+          if (auto v = parse_integer<int64_t>(t.text)) return Value(*v);
+        } else if (auto v = parse_integer<uint64_t>(t.text)) {
+          return Value(*v);
+        }
+      }
+      double d = 0;
+      std::from_chars(t.text.data(), t.text.data() + t.text.size(), d);
+      return Value(d);
+    }
+    case K::Array: {
+      Value arr = Value::array();
+      r.begin_array();
+      while (r.next_element()) arr.push_back(read_any(r));
+      return arr;
+    }
+    case K::Object: {
+      Value obj = Value::object();
+      r.begin_object();
+      std::string key;
+      while (r.next_key(key)) {
+        // A generic value is no record: a repeated key keeps its last value.
+        obj[key] = read_any(r);
+      }
+      return obj;
+    }
+    case K::End: break;
+  }
+  r.fail("EOF while parsing a value");
+}
+
+std::string describe(const Value& v) {
+  switch (v.type()) {
+    case Value::value_t::null: return "null";
+    case Value::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Value::value_t::number_integer: return "integer `" + std::to_string(v.get<int64_t>()) + "`";
+    case Value::value_t::number_unsigned: return "integer `" + std::to_string(v.get<uint64_t>()) + "`";
+    case Value::value_t::number_float: return "floating point `" + v.dump() + "`";
+    case Value::value_t::string: return "string \"" + v.get_ref<const std::string&>() + "\"";
+    case Value::value_t::array: return "sequence";
+    case Value::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+}  // namespace norvix::json

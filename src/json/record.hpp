@@ -1,0 +1,458 @@
+#pragma once
+// Records declare their fields once, in order; reading (from text or from an
+// already parsed value) and writing (pretty or compact) all come from that list.
+//
+//   struct Point { std::string name; std::optional<uint32_t> x; };
+//   NORVIX_RECORD(Point, name, x)          // in Point's namespace
+//
+// Field types: std::string, bool, uint32_t, uint64_t, int32_t, int64_t, float,
+// double, json::Value (any JSON), std::optional<T> (optional: a missing key or
+// null reads as absent, absent writes null), std::vector<T>, and other records.
+// A field whose missing key takes its default-constructed value is declared with
+// json::field_with_default in a hand-written norvix_record_fields overload.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "json/text_reader.hpp"
+#include "support/result.hpp"
+
+namespace norvix::json {
+
+using Value = nlohmann::ordered_json;
+
+template <class T, class M>
+struct FieldDesc {
+  std::string_view name;
+  M T::*member;
+  bool has_default;
+};
+
+template <class T, class M>
+constexpr FieldDesc<T, M> field(std::string_view name, M T::*member) {
+  return {name, member, false};
+}
+template <class T, class M>
+constexpr FieldDesc<T, M> field_with_default(std::string_view name, M T::*member) {
+  return {name, member, true};
+}
+
+template <class T>
+concept IsRecord = requires(const T* p) {
+  norvix_record_fields(p);
+  norvix_record_name(p);
+};
+
+template <class T>
+struct IsOptional : std::false_type {};
+template <class T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {};
+
+template <class T>
+constexpr auto fields_of() {
+  return norvix_record_fields(static_cast<const T*>(nullptr));
+}
+template <class T>
+constexpr std::string_view name_of() {
+  return norvix_record_name(static_cast<const T*>(nullptr));
+}
+template <class T>
+constexpr size_t field_count() {
+  return std::tuple_size_v<decltype(fields_of<T>())>;
+}
+
+// ---------------------------------------------------------------- writing
+
+// 32-bit floats are written with the digits of their own shortest form.
+inline Value float_value(float f) {
+  if (!std::isfinite(f)) return Value(nullptr);
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  double d = 0;
+  std::from_chars(buf, r.ptr, d);
+  return Value(d);
+}
+
+template <class T>
+Value to_value(const T& v);
+
+template <class T>
+Value to_value(const T& v) {
+  if constexpr (IsRecord<T>) {
+    Value obj = Value::object();
+    std::apply([&](const auto&... f) { ((obj[std::string(f.name)] = to_value(v.*(f.member))), ...); },
+               fields_of<T>());
+    return obj;
+  } else if constexpr (IsOptional<T>::value) {
+    return v ? to_value(*v) : Value(nullptr);
+  } else if constexpr (IsVector<T>::value) {
+    Value arr = Value::array();
+    for (const auto& e : v) arr.push_back(to_value(e));
+    return arr;
+  } else if constexpr (std::is_same_v<T, Value>) {
+    return v;
+  } else if constexpr (std::is_same_v<T, float>) {
+    return float_value(v);
+  } else if constexpr (std::is_same_v<T, double>) {
+    return std::isfinite(v) ? Value(v) : Value(nullptr);
+  } else {
+    return Value(v);
+  }
+}
+
+// Replies and event payloads: no white space. Invalid UTF-8 is replaced, never thrown.
+inline std::string dump_compact(const Value& v) {
+  return v.dump(-1, ' ', false, Value::error_handler_t::replace);
+}
+// Data files: two-space indentation, no line feed at the end.
+inline std::string dump_pretty(const Value& v) { return v.dump(2, ' ', false, Value::error_handler_t::replace); }
+
+template <class T>
+std::string to_compact(const T& v) {
+  return dump_compact(to_value(v));
+}
+template <class T>
+std::string to_pretty(const T& v) {
+  return dump_pretty(to_value(v));
+}
+
+// ---------------------------------------------------------------- reading: shared
+
+template <class T>
+std::string expecting() {
+  if constexpr (IsRecord<T>) {
+    return "struct " + std::string(name_of<T>());
+  } else if constexpr (IsOptional<T>::value) {
+    return "option";
+  } else if constexpr (IsVector<T>::value) {
+    return "a sequence";
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return "a string";
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return "a boolean";
+  } else if constexpr (std::is_same_v<T, uint32_t>) {
+    return "u32";
+  } else if constexpr (std::is_same_v<T, uint64_t>) {
+    return "u64";
+  } else if constexpr (std::is_same_v<T, int32_t>) {
+    return "i32";
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    return "i64";
+  } else if constexpr (std::is_same_v<T, float>) {
+    return "f32";
+  } else if constexpr (std::is_same_v<T, double>) {
+    return "f64";
+  } else {
+    return "any valid JSON value";
+  }
+}
+
+// Integer from its decimal text, or nullopt when it does not fit T.
+template <class T>
+std::optional<T> parse_integer(std::string_view digits) {
+  T out{};
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+  if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return std::nullopt;
+  return out;
+}
+
+// ---------------------------------------------------------------- reading: text
+
+// Any JSON value, read with the same strict grammar.
+Value read_any(TextReader& r);
+
+template <class T>
+void read(TextReader& r, T& out);
+
+template <class T>
+void read_record_text(TextReader& r, T& out) {
+  constexpr auto fields = fields_of<T>();
+  constexpr size_t n = field_count<T>();
+  const auto kind = r.peek_kind();
+  if (kind == TextReader::Kind::Object) {
+    r.begin_object();
+    bool seen[n == 0 ? 1 : n] = {};
+    std::string key;
+    while (r.next_key(key)) {
+      bool matched = false;
+      size_t index = 0;
+      std::apply(
+          [&](const auto&... f) {
+            ((matched || (f.name == key ? (matched = true, true) : (++index, false))), ...);
+          },
+          fields);
+      if (!matched) {
+        r.skip_value();
+        continue;
+      }
+      if (seen[index]) r.fail("duplicate field `" + key + "`");
+      seen[index] = true;
+      size_t i = 0;
+      std::apply([&](const auto&... f) { ((i++ == index ? read(r, out.*(f.member)) : void()), ...); }, fields);
+    }
+    // First missing required key in declaration order.
+    size_t i = 0;
+    std::apply(
+        [&](const auto&... f) {
+          (([&] {
+             using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+             if (!seen[i] && !IsOptional<M>::value && !f.has_default) {
+               r.fail("missing field `" + std::string(f.name) + "`");
+             }
+             if (!seen[i]) {
+               if constexpr (IsOptional<M>::value) out.*(f.member) = std::nullopt;
+               else if (f.has_default) out.*(f.member) = M{};
+             }
+             ++i;
+           }()),
+           ...);
+        },
+        fields);
+    return;
+  }
+  if (kind == TextReader::Kind::Array) {
+    r.begin_array();
+    size_t count = 0;
+    std::apply(
+        [&](const auto&... f) {
+          (([&] {
+             if (!r.next_element()) {
+               r.fail("invalid length " + std::to_string(count) + ", expected struct " + std::string(name_of<T>()) +
+                      " with " + std::to_string(n) + " elements");
+             }
+             read(r, out.*(f.member));
+             ++count;
+           }()),
+           ...);
+        },
+        fields);
+    r.leave_array_early();
+    return;
+  }
+  if (kind == TextReader::Kind::End) r.fail("EOF while parsing a value");
+  r.fail_at_value("invalid type: " + r.describe_next() + ", expected " + expecting<T>());
+}
+
+template <class T>
+void read(TextReader& r, T& out) {
+  using K = TextReader::Kind;
+  const K kind = r.peek_kind();
+  if (kind == K::End) r.fail("EOF while parsing a value");
+  auto wrong = [&]() { r.fail_at_value("invalid type: " + r.describe_next() + ", expected " + expecting<T>()); };
+  if constexpr (IsRecord<T>) {
+    read_record_text(r, out);
+  } else if constexpr (IsOptional<T>::value) {
+    if (kind == K::Null) {
+      r.read_null();
+      out = std::nullopt;
+    } else {
+      typename T::value_type v{};
+      read(r, v);
+      out = std::move(v);
+    }
+  } else if constexpr (IsVector<T>::value) {
+    if (kind != K::Array) wrong();
+    out.clear();
+    r.begin_array();
+    while (r.next_element()) {
+      typename T::value_type v{};
+      read(r, v);
+      out.push_back(std::move(v));
+    }
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (kind != K::String) wrong();
+    out = r.read_string();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (kind != K::Bool) wrong();
+    out = r.read_bool();
+  } else if constexpr (std::is_integral_v<T>) {
+    if (kind != K::Number) wrong();
+    const std::string desc = r.describe_next();
+    const NumberToken t = r.read_number();
+    if (!t.integral) r.fail("invalid type: " + desc + ", expected " + expecting<T>());
+    auto v = parse_integer<T>(t.text);
+    if (!v) r.fail("invalid value: " + desc + ", expected " + expecting<T>());
+    out = *v;
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (kind != K::Number) wrong();
+    const NumberToken t = r.read_number();
+    double d = 0;
+    std::from_chars(t.text.data(), t.text.data() + t.text.size(), d);
+    out = static_cast<T>(d);
+  } else if constexpr (std::is_same_v<T, Value>) {
+    out = read_any(r);
+  }
+}
+
+// Whole text: one value and nothing but white space after it.
+template <class T>
+Result<T> from_text(std::string_view text) {
+  try {
+    TextReader r(text);
+    T out{};
+    read(r, out);
+    r.expect_end();
+    return out;
+  } catch (const Error& e) {
+    return err(e.what());
+  }
+}
+
+// ---------------------------------------------------------------- reading: parsed value
+
+std::string describe(const Value& v);
+
+template <class T>
+void read(const Value& v, T& out);
+
+template <class T>
+void read_record_value(const Value& v, T& out) {
+  constexpr auto fields = fields_of<T>();
+  constexpr size_t n = field_count<T>();
+  if (v.is_object()) {
+    std::apply(
+        [&](const auto&... f) {
+          (([&] {
+             using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+             auto it = v.find(std::string(f.name));
+             if (it == v.end()) {
+               if constexpr (IsOptional<M>::value) {
+                 out.*(f.member) = std::nullopt;
+               } else {
+                 if (!f.has_default) throw Error("missing field `" + std::string(f.name) + "`");
+                 out.*(f.member) = M{};
+               }
+             } else {
+               read(*it, out.*(f.member));
+             }
+           }()),
+           ...);
+        },
+        fields);
+    return;
+  }
+  if (v.is_array()) {
+    const size_t len = v.size();
+    if (len < n) {
+      throw Error("invalid length " + std::to_string(len) + ", expected struct " + std::string(name_of<T>()) +
+                  " with " + std::to_string(n) + " elements");
+    }
+    size_t i = 0;
+    std::apply([&](const auto&... f) { ((read(v[i++], out.*(f.member))), ...); }, fields);
+    if (len > n) throw Error("invalid length " + std::to_string(len) + ", expected fewer elements in array");
+    return;
+  }
+  throw Error("invalid type: " + describe(v) + ", expected " + expecting<T>());
+}
+
+template <class T>
+void read(const Value& v, T& out) {
+  auto wrong = [&]() { throw Error("invalid type: " + describe(v) + ", expected " + expecting<T>()); };
+  if constexpr (IsRecord<T>) {
+    read_record_value(v, out);
+  } else if constexpr (IsOptional<T>::value) {
+    if (v.is_null()) {
+      out = std::nullopt;
+    } else {
+      typename T::value_type x{};
+      read(v, x);
+      out = std::move(x);
+    }
+  } else if constexpr (IsVector<T>::value) {
+    if (!v.is_array()) wrong();
+    out.clear();
+    out.reserve(v.size());
+    for (const auto& e : v) {
+      typename T::value_type x{};
+      read(e, x);
+      out.push_back(std::move(x));
+    }
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    if (!v.is_string()) wrong();
+    out = v.get_ref<const std::string&>();
+  } else if constexpr (std::is_same_v<T, bool>) {
+    if (!v.is_boolean()) wrong();
+    out = v.get<bool>();
+  } else if constexpr (std::is_integral_v<T>) {
+    if (v.is_number_unsigned()) {
+      const auto u = v.get<uint64_t>();
+      if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) {
+        throw Error("invalid value: " + describe(v) + ", expected " + expecting<T>());
+      }
+      out = static_cast<T>(u);
+    } else if (v.is_number_integer()) {
+      const auto s = v.get<int64_t>();
+      if (s < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+          (s > 0 && static_cast<uint64_t>(s) > static_cast<uint64_t>(std::numeric_limits<T>::max()))) {
+        throw Error("invalid value: " + describe(v) + ", expected " + expecting<T>());
+      }
+      out = static_cast<T>(s);
+    } else {
+      wrong();
+    }
+  } else if constexpr (std::is_floating_point_v<T>) {
+    if (!v.is_number()) wrong();
+    out = v.get<T>();
+  } else if constexpr (std::is_same_v<T, Value>) {
+    out = v;
+  }
+}
+
+template <class T>
+Result<T> from_value(const Value& v) {
+  try {
+    T out{};
+    read(v, out);
+    return out;
+  } catch (const Error& e) {
+    return err(e.what());
+  } catch (const nlohmann::json::exception& e) {
+    return err(e.what());
+  }
+}
+
+}  // namespace norvix::json
+
+// ---------------------------------------------------------------- declaration macro
+
+#define NORVIX_JSON_FIELD_(Type, f) ::norvix::json::field(#f, &Type::f)
+#define NORVIX_JSON_EXPAND_(x) x
+#define NORVIX_JSON_GET_(_1, _2, _3, _4, _5, _6, _7, _8, _9, _10, _11, _12, _13, _14, _15, _16, NAME, ...) NAME
+#define NORVIX_JSON_F1_(T, a) NORVIX_JSON_FIELD_(T, a)
+#define NORVIX_JSON_F2_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F1_(T, __VA_ARGS__))
+#define NORVIX_JSON_F3_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F2_(T, __VA_ARGS__))
+#define NORVIX_JSON_F4_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F3_(T, __VA_ARGS__))
+#define NORVIX_JSON_F5_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F4_(T, __VA_ARGS__))
+#define NORVIX_JSON_F6_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F5_(T, __VA_ARGS__))
+#define NORVIX_JSON_F7_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F6_(T, __VA_ARGS__))
+#define NORVIX_JSON_F8_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F7_(T, __VA_ARGS__))
+#define NORVIX_JSON_F9_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F8_(T, __VA_ARGS__))
+#define NORVIX_JSON_F10_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F9_(T, __VA_ARGS__))
+#define NORVIX_JSON_F11_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F10_(T, __VA_ARGS__))
+#define NORVIX_JSON_F12_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F11_(T, __VA_ARGS__))
+#define NORVIX_JSON_F13_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F12_(T, __VA_ARGS__))
+#define NORVIX_JSON_F14_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F13_(T, __VA_ARGS__))
+#define NORVIX_JSON_F15_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F14_(T, __VA_ARGS__))
+#define NORVIX_JSON_F16_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F15_(T, __VA_ARGS__))
+
+// Declares the fields of Type, in order; use in Type's own namespace.
+#define NORVIX_RECORD(Type, ...)                                                                                     \
+  inline constexpr std::string_view norvix_record_name(const Type*) { return #Type; }                               \
+  inline constexpr auto norvix_record_fields(const Type*) {                                                          \
+    return std::make_tuple(NORVIX_JSON_EXPAND_(NORVIX_JSON_GET_(                                                     \
+        __VA_ARGS__, NORVIX_JSON_F16_, NORVIX_JSON_F15_, NORVIX_JSON_F14_, NORVIX_JSON_F13_, NORVIX_JSON_F12_,         \
+        NORVIX_JSON_F11_, NORVIX_JSON_F10_, NORVIX_JSON_F9_, NORVIX_JSON_F8_, NORVIX_JSON_F7_, NORVIX_JSON_F6_,        \
+        NORVIX_JSON_F5_, NORVIX_JSON_F4_, NORVIX_JSON_F3_, NORVIX_JSON_F2_, NORVIX_JSON_F1_)(Type, __VA_ARGS__)));    \
+  }

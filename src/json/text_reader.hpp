@@ -1,0 +1,73 @@
+#pragma once
+// Strict pull reader over JSON text. Records read themselves through it field by field,
+// so a repeated key can be refused per record and errors carry the line and column.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace norvix::json {
+
+// One failed read: the message already holds the position when text was read.
+struct Error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// A number token exactly as written, classified for the strict numeric rules.
+struct NumberToken {
+  std::string_view text;
+  bool negative = false;
+  bool integral = true;  // no fraction and no exponent
+};
+
+class TextReader {
+ public:
+  explicit TextReader(std::string_view text) : text_(text) {}
+
+  enum class Kind { Null, Bool, Number, String, Array, Object, End };
+
+  // Kind of the next value after white space (End when the text is exhausted).
+  Kind peek_kind();
+
+  [[noreturn]] void fail(const std::string& message) const;
+  [[noreturn]] void fail_at_value(const std::string& message);
+
+  void read_null();
+  bool read_bool();
+  NumberToken read_number();
+  std::string read_string();
+  void skip_value();
+
+  // Structure: begin_* consume the opening bracket; next_* consume separators
+  // and answer false at the closing bracket (which they consume too).
+  void begin_object();
+  bool next_key(std::string& key);
+  void begin_array();
+  bool next_element();
+  void leave_array_early();  // fails when another element follows
+
+  // Only white space may follow the value.
+  void expect_end();
+
+  // Describes the next value for an invalid-type message ("integer `5`", "map").
+  std::string describe_next();
+
+ private:
+  void skip_ws();
+  char current() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
+  bool at_end() const { return pos_ >= text_.size(); }
+  void expect_literal(std::string_view lit);
+  void enter();
+  void leave() { --depth_; }
+  std::string position_text(size_t pos) const;
+  void skip_value_inner();
+  void append_utf8_checked(std::string& out, size_t& i);
+  unsigned read_hex4(size_t at);
+
+  std::string_view text_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+  bool first_in_container_ = false;
+};
+
+}  // namespace norvix::json

@@ -1,0 +1,180 @@
+#include "support/process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "support/text.hpp"
+
+extern char** environ;
+
+namespace norvix::process {
+
+namespace {
+
+bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
+
+Status check(const Command& cmd) {
+  bool bad = has_nul(cmd.program);
+  for (const auto& a : cmd.args) bad = bad || has_nul(a);
+  for (const auto& [k, v] : cmd.env) bad = bad || has_nul(k) || has_nul(v) || k.find('=') != std::string::npos;
+  if (bad) return err("nul byte found in provided data");
+  return {};
+}
+
+// The inherited environment with this child's variables put in place of their namesakes.
+std::vector<std::string> build_env(const Command& cmd) {
+  std::vector<std::string> out;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    const auto eq = entry.find('=');
+    const std::string_view name = entry.substr(0, eq);
+    bool replaced = false;
+    for (const auto& [k, v] : cmd.env) replaced = replaced || k == name;
+    if (!replaced) out.emplace_back(entry);
+  }
+  for (const auto& [k, v] : cmd.env) out.push_back(k + "=" + v);
+  return out;
+}
+
+struct Fds {
+  int stdin_fd = -1;  // -1: inherit
+  int stdout_fd = -1;
+  int stderr_fd = -1;
+  std::vector<int> close_in_child;
+};
+
+Result<pid_t> start(const Command& cmd, const Fds& fds) {
+  if (auto s = check(cmd); !s) return err(s.error());
+  std::vector<std::string> envs = build_env(cmd);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(cmd.program.c_str()));
+  for (const auto& a : cmd.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& e : envs) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (fds.stdin_fd >= 0) posix_spawn_file_actions_adddup2(&actions, fds.stdin_fd, 0);
+  if (fds.stdout_fd >= 0) posix_spawn_file_actions_adddup2(&actions, fds.stdout_fd, 1);
+  if (fds.stderr_fd >= 0) posix_spawn_file_actions_adddup2(&actions, fds.stderr_fd, 2);
+
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t empty;
+  sigemptyset(&empty);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGCHLD);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  pid_t pid = -1;
+  const int rc = posix_spawnp(&pid, cmd.program.c_str(), &actions, &attr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  if (rc != 0) return err(text::os_error(rc));
+  return pid;
+}
+
+int wait_for(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return status;
+}
+
+void decode(int status, bool& success, int& code) {
+  if (status >= 0 && WIFEXITED(status)) {
+    code = WEXITSTATUS(status);
+    success = code == 0;
+  } else {
+    code = -1;
+    success = false;
+  }
+}
+
+}  // namespace
+
+Result<Output> output(const Command& cmd) {
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return err(text::os_error(errno));
+  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+    const int e = errno;
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    return err(text::os_error(e));
+  }
+  const int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  Fds fds{devnull, out_pipe[1], err_pipe[1], {}};
+  auto pid = start(cmd, fds);
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  if (devnull >= 0) ::close(devnull);
+  if (!pid) {
+    ::close(out_pipe[0]);
+    ::close(err_pipe[0]);
+    return err(pid.error());
+  }
+  Output result;
+  pollfd pfds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.stdout_bytes, &result.stderr_bytes};
+  int open_count = 2;
+  char buf[65536];
+  while (open_count > 0) {
+    if (::poll(pfds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (pfds[i].fd < 0 || pfds[i].revents == 0) continue;
+      const ssize_t n = ::read(pfds[i].fd, buf, sizeof buf);
+      if (n > 0) {
+        sinks[i]->append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ::close(pfds[i].fd);
+        pfds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (auto& p : pfds) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+  decode(wait_for(*pid), result.success, result.code);
+  return result;
+}
+
+Result<bool> run(const Command& cmd) {
+  auto pid = start(cmd, Fds{});
+  if (!pid) return err(pid.error());
+  bool success = false;
+  int code = -1;
+  decode(wait_for(*pid), success, code);
+  return success;
+}
+
+Status spawn(const Command& cmd) {
+  auto pid = start(cmd, Fds{});
+  if (!pid) return err(pid.error());
+  // Reap it whenever it ends, so no zombie is left behind.
+  std::thread([p = *pid] { wait_for(p); }).detach();
+  return {};
+}
+
+}  // namespace norvix::process

@@ -1,0 +1,35 @@
+#pragma once
+// Child processes: a bare program name found through PATH, an explicit argument list,
+// never a command interpreter.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/result.hpp"
+
+namespace norvix::process {
+
+struct Command {
+  std::string program;
+  std::vector<std::string> args;
+  // Set for this child only; replaces an inherited variable of the same name.
+  std::vector<std::pair<std::string, std::string>> env;
+};
+
+struct Output {
+  bool success = false;        // a normal exit with status 0
+  int code = -1;               // exit status, or -1 when ended by a signal
+  std::string stdout_bytes;    // raw; decode with text::utf8_lossy
+  std::string stderr_bytes;
+};
+
+// Runs with standard input on the null device, collects both outputs and waits.
+Result<Output> output(const Command& cmd);
+
+// Runs sharing this program's standard streams and waits; answers whether it exited 0.
+Result<bool> run(const Command& cmd);
+
+// Starts and returns at once. The child is still reaped when it ends.
+Status spawn(const Command& cmd);
+
+}  // namespace norvix::process

@@ -1,0 +1,170 @@
+#include "support/text.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <cwctype>
+
+namespace norvix::text {
+
+namespace {
+// Length of the valid UTF-8 sequence at s[i], or 0 when it is invalid.
+size_t valid_seq(std::string_view s, size_t i, uint32_t* cp_out = nullptr) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) {
+    if (cp_out) *cp_out = b0;
+    return 1;
+  }
+  size_t len;
+  uint32_t cp;
+  uint32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  if (cp_out) *cp_out = cp;
+  return len;
+}
+
+// Length of the maximal prefix of an invalid sequence (replaced by one U+FFFD).
+size_t invalid_len(std::string_view s, size_t i) {
+  const auto b0 = static_cast<unsigned char>(s[i]);
+  size_t want = 0;
+  if (b0 >= 0xC2 && b0 <= 0xDF) want = 2;
+  else if (b0 >= 0xE0 && b0 <= 0xEF) want = 3;
+  else if (b0 >= 0xF0 && b0 <= 0xF4) want = 4;
+  else return 1;
+  size_t k = 1;
+  while (k < want && i + k < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) break;
+    // Second-byte range limits, as in the standard's "maximal subpart" rule.
+    if (k == 1) {
+      if (b0 == 0xE0 && b < 0xA0) break;
+      if (b0 == 0xED && b > 0x9F) break;
+      if (b0 == 0xF0 && b < 0x90) break;
+      if (b0 == 0xF4 && b > 0x8F) break;
+    }
+    ++k;
+  }
+  return k;
+}
+
+bool is_unicode_space(uint32_t cp) {
+  switch (cp) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
+    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
+    case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return cp >= 0x2000 && cp <= 0x200A;
+  }
+}
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t n = valid_seq(bytes, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const size_t n = valid_seq(bytes, i);
+    if (n > 0) {
+      out.append(bytes.data() + i, n);
+      i += n;
+    } else {
+      out += "\xEF\xBF\xBD";
+      i += invalid_len(bytes, i);
+    }
+  }
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  size_t begin = 0;
+  while (begin < s.size()) {
+    uint32_t cp = 0;
+    const size_t n = valid_seq(s, begin, &cp);
+    if (n == 0 || !is_unicode_space(cp)) break;
+    begin += n;
+  }
+  size_t end = s.size();
+  while (end > begin) {
+    // Step back to the start of the last character.
+    size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    uint32_t cp = 0;
+    const size_t n = valid_seq(s, start, &cp);
+    if (n == 0 || start + n != end || !is_unicode_space(cp)) break;
+    end = start;
+  }
+  return s.substr(begin, end - begin);
+}
+
+std::string to_lower(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    uint32_t cp = 0;
+    const size_t n = valid_seq(s, i, &cp);
+    if (n == 0) {
+      out += s[i];
+      ++i;
+      continue;
+    }
+    if (n == 1) {
+      out += static_cast<char>((cp >= 'A' && cp <= 'Z') ? cp + 32 : cp);
+    } else {
+      const auto lower = static_cast<uint32_t>(std::towlower(static_cast<wint_t>(cp)));
+      // towlower depends on the locale; Latin-1 capitals are mapped here regardless.
+      uint32_t l = lower;
+      if (l == cp && ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))) l = cp + 32;
+      std::string enc;
+      if (l < 0x80) {
+        enc += static_cast<char>(l);
+      } else if (l < 0x800) {
+        enc += static_cast<char>(0xC0 | (l >> 6));
+        enc += static_cast<char>(0x80 | (l & 0x3F));
+      } else if (l < 0x10000) {
+        enc += static_cast<char>(0xE0 | (l >> 12));
+        enc += static_cast<char>(0x80 | ((l >> 6) & 0x3F));
+        enc += static_cast<char>(0x80 | (l & 0x3F));
+      } else {
+        enc += static_cast<char>(0xF0 | (l >> 18));
+        enc += static_cast<char>(0x80 | ((l >> 12) & 0x3F));
+        enc += static_cast<char>(0x80 | ((l >> 6) & 0x3F));
+        enc += static_cast<char>(0x80 | (l & 0x3F));
+      }
+      out += enc;
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::string os_error(int errnum) {
+  char buf[256];
+  const char* msg = strerror_r(errnum, buf, sizeof buf);
+  return std::string(msg) + " (os error " + std::to_string(errnum) + ")";
+}
+
+}  // namespace norvix::text

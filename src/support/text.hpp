@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace norvix::text {
+
+// Decodes bytes as UTF-8, each invalid sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+
+// Trims Unicode white space from both ends.
+std::string_view trim(std::string_view s);
+inline std::string trimmed(std::string_view s) { return std::string(trim(s)); }
+
+// Full Unicode lower-casing for the characters our callers meet; ASCII and Latin letters.
+std::string to_lower(std::string_view s);
+
+// "Text (os error N)", as the operating system's error text is shown to users.
+std::string os_error(int errnum);
+
+}  // namespace norvix::text

@@ -1,0 +1,206 @@
+// The record layer: strict reading from text and from parsed values, and the writer's exact bytes.
+#include <gtest/gtest.h>
+
+#include "config/config.hpp"
+#include "json/record.hpp"
+#include "support/harness.hpp"
+
+namespace norvix {
+namespace {
+
+using json::from_text;
+using json::from_value;
+using json::Value;
+
+struct Sample {
+  std::string name;
+  bool flag = false;
+  std::optional<uint32_t> count;
+  std::optional<std::string> note;
+};
+NORVIX_RECORD(Sample, name, flag, count, note)
+
+struct Numbers {
+  uint32_t u32 = 0;
+  int64_t i64 = 0;
+  int32_t i32 = 0;
+  float f32 = 0;
+  double f64 = 0;
+};
+NORVIX_RECORD(Numbers, u32, i64, i32, f32, f64)
+
+struct WithDefault {
+  std::string version;
+  std::vector<std::string> assets;
+};
+inline constexpr std::string_view norvix_record_name(const WithDefault*) { return "WithDefault"; }
+inline constexpr auto norvix_record_fields(const WithDefault*) {
+  return std::make_tuple(json::field("version", &WithDefault::version),
+                         json::field_with_default("assets", &WithDefault::assets));
+}
+
+struct TextCase {
+  const char* label;
+  std::string text;
+  bool ok;
+  const char* error_part;  // expected substring of the error
+};
+
+TEST(RecordTextReader, AcceptsAndRefusesByTheRules) {
+  const std::vector<TextCase> cases = {
+      {"minimal object", R"({"name":"a","flag":true})", true, ""},
+      {"optional null reads absent", R"({"name":"a","flag":false,"count":null,"note":null})", true, ""},
+      {"unknown keys dropped, repeated unknown ok", R"({"x":[1,{"y":null}],"x":2,"name":"a","flag":true})", true, ""},
+      {"array form with all positions", R"(["a",true,null,"n"])", true, ""},
+      {"array form too short", R"(["a",true,null])", false, "invalid length 3, expected struct Sample with 4 elements"},
+      {"array form too long", R"(["a",true,null,"n",1])", false, "trailing characters"},
+      {"missing required names the first in order", R"({"note":"x"})", false, "missing field `name`"},
+      {"repeated known key", R"({"name":"a","name":"a","flag":true})", false, "duplicate field `name`"},
+      {"repeated key after null", R"({"note":null,"note":"x","name":"a","flag":true})", false,
+       "duplicate field `note`"},
+      {"null for required", R"({"name":null,"flag":true})", false, "invalid type: null, expected a string"},
+      {"string for boolean", R"({"name":"a","flag":"true"})", false, "expected a boolean"},
+      {"number for boolean", R"({"name":"a","flag":1})", false, "invalid type: integer `1`, expected a boolean"},
+      {"fraction for u32", R"({"name":"a","flag":true,"count":48.0})", false, "floating point `48.0`, expected u32"},
+      {"exponent for u32", R"({"name":"a","flag":true,"count":1e2})", false, "expected u32"},
+      {"negative for u32", R"({"name":"a","flag":true,"count":-1})", false, "invalid value: integer `-1`"},
+      {"overflow for u32", R"({"name":"a","flag":true,"count":4294967296})", false, "invalid value"},
+      {"u32 upper bound", R"({"name":"a","flag":true,"count":4294967295})", true, ""},
+      {"trailing white space", "{\"name\":\"a\",\"flag\":true} \t\r\n", true, ""},
+      {"trailing characters", R"({"name":"a","flag":true} x)", false, "trailing characters at line 1 column 26"},
+      {"second document", R"({"name":"a","flag":true}{})", false, "trailing characters"},
+      {"byte-order mark", "\xEF\xBB\xBF{\"name\":\"a\",\"flag\":true}", false, "expected value"},
+      {"form feed is not white space", "\f{\"name\":\"a\",\"flag\":true}", false, "expected value"},
+      {"invalid UTF-8 in string", "{\"name\":\"\xC3\x28\",\"flag\":true}", false, "invalid unicode"},
+      {"overlong UTF-8", "{\"name\":\"\xC0\xAF\",\"flag\":true}", false, "invalid unicode"},
+      {"lone surrogate escape", R"({"name":"\ud800","flag":true})", false, "hex escape"},
+      {"escaped key matches", R"({"n\u0061me":"a","flag":true})", true, ""},
+      {"key case matters", R"({"Name":"a","flag":true})", false, "missing field `name`"},
+      {"not a record", R"("text")", false, "expected struct Sample"},
+      {"empty text", "", false, "EOF while parsing a value"},
+      {"trailing comma", R"({"name":"a","flag":true,})", false, "trailing comma"},
+      {"raw control char in string", "{\"name\":\"a\tb\",\"flag\":true}", false, "control character"},
+  };
+  for (const auto& c : cases) {
+    auto r = from_text<Sample>(c.text);
+    EXPECT_EQ(r.ok(), c.ok) << c.label << (r.ok() ? "" : ": " + r.error());
+    if (!c.ok && !r.ok()) {
+      EXPECT_NE(r.error().find(c.error_part), std::string::npos) << c.label << ": " << r.error();
+    }
+  }
+}
+
+TEST(RecordTextReader, ErrorsCarryLineAndColumn) {
+  auto r = from_text<Sample>("{\n  \"name\": \"a\",\n  \"flag\": 3\n}");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("at line 3 column"), std::string::npos) << r.error();
+}
+
+TEST(RecordTextReader, DefaultedFieldTakesItsDefaultWhenMissing) {
+  auto r = from_text<WithDefault>(R"({"version":"1.0"})");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(r->assets.empty());
+  EXPECT_FALSE(from_text<WithDefault>(R"({"assets":[]})").ok());
+}
+
+TEST(RecordTextReader, NumbersOfEveryWidth) {
+  auto r = from_text<Numbers>(R"({"u32":7,"i64":-9223372036854775808,"i32":-5,"f32":0.5,"f64":1e300})");
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->i64, INT64_MIN);
+  EXPECT_EQ(r->i32, -5);
+  EXPECT_FALSE(from_text<Numbers>(R"({"u32":1,"i64":9223372036854775808,"i32":0,"f32":0,"f64":0})").ok());
+  EXPECT_FALSE(from_text<Numbers>(R"({"u32":1,"i64":0,"i32":2147483648,"f32":0,"f64":0})").ok());
+}
+
+TEST(RecordValueReader, ParsedArgumentsFollowTheSameTypes) {
+  struct Case {
+    const char* label;
+    const char* json;
+    bool ok;
+    const char* error_part;
+  };
+  const std::vector<Case> cases = {
+      {"object", R"({"name":"a","flag":true})", true, ""},
+      {"array form", R"(["a",true,3,null])", true, ""},
+      {"array too long", R"(["a",true,3,null,1])", false, "invalid length 5, expected fewer elements in array"},
+      {"array too short", R"(["a"])", false, "invalid length 1, expected struct Sample with 4 elements"},
+      {"missing", R"({"flag":true})", false, "missing field `name`"},
+      {"fraction", R"({"name":"a","flag":true,"count":1.5})", false, "floating point"},
+      {"negative", R"({"name":"a","flag":true,"count":-3})", false, "invalid value: integer `-3`, expected u32"},
+      {"wrong kind", R"(5)", false, "invalid type: integer `5`, expected struct Sample"},
+  };
+  for (const auto& c : cases) {
+    auto r = from_value<Sample>(Value::parse(c.json));
+    EXPECT_EQ(r.ok(), c.ok) << c.label << (r.ok() ? "" : ": " + r.error());
+    if (!c.ok && !r.ok()) {
+      EXPECT_NE(r.error().find(c.error_part), std::string::npos) << c.label << ": " << r.error();
+    }
+  }
+  // A parsed argument has already collapsed a repeated key to its last value.
+  auto last = from_value<Sample>(Value::parse(R"({"name":"a","name":"b","flag":true})"));
+  ASSERT_TRUE(last.ok());
+  EXPECT_EQ(last->name, "b");
+}
+
+TEST(RecordWriter, ExactBytes) {
+  Sample s{"a\"b\\c/d\x7f\n\t\b\f\r\x01\x1b é", true, std::nullopt, std::string("")};
+  EXPECT_EQ(json::to_compact(s),
+            "{\"name\":\"a\\\"b\\\\c/d\x7f\\n\\t\\b\\f\\r\\u0001\\u001b é\",\"flag\":true,\"count\":null,\"note\":\"\"}");
+  struct Nested {
+    std::vector<Sample> items;
+    std::vector<Sample> empty;
+  };
+  EXPECT_EQ(json::to_pretty(std::vector<Sample>{{"x", false, 3, std::nullopt}}),
+            "[\n  {\n    \"name\": \"x\",\n    \"flag\": false,\n    \"count\": 3,\n    \"note\": null\n  }\n]");
+  EXPECT_EQ(json::to_pretty(std::vector<Sample>{}), "[]");
+}
+
+TEST(RecordWriter, FloatsShortestRoundTrip) {
+  const std::vector<std::pair<float, const char*>> f32 = {
+      {0.1f, "0.1"}, {1.0f, "1.0"}, {12.5f, "12.5"}, {33.333332f, "33.333332"}, {0.0f, "0.0"}, {100.0f, "100.0"}};
+  for (const auto& [v, text] : f32) EXPECT_EQ(json::dump_compact(json::to_value(v)), text) << v;
+  EXPECT_EQ(json::dump_compact(json::to_value(0.1)), "0.1");
+  EXPECT_EQ(json::dump_compact(json::to_value(2.0)), "2.0");
+}
+
+TEST(RecordWriter, InvalidUtf8IsReplacedNotThrown) {
+  Sample s{"ok\xff", false, std::nullopt, std::nullopt};
+  std::string out;
+  EXPECT_NO_THROW(out = json::to_compact(s));
+  EXPECT_NE(out.find("ok\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST(RecordRoundTrip, SamplesSurviveBothForms) {
+  const AppConfig defaults = AppConfig::default_config();
+  for (const std::string& text : {json::to_pretty(defaults), json::to_compact(defaults)}) {
+    auto back = from_text<AppConfig>(text);
+    ASSERT_TRUE(back.ok()) << back.error();
+    EXPECT_EQ(*back, defaults);
+  }
+}
+
+// The JSON test suite's y_/n_ files: every y_ parses as a generic value and every n_ fails.
+TEST(RecordTextReader, JsonTestSuiteConformance) {
+  const std::filesystem::path dir = std::filesystem::path(NORVIX_SHARED_DIR) / "testdata" / "jsontestsuite";
+  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no test suite at " << dir;
+  int checked = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file()) continue;
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() != ".json" || name.size() < 2 || name[1] != '_') continue;
+    const char kind = name[0];
+    if (kind != 'y' && kind != 'n') continue;
+    auto r = from_text<Value>(testing::read_file(e.path()));
+    if (kind == 'y') {
+      EXPECT_TRUE(r.ok()) << name << ": " << (r.ok() ? "" : r.error());
+    }
+    if (kind == 'n') {
+      EXPECT_FALSE(r.ok()) << name;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+}  // namespace
+}  // namespace norvix

@@ -1,0 +1,135 @@
+// Child processes, the log facility and the text helpers.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/harness.hpp"
+#include "support/log.hpp"
+#include "support/process.hpp"
+#include "support/text.hpp"
+
+namespace norvix {
+namespace {
+
+using testing::FakeBin;
+using testing::read_file;
+using testing::TempHome;
+
+TEST(Process, CollectsOutputAndStatus) {
+  FakeBin bin;
+  bin.add("talker", "hello\xff world", 3);
+  auto r = process::output({"talker", {"a b", "", "--x"}, {}});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_FALSE(r->success);
+  EXPECT_EQ(r->code, 3);
+  EXPECT_EQ(text::utf8_lossy(r->stdout_bytes), "hello\xEF\xBF\xBD world");
+  const auto calls = bin.calls("talker");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"a b", "", "--x"}));
+}
+
+TEST(Process, SignalIsNotSuccess) {
+  FakeBin bin;
+  bin.add_script("dies", "kill -KILL $$");
+  auto r = process::output({"dies", {}, {}});
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r->success);
+  EXPECT_EQ(r->code, -1);
+}
+
+TEST(Process, StartFailureIsReportedNotDisguised) {
+  for (auto mode : {0, 1, 2}) {
+    const process::Command cmd{"norvix-no-such-program", {}, {}};
+    std::string error;
+    if (mode == 0) error = process::output(cmd).ok() ? "" : process::output(cmd).error();
+    if (mode == 1) error = process::run(cmd).ok() ? "" : process::run(cmd).error();
+    if (mode == 2) error = process::spawn(cmd).ok() ? "" : process::spawn(cmd).error();
+    EXPECT_EQ(error, "No such file or directory (os error 2)") << "mode " << mode;
+  }
+}
+
+TEST(Process, NulIsRefusedBeforeAnythingStarts) {
+  FakeBin bin;
+  bin.add("rec");
+  const std::vector<process::Command> cmds = {
+      {"rec", {std::string("a\0b", 3)}, {}},
+      {"rec", {}, {{"NORVIX_CLIP_TEXT", std::string("x\0y", 3)}}},
+      {std::string("rec\0x", 5), {}, {}},
+  };
+  for (const auto& c : cmds) {
+    auto r = process::output(c);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "nul byte found in provided data");
+  }
+  EXPECT_TRUE(bin.calls("rec").empty());
+}
+
+TEST(Process, ChildEnvironmentReplacesInherited) {
+  FakeBin bin;
+  bin.add("rec");
+  testing::ScopedEnv a("NORVIX_CLIP_TEXT", "inherited");
+  testing::ScopedEnv b("NORVIX_KEEP", "kept");
+  auto r = process::output({"rec", {}, {{"NORVIX_CLIP_TEXT", "mine $(rm -rf /) `x`"}}});
+  ASSERT_TRUE(r.ok());
+  const auto calls = bin.calls("rec");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].env.at("NORVIX_CLIP_TEXT"), "mine $(rm -rf /) `x`");
+  EXPECT_EQ(calls[0].env.at("NORVIX_KEEP"), "kept");
+}
+
+TEST(Process, StartedChildrenAreReaped) {
+  FakeBin bin;
+  bin.add("quick");
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(process::spawn({"quick", {}, {}}).ok());
+  // Every child ends quickly; once reaped, no child of ours is left to wait for.
+  bool all_reaped = false;
+  for (int i = 0; i < 200 && !all_reaped; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    errno = 0;
+    const pid_t p = ::waitpid(-1, nullptr, WNOHANG);
+    all_reaped = p == -1 && errno == ECHILD;
+  }
+  EXPECT_TRUE(all_reaped);
+  EXPECT_EQ(bin.calls("quick").size(), 5u);
+}
+
+TEST(Log, LineFormatInUtc) {
+  // 2024-03-05 07:08:09 UTC
+  EXPECT_EQ(log::format_line(1709622489, log::Level::Warn, "app_lib::updater", "mensagem"),
+            "[2024-03-05][07:08:09][app_lib::updater][WARN] mensagem");
+  EXPECT_EQ(log::format_line(0, log::Level::Info, "t", ""), "[1970-01-01][00:00:00][t][INFO] ");
+}
+
+TEST(Log, WritesToFileAndRestartsPastTheLimit) {
+  TempHome home;
+  log::set_console_to_stderr(true);
+  const auto path = home.home() / "Library" / "Logs" / "com.norvix.dock" / "norvix-dock.log";
+  log::info("app_lib", "primeira");
+  log::write(log::Level::Debug, "app_lib", "descartada");
+  std::string text = read_file(path);
+  EXPECT_NE(text.find("[app_lib][INFO] primeira\n"), std::string::npos);
+  EXPECT_EQ(text.find("descartada"), std::string::npos);
+
+  // Fill to just under the limit; the record that would pass it starts a new file.
+  const std::string big(log::kMaxFileBytes - text.size() - 10, 'x');
+  testing::write_file(path, text + big);
+  log::warn("app_lib", "depois");
+  text = read_file(path);
+  EXPECT_EQ(text.rfind("[", 0), 0u);
+  EXPECT_NE(text.find("[app_lib][WARN] depois\n"), std::string::npos);
+  EXPECT_LT(text.size(), 200u);
+}
+
+TEST(Text, TrimAndLowerAndLossy) {
+  EXPECT_EQ(text::trim(" \t\u00a0 wt.exe \u3000\n"), "wt.exe");
+  EXPECT_EQ(text::trim("   "), "");
+  EXPECT_EQ(text::to_lower("WT.EXE Ção"), "wt.exe ção");
+  EXPECT_EQ(text::utf8_lossy("a\xe2\x82z"), "a\xEF\xBF\xBDz");
+  EXPECT_TRUE(text::is_valid_utf8("São"));
+  EXPECT_FALSE(text::is_valid_utf8("\xed\xa0\x80"));
+}
+
+}  // namespace
+}  // namespace norvix
