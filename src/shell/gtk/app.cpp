@@ -1,0 +1,491 @@
+// The shell: web context, private scheme, page bridge, events, displays and the event loop.
+#include <libsoup/soup.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "shell/assets.hpp"
+#include "shell/gtk/gtk_shell.hpp"
+#include "shell/gtk/internal.hpp"
+#include "support/log.hpp"
+
+namespace norvix::shell::gtk {
+
+namespace {
+
+constexpr const char* kTarget = "app_lib::shell";
+
+std::string dump(const json::Value& v) { return v.dump(-1, ' ', false, json::Value::error_handler_t::replace); }
+
+bool contains(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+// Event names that the page may listen to: the characters our events and their kin use.
+bool valid_event_name(const std::string& name) {
+  if (name.empty()) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+           c == ':' || c == '_';
+  });
+}
+
+// Whether the process was launched by the WebDriver service: it passes --automation and names the
+// inspector address it connects to. Anything else keeps automation off.
+bool launched_by_driver() {
+  const char* server = std::getenv("WEBKIT_INSPECTOR_SERVER");
+  if (server == nullptr || *server == '\0') return false;
+  std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+  std::string arg;
+  bool first = true;
+  while (std::getline(cmdline, arg, '\0')) {
+    if (!first && arg == "--automation") return true;
+    first = false;
+  }
+  return false;
+}
+
+// One reply owed to the page. WebKit is touched only on the UI thread, so the reply travels there.
+class PageResponder final : public Responder {
+ public:
+  PageResponder(ShellApp& app, WebKitScriptMessageReply* reply, JSCContext* context, std::string command)
+      : app_(app),
+        reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        command_(std::move(command)) {}
+  ~PageResponder() override {
+    if (!done_.exchange(true)) send("[1," + dump(json::Value("command " + command_ + " gave no reply")) + "]");
+  }
+  void resolve(const json::Value& value) override {
+    if (!done_.exchange(true)) send("[0," + dump(value) + "]");
+  }
+  void reject(const std::string& message) override {
+    if (!done_.exchange(true)) send("[1," + dump(json::Value(message)) + "]");
+  }
+
+ private:
+  void send(std::string text) {
+    auto deliver = [app = &app_, reply = reply_, context = context_, text = std::move(text), command = command_] {
+      app->trace("reply", command);
+      JSCValue* value = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, value);
+      g_object_unref(value);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    reply_ = nullptr;
+    context_ = nullptr;
+    if (app_.on_ui_thread()) {
+      deliver();
+    } else {
+      app_.post_to_ui(std::move(deliver));
+    }
+  }
+
+  ShellApp& app_;
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+  std::string command_;
+  std::atomic<bool> done_{false};
+};
+
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer app) { static_cast<ShellApp*>(app)->serve(request); }
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer app) {
+  return static_cast<ShellApp*>(app)->automation_view();
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer app) {
+  auto* self = static_cast<ShellApp*>(app);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, self->description().product_name.c_str());
+  int major = 0, minor = 0, micro = 0;
+  std::sscanf(self->description().version.c_str(), "%d.%d.%d", &major, &minor, &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), app);
+  log::warn(kTarget, "Sessão de automação iniciada pelo WebDriver");
+}
+
+}  // namespace
+
+GdkPixbuf* pixbuf_from_rgba(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
+  if (rgba.empty() || width == 0 || height == 0 || rgba.size() != size_t{width} * height * 4) return nullptr;
+  GBytes* bytes = g_bytes_new(rgba.data(), rgba.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(width),
+                                                static_cast<int>(height), static_cast<int>(width * 4));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+ShellApp::ShellApp(const AppDescription& description, Handlers handlers)
+    : description_(description), handlers_(std::move(handlers)), ui_thread_(std::this_thread::get_id()) {}
+
+ShellApp::~ShellApp() {
+  if (trace_ != nullptr) std::fclose(trace_);
+}
+
+Status ShellApp::init() {
+  // The dock places itself and stays on top, which only X11 lets a client do; XWayland serves it there.
+  gdk_set_allowed_backends("x11,*");
+  g_set_prgname(description_.product_name.c_str());
+  g_set_application_name("Norvix Dock");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const char* display = std::getenv("DISPLAY");
+    return err(std::string("cannot open the display ") + (display ? display : "(DISPLAY is not set)"));
+  }
+  icon_ = pixbuf_from_rgba(description_.default_icon_rgba, description_.default_icon_width,
+                           description_.default_icon_height);
+  if (icon_ != nullptr) gtk_window_set_default_icon(icon_);
+  if (const char* path = std::getenv("NORVIX_IPC_TRACE"); path != nullptr && *path != '\0') {
+    trace_ = std::fopen(path, "w");
+    if (trace_ != nullptr) setvbuf(trace_, nullptr, _IOLBF, 0);
+  }
+
+  const std::string data = std::string(g_get_user_data_dir()) + "/" + description_.product_name + "/webview";
+  const std::string cache = std::string(g_get_user_cache_dir()) + "/" + description_.product_name + "/webview";
+  WebKitWebsiteDataManager* store = webkit_website_data_manager_new("base-data-directory", data.c_str(),
+                                                                    "base-cache-directory", cache.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(store);
+  g_object_unref(store);
+  // Everything the pages load is embedded: no page cache is worth its memory.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(context_, kScheme, on_scheme_request, this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
+  // A secure origin (clipboard access) whose module scripts load under CORS.
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+
+  settings_ = webkit_settings_new();
+  webkit_settings_set_javascript_can_access_clipboard(settings_, TRUE);
+  webkit_settings_set_enable_page_cache(settings_, FALSE);
+  webkit_settings_set_enable_developer_extras(settings_, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings_, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings_, FALSE);
+
+  automation_ = launched_by_driver();
+  if (automation_) {
+    webkit_web_context_set_automation_allowed(context_, TRUE);
+    g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);
+  }
+  return {};
+}
+
+int ShellApp::run_loop() {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer self) -> gboolean {
+        static_cast<ShellApp*>(self)->create_initial_windows();
+        return G_SOURCE_REMOVE;
+      },
+      this, nullptr);
+  gtk_main();
+  return exit_code_.load();
+}
+
+void ShellApp::create_initial_windows() {
+  std::vector<std::shared_ptr<ShellWindow>> to_show;
+  for (const WindowConfig& config : description_.windows) {
+    auto made = make_window(config, false);
+    if (!made) {
+      log::error(kTarget, "Falha ao criar a janela " + config.label + ": " + made.error());
+      continue;
+    }
+    if (config.visible) to_show.push_back(made.value());
+  }
+  if (handlers_.setup) {
+    Status status = err("setup failed");
+    try {
+      status = handlers_.setup(*this);
+    } catch (const std::exception& e) {
+      status = err(e.what());
+    }
+    if (!status) {
+      const std::string message = "Falha ao preparar o Norvix Dock: " + status.error();
+      log::error(kTarget, message);
+      std::cerr << message << std::endl;
+      exit(1);
+      return;
+    }
+  }
+  // Shown only now, so the first frame already has its place, its desktop and its input shape.
+  for (auto& w : to_show) {
+    if (w->gtk_window() != nullptr) gtk_widget_show(GTK_WIDGET(w->gtk_window()));
+  }
+}
+
+Result<std::shared_ptr<ShellWindow>> ShellApp::make_window(const WindowConfig& config, bool show_now) {
+  if (config.label.empty()) return err("a window needs a label");
+  if (window_for(config.label)) return err("a window with the label " + config.label + " already exists");
+  WebKitWebView* related = nullptr;
+  for (auto& w : windows_) {
+    if (w->view() != nullptr) {
+      related = w->view();
+      break;
+    }
+  }
+  auto window = std::make_shared<ShellWindow>(*this, config);
+  window->build(related);
+  windows_.push_back(window);
+  window->load();
+  if (show_now && config.visible) gtk_widget_show(GTK_WIDGET(window->gtk_window()));
+  return window;
+}
+
+std::shared_ptr<ShellWindow> ShellApp::window_for(const std::string& label) {
+  for (auto& w : windows_) {
+    if (w->label() == label && w->gtk_window() != nullptr) return w;
+  }
+  return nullptr;
+}
+
+void ShellApp::window_destroyed(ShellWindow& window) {
+  std::shared_ptr<ShellWindow> keep;
+  for (auto it = windows_.begin(); it != windows_.end(); ++it) {
+    if (it->get() == &window) {
+      keep = *it;
+      windows_.erase(it);
+      break;
+    }
+  }
+  window.forget_widgets();
+  if (keep && handlers_.on_window_event) {
+    WindowEvent event{WindowEvent::Kind::Destroyed, {}};
+    handlers_.on_window_event(*this, *keep, event);
+  }
+}
+
+WebKitWebView* ShellApp::automation_view() {
+  if (auto main = window_for("main")) return main->view();
+  for (auto& w : windows_) {
+    if (w->view() != nullptr) return w->view();
+  }
+  return nullptr;
+}
+
+void ShellApp::trace(const char* what, const std::string& command) {
+  if (trace_ == nullptr) return;
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+  std::fprintf(trace_, "%lld %s %s\n", static_cast<long long>(ns), what, command.c_str());
+}
+
+void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
+  std::string command = "?";
+  json::Value message;
+  const bool is_text = jsc_value_is_string(value);
+  if (is_text) {
+    char* text = jsc_value_to_string(value);
+    message = json::Value::parse(text, nullptr, false);
+    g_free(text);
+    if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) command = message["cmd"];
+  }
+  trace("call", command);
+  auto responder = std::make_shared<PageResponder>(*this, reply, jsc_value_get_context(value), command);
+
+  // Commands come only from our own page in the window's top-level document.
+  if (!is_our_page(webkit_web_view_get_uri(window.view()))) {
+    log::warn(kTarget, "Comando recusado de origem externa: " + command);
+    responder->reject("command " + command + " refused: the page is not part of the application");
+    return;
+  }
+  if (command == "?") {
+    responder->reject("malformed command message");
+    return;
+  }
+  json::Value args = message.contains("args") ? message["args"] : json::Value::object();
+  if (args.is_null()) args = json::Value::object();
+
+  if (command.starts_with("plugin:")) {
+    builtin_command(window, command, args, responder);
+    return;
+  }
+  bool recognised = false;
+  try {
+    recognised = handlers_.dispatch && handlers_.dispatch(*this, Invocation{command, std::move(args), window.label(), responder});
+  } catch (const std::exception& e) {
+    log::error(kTarget, "Comando " + command + " falhou: " + e.what());
+    responder->reject(e.what());
+    return;
+  }
+  if (!recognised) responder->reject("command " + command + " not found");
+}
+
+void ShellApp::builtin_command(ShellWindow& window, const std::string& command, const json::Value& args,
+                               const std::shared_ptr<Responder>& responder) {
+  const AccessTable& access = description_.access;
+  if (!contains(access.allowed_commands, command) || !contains(access.window_labels, window.label())) {
+    responder->reject(command + " not allowed on window \"" + window.label() + "\" by the access table");
+    return;
+  }
+  const json::Value name = args.is_object() && args.contains("event") ? args["event"] : json::Value();
+  if (!name.is_string() || !valid_event_name(name.get<std::string>())) {
+    responder->reject("invalid event name");
+    return;
+  }
+  const std::string event = name.get<std::string>();
+  if (command == "plugin:event|listen") {
+    const json::Value id = args.contains("handler") ? args["handler"] : json::Value();
+    if (!id.is_number_unsigned()) {
+      responder->reject("invalid listener id");
+      return;
+    }
+    window.add_listener(event, id.get<uint64_t>());
+    responder->resolve(id);
+  } else if (command == "plugin:event|unlisten") {
+    const json::Value id = args.contains("eventId") ? args["eventId"] : json::Value();
+    if (!id.is_number_unsigned()) {
+      responder->reject("invalid listener id");
+      return;
+    }
+    window.remove_listener(event, id.get<uint64_t>());
+    responder->resolve(nullptr);
+  } else {
+    responder->reject("command " + command + " not found");
+  }
+}
+
+void ShellApp::serve(WebKitURISchemeRequest* request) {
+  const char* uri = webkit_uri_scheme_request_get_uri(request);
+  const std::string origin = std::string(kOrigin) + "/";
+  auto fail = [&](const std::string& message) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  };
+  if (uri == nullptr || !std::string_view(uri).starts_with(origin)) {
+    fail("unknown origin");
+    return;
+  }
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = assets::serve(description_, path != nullptr ? path : "/");
+  if (!served) {
+    log::warn(kTarget, served.error());
+    fail(served.error());
+    return;
+  }
+  const gsize size = served->body.size();
+  GBytes* bytes = g_bytes_new(served->body.data(), size);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
+  if (served->csp) soup_message_headers_append(headers, "Content-Security-Policy", served->csp->c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+std::shared_ptr<Window> ShellApp::get_window(std::string_view label) {
+  return run_on_ui([&]() -> std::shared_ptr<Window> { return window_for(std::string(label)); });
+}
+
+Result<std::shared_ptr<Window>> ShellApp::create_window(const WindowConfig& config) {
+  return run_on_ui([&]() -> Result<std::shared_ptr<Window>> {
+    auto made = make_window(config, true);
+    if (!made) return err(made.error());
+    return std::shared_ptr<Window>(made.value());
+  });
+}
+
+Result<std::vector<Monitor>> ShellApp::available_monitors() {
+  return run_on_ui([]() -> Result<std::vector<Monitor>> {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return err("no display");
+    std::vector<Monitor> out;
+    const int n = gdk_display_get_n_monitors(display);
+    for (int i = 0; i < n; ++i) {
+      if (GdkMonitor* m = gdk_display_get_monitor(display, i)) out.push_back(monitor_from(m));
+    }
+    return out;
+  });
+}
+
+Result<std::optional<Monitor>> ShellApp::primary_monitor() {
+  return run_on_ui([]() -> Result<std::optional<Monitor>> {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return err("no display");
+    GdkMonitor* m = gdk_display_get_primary_monitor(display);
+    if (m == nullptr) return std::optional<Monitor>{};
+    return std::optional<Monitor>{monitor_from(m)};
+  });
+}
+
+Result<PointerPosition> ShellApp::cursor_position() {
+  return run_on_ui([]() -> Result<PointerPosition> {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return err("no display");
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    if (pointer == nullptr) return err("no pointer device");
+    double x = 0, y = 0;
+    gdk_device_get_position_double(pointer, nullptr, &x, &y);
+    GdkMonitor* m = gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
+    const double scale = m != nullptr ? gdk_monitor_get_scale_factor(m) : 1.0;
+    return PointerPosition{x * scale, y * scale};
+  });
+}
+
+Status ShellApp::emit(std::string_view event, const json::Value& payload) {
+  std::string name(event);
+  std::string script = "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + dump(json::Value(name)) +
+                       "," + dump(payload) + ")";
+  auto deliver = [this, name = std::move(name), script = std::move(script)] {
+    // Hidden windows too: each page keeps its own copy of the stores in step.
+    for (auto& w : windows_) {
+      if (w->view() != nullptr && w->listens_to(name)) {
+        webkit_web_view_evaluate_javascript(w->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                            nullptr, nullptr, nullptr, nullptr);
+      }
+    }
+  };
+  if (on_ui_thread()) {
+    deliver();
+  } else {
+    post_to_ui(std::move(deliver));
+  }
+  return {};
+}
+
+void ShellApp::exit(int code) {
+  exit_code_.store(code);
+  post_to_ui([] {
+    if (gtk_main_level() > 0) gtk_main_quit();
+  });
+}
+
+void ShellApp::post_to_ui(std::function<void()> task) {
+  auto* boxed = new std::function<void()>(std::move(task));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) -> gboolean {
+        try {
+          (*static_cast<std::function<void()>*>(data))();
+        } catch (const std::exception& e) {
+          log::error(kTarget, std::string("tarefa da interface falhou: ") + e.what());
+        }
+        return G_SOURCE_REMOVE;
+      },
+      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void ShellApp::spawn(std::function<void()> task) { workers_.submit(std::move(task)); }
+
+Runner runner() {
+  return [](const AppDescription& description, Handlers handlers) -> Result<int> {
+    // Kept to the end of the process: pages, workers and replies may still refer to it.
+    auto* app = new ShellApp(description, std::move(handlers));
+    if (Status started = app->init(); !started) return err(started.error());
+    return app->run_loop();
+  };
+}
+
+}  // namespace norvix::shell::gtk

@@ -1,0 +1,81 @@
+#pragma once
+// The page's side of the bridge, injected at document start into the top frame of our own pages.
+// It defines window.__NORVIX_IPC__ (invoke, listen, unlisten, metadata), whose presence tells the
+// page that it runs inside the shell, and a hidden delivery function that the shell calls with
+// each event. Replies come back as "[0, value]" or "[1, message]" so a failure rejects with the
+// plain message string.
+#include <string>
+
+namespace norvix::shell::gtk {
+
+// The script message handler the bridge posts to.
+inline constexpr const char* kMessageHandler = "norvix";
+
+inline std::string bridge_script(const std::string& label_json) {
+  return R"JS((() => {
+  if (window.top !== window || window.__NORVIX_IPC__) return;
+  const label = )JS" + label_json +
+         R"JS(;
+  const port = window.webkit.messageHandlers.norvix;
+  const post = port.postMessage.bind(port);
+  const listeners = new Map();
+  let nextId = 1;
+  const invoke = (cmd, args) => {
+    let message;
+    try {
+      message = JSON.stringify({ cmd: String(cmd), args: args === undefined || args === null ? {} : args });
+    } catch (e) {
+      return Promise.reject(String((e && e.message) || e));
+    }
+    return post(message).then((raw) => {
+      const reply = JSON.parse(raw);
+      if (reply[0] === 0) return reply[1];
+      throw reply[1];
+    });
+  };
+  const listen = (event, handler) => {
+    const id = nextId++;
+    let forEvent = listeners.get(event);
+    if (!forEvent) listeners.set(event, (forEvent = new Map()));
+    forEvent.set(id, handler);
+    return invoke('plugin:event|listen', { event, handler: id }).then(
+      () => id,
+      (e) => {
+        forEvent.delete(id);
+        throw e;
+      },
+    );
+  };
+  const unlisten = (event, id) => {
+    const forEvent = listeners.get(event);
+    if (forEvent) {
+      forEvent.delete(id);
+      if (forEvent.size === 0) listeners.delete(event);
+    }
+    return invoke('plugin:event|unlisten', { event, eventId: id }).then(() => undefined);
+  };
+  const deliver = (event, payload) => {
+    const forEvent = listeners.get(event);
+    if (!forEvent) return;
+    for (const handler of Array.from(forEvent.values())) {
+      try {
+        handler({ event, payload });
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  };
+  const metadata = Object.freeze({
+    currentWindow: Object.freeze({ label }),
+    currentWebview: Object.freeze({ label }),
+  });
+  Object.defineProperty(window, '__NORVIX_IPC_DELIVER__', { value: deliver });
+  Object.defineProperty(window, '__NORVIX_IPC__', {
+    value: Object.freeze({ invoke, listen, unlisten, metadata }),
+    enumerable: true,
+  });
+})();
+)JS";
+}
+
+}  // namespace norvix::shell::gtk

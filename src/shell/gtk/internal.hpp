@@ -1,0 +1,171 @@
+#pragma once
+// Private parts of the GTK backend.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/backend.hpp"
+
+namespace norvix::shell::gtk {
+
+// Our own pages live at this origin; nothing else may load in a dock window.
+inline constexpr const char* kScheme = "norvix";
+inline constexpr const char* kOrigin = "norvix://localhost";
+
+inline bool is_our_page(const char* uri) {
+  return uri != nullptr && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
+}
+
+// A timestamp the window manager accepts for focus changes that no input event started.
+guint32 x11_server_time(GdkWindow* window);
+
+// A display as the shell reports it, in physical pixels.
+Monitor monitor_from(GdkMonitor* monitor);
+
+// Worker threads for asynchronous work, one per logical processor, started on first use.
+class Workers {
+ public:
+  ~Workers();
+  void submit(std::function<void()> task);
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable ready;
+    std::deque<std::function<void()>> queue;
+    bool started = false;
+    bool stopping = false;
+  };
+  static void loop(std::shared_ptr<State> state);
+  // Shared with the threads, which may outlive this object at exit.
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+class ShellApp;
+
+class ShellWindow final : public Window {
+ public:
+  ShellWindow(ShellApp& app, WindowConfig config);
+  ~ShellWindow() override;
+
+  const std::string& label() const override { return config_.label; }
+  Status show() override;
+  Status hide() override;
+  Status unminimize() override;
+  Status set_focus() override;
+  Result<bool> is_visible() override;
+  Result<bool> is_minimized() override;
+  Status set_position(Position physical) override;
+  Result<Position> outer_position() override;
+  Result<Size> outer_size() override;
+  Result<Position> inner_position() override;
+  Result<Size> inner_size() override;
+  Result<double> scale_factor() override;
+  Result<std::optional<Monitor>> current_monitor() override;
+  Status set_visible_on_all_workspaces(bool on) override;
+  Status set_ignore_cursor_events(bool ignore) override;
+  Status start_dragging() override;
+
+  // UI thread only.
+  void build(WebKitWebView* related);
+  void load();
+  WebKitWebView* view() const { return view_; }
+  GtkWindow* gtk_window() const { return window_; }
+  const WindowConfig& config() const { return config_; }
+  ShellApp& app() { return app_; }
+  bool listens_to(const std::string& event) const;
+  void add_listener(const std::string& event, uint64_t id) { listeners_[event].insert(id); }
+  void remove_listener(const std::string& event, uint64_t id);
+  void clear_listeners() { listeners_.clear(); }
+  void forget_widgets();
+
+ private:
+  // Runs `op` on the UI thread on the live window, or fails when the window is gone.
+  template <class T, class F>
+  Result<T> on_window(F&& op);
+
+  ShellApp& app_;
+  WindowConfig config_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  WebKitUserContentManager* content_ = nullptr;
+  std::map<std::string, std::set<uint64_t>> listeners_;
+};
+
+class ShellApp final : public App {
+ public:
+  ShellApp(const AppDescription& description, Handlers handlers);
+  ~ShellApp() override;
+
+  std::shared_ptr<Window> get_window(std::string_view label) override;
+  Result<std::shared_ptr<Window>> create_window(const WindowConfig& config) override;
+  Result<std::vector<Monitor>> available_monitors() override;
+  Result<std::optional<Monitor>> primary_monitor() override;
+  Result<PointerPosition> cursor_position() override;
+  Status emit(std::string_view event, const json::Value& payload) override;
+  Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
+  void exit(int code) override;
+  bool on_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
+  void post_to_ui(std::function<void()> task) override;
+  void spawn(std::function<void()> task) override;
+
+  // Builds the web context; fails when the toolkit cannot start.
+  Status init();
+  int run_loop();
+
+  const AppDescription& description() const { return description_; }
+  const Handlers& handlers() const { return handlers_; }
+  WebKitWebContext* web_context() const { return context_; }
+  WebKitSettings* web_settings() const { return settings_; }
+  bool automation() const { return automation_; }
+  GdkPixbuf* icon() const { return icon_; }
+
+  // UI thread only.
+  std::shared_ptr<ShellWindow> window_for(const std::string& label);
+  void window_destroyed(ShellWindow& window);
+  void handle_message(ShellWindow& window, JSCValue* value, WebKitScriptMessageReply* reply);
+  void serve(WebKitURISchemeRequest* request);
+  WebKitWebView* automation_view();
+  void trace(const char* what, const std::string& command);
+
+ private:
+  void create_initial_windows();
+  Result<std::shared_ptr<ShellWindow>> make_window(const WindowConfig& config, bool show_now);
+  void builtin_command(ShellWindow& window, const std::string& command, const json::Value& args,
+                       const std::shared_ptr<Responder>& responder);
+
+  const AppDescription& description_;
+  Handlers handlers_;
+  std::thread::id ui_thread_;
+  WebKitWebContext* context_ = nullptr;
+  WebKitSettings* settings_ = nullptr;
+  GdkPixbuf* icon_ = nullptr;
+  bool automation_ = false;
+  std::vector<std::shared_ptr<ShellWindow>> windows_;  // creation order
+  std::atomic<int> exit_code_{0};
+  Workers workers_;
+  struct Tray {
+    GObject* indicator = nullptr;  // AppIndicator
+    GtkWidget* menu = nullptr;
+    std::function<void(const std::string&)> on_item;
+    std::vector<std::unique_ptr<std::string>> ids;
+  };
+  std::unique_ptr<Tray> tray_;
+  std::FILE* trace_ = nullptr;
+};
+
+// Pixels of the description's icon as a pixbuf (nullptr when there is none).
+GdkPixbuf* pixbuf_from_rgba(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height);
+
+}  // namespace norvix::shell::gtk
