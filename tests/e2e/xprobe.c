@@ -1,6 +1,6 @@
 /* A small X client for the end-to-end test.
  *   norvix_xprobe list              one line per top-level window with a title:
- *                                   id<TAB>viewable|unmapped<TAB>input-rectangles<TAB>title
+ *                                   id<TAB>viewable|unmapped<TAB>input-rectangles<TAB>role<TAB>title
  *   norvix_xprobe close <id>        sends the window a close request (WM_DELETE_WINDOW), as a
  *                                   window manager does when the user closes it
  */
@@ -24,6 +24,18 @@ static char *title_of(Display *d, Window w) {
   return NULL;
 }
 
+static char *role_of(Display *d, Window w) {
+  Atom type;
+  int format;
+  unsigned long n, after;
+  unsigned char *data = NULL;
+  Atom role = XInternAtom(d, "WM_WINDOW_ROLE", False);
+  if (XGetWindowProperty(d, w, role, 0, 256, False, XA_STRING, &type, &format, &n, &after, &data) == Success && data) {
+    return (char *)data;
+  }
+  return NULL;
+}
+
 static int input_rects(Display *d, Window w) {
   int count = 0, ordering = 0;
   XRectangle *rects = XShapeGetRectangles(d, w, ShapeInput, &count, &ordering);
@@ -40,8 +52,10 @@ static int list(Display *d) {
     if (!title) continue;
     XWindowAttributes attrs;
     XGetWindowAttributes(d, children[i], &attrs);
-    printf("0x%lx\t%s\t%d\t%s\n", children[i], attrs.map_state == IsViewable ? "viewable" : "unmapped",
-           input_rects(d, children[i]), title);
+    char *role = role_of(d, children[i]);
+    printf("0x%lx\t%s\t%d\t%s\t%s\n", children[i], attrs.map_state == IsViewable ? "viewable" : "unmapped",
+           input_rects(d, children[i]), role ? role : "-", title);
+    if (role) XFree(role);
     XFree(title);
   }
   if (children) XFree(children);

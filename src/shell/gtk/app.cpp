@@ -51,11 +51,13 @@ bool launched_by_driver() {
 // One reply owed to the page. WebKit is touched only on the UI thread, so the reply travels there.
 class PageResponder final : public Responder {
  public:
-  PageResponder(ShellApp& app, WebKitScriptMessageReply* reply, JSCContext* context, std::string command)
+  PageResponder(ShellApp& app, WebKitScriptMessageReply* reply, JSCContext* context, std::string command,
+                std::string label)
       : app_(app),
         reply_(webkit_script_message_reply_ref(reply)),
         context_(JSC_CONTEXT(g_object_ref(context))),
-        command_(std::move(command)) {}
+        command_(std::move(command)),
+        label_(std::move(label)) {}
   ~PageResponder() override {
     if (!done_.exchange(true)) send("[1," + dump(json::Value("command " + command_ + " gave no reply")) + "]");
   }
@@ -68,8 +70,9 @@ class PageResponder final : public Responder {
 
  private:
   void send(std::string text) {
-    auto deliver = [app = &app_, reply = reply_, context = context_, text = std::move(text), command = command_] {
-      app->trace("reply", command);
+    auto deliver = [app = &app_, reply = reply_, context = context_, text = std::move(text), command = command_,
+                    label = label_] {
+      app->trace("reply", command, label);
       JSCValue* value = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
       g_object_unref(value);
@@ -89,6 +92,7 @@ class PageResponder final : public Responder {
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
   std::string command_;
+  std::string label_;
   std::atomic<bool> done_{false};
 };
 
@@ -267,12 +271,12 @@ WebKitWebView* ShellApp::automation_view() {
   return nullptr;
 }
 
-void ShellApp::trace(const char* what, const std::string& command) {
+void ShellApp::trace(const char* what, const std::string& command, const std::string& label) {
   if (trace_ == nullptr) return;
   const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
                       std::chrono::steady_clock::now().time_since_epoch())
                       .count();
-  std::fprintf(trace_, "%lld %s %s\n", static_cast<long long>(ns), what, command.c_str());
+  std::fprintf(trace_, "%lld %s %s %s\n", static_cast<long long>(ns), what, command.c_str(), label.c_str());
 }
 
 void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
@@ -285,8 +289,9 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
     g_free(text);
     if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) command = message["cmd"];
   }
-  trace("call", command);
-  auto responder = std::make_shared<PageResponder>(*this, reply, jsc_value_get_context(value), command);
+  trace("call", command, window.label());
+  auto responder =
+      std::make_shared<PageResponder>(*this, reply, jsc_value_get_context(value), command, window.label());
 
   // Commands come only from our own page in the window's top-level document.
   if (!is_our_page(webkit_web_view_get_uri(window.view()))) {

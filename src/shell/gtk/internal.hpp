@@ -137,7 +137,8 @@ class ShellApp final : public App {
   void handle_message(ShellWindow& window, JSCValue* value, WebKitScriptMessageReply* reply);
   void serve(WebKitURISchemeRequest* request);
   WebKitWebView* automation_view();
-  void trace(const char* what, const std::string& command);
+  // With NORVIX_IPC_TRACE set (benchmarks): one line per command call and reply, monotonic nanoseconds.
+  void trace(const char* what, const std::string& command, const std::string& label);
 
  private:
   void create_initial_windows();

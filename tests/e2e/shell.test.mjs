@@ -1,0 +1,250 @@
+// The dock running on screen: the real executable under Xvfb with a temporary HOME, checked from
+// outside (X properties, input shape, data files) and through its pages with WebKitWebDriver.
+import assert from 'node:assert/strict';
+import crypto from 'node:crypto';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { spawn } from 'node:child_process';
+import { after, before, test } from 'node:test';
+
+import {
+  binDir,
+  childrenOf,
+  fakeBin,
+  freePort,
+  sleep,
+  startDisplay,
+  startDriver,
+  stopAll,
+  track,
+  until,
+  WebDriver,
+  x,
+  xprop,
+  xWindows,
+  xwininfo,
+} from './support.mjs';
+
+const TITLES = {
+  main: 'Norvix Dock',
+  settings: 'Ajustes do Norvix Dock',
+  'clipboard-library': 'Biblioteca de Clipboard & OCR — Norvix Dock',
+};
+
+let display;
+let wd;
+let home;
+let dockPid;
+let calls;
+let handles = {};
+
+const win = (label) => xWindows(display).find((w) => w.role === label);
+
+before(async () => {
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-'));
+  home = path.join(tmp, 'home');
+  const runtime = path.join(tmp, 'run');
+  fs.mkdirSync(home, { recursive: true });
+  fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  calls = fakeBin(path.join(tmp, 'bin'), ['xdg-open']);
+  display = await startDisplay();
+  const env = {
+    PATH: `${path.join(tmp, 'bin')}:${process.env.PATH}`,
+    DISPLAY: display,
+    HOME: home,
+    TMPDIR: tmp,
+    XDG_RUNTIME_DIR: runtime,
+    LANG: 'C.UTF-8',
+  };
+  wd = await startDriver(env);
+  // The driver launches the program and asks for automation (--automation); nothing else may.
+  await wd.newSession(path.join(binDir, 'norvix-dock'), ['--automation']);
+  const dock = childrenOf(wd.pid).find((c) => c.name === 'norvix-dock');
+  assert.ok(dock, 'the dock runs as the driver\'s child');
+  dockPid = dock.pid;
+  await until('three windows', () => ['main', 'settings', 'clipboard-library'].every((l) => win(l)));
+  for (const label of Object.keys(TITLES)) handles[label] = await wd.handleFor(label);
+  await wd.switchTo(handles.main);
+  await until('the page to start', () => wd.run('return document.readyState === "complete"'));
+});
+
+after(async () => {
+  if (dockPid) {
+    try {
+      process.kill(dockPid, 'SIGTERM');
+    } catch {}
+  }
+  await stopAll();
+});
+
+test('three windows with their titles: main shown, the others hidden', () => {
+  for (const [label, title] of Object.entries(TITLES)) {
+    const w = win(label);
+    assert.equal(w.title, title);
+    assert.equal(w.viewable, label === 'main', `${label} shown`);
+  }
+  // One web process serves the three pages.
+  const web = childrenOf(dockPid).filter((c) => c.name.startsWith('WebKitWebProces'));
+  assert.equal(web.length, 1);
+});
+
+test('main is a transparent, undecorated, always-on-top dock on every desktop', () => {
+  const props = xprop(display, win('main').id);
+  const state = props.match(/_NET_WM_STATE\(ATOM\) = (.*)/)[1];
+  for (const atom of ['_NET_WM_STATE_ABOVE', '_NET_WM_STATE_SKIP_TASKBAR', '_NET_WM_STATE_STICKY']) {
+    assert.ok(state.includes(atom), `${atom} in ${state}`);
+  }
+  // Motif hints: the decorations flag set, no decorations.
+  assert.match(props, /_MOTIF_WM_HINTS\(_MOTIF_WM_HINTS\) = 0x2, 0x0,/);
+  assert.match(props, /program specified minimum size: 1360 by 480/);
+  assert.match(props, /program specified maximum size: 1360 by 480/);
+  const info = xwininfo(display, win('main').id);
+  assert.match(info, /Width: 1360/);
+  assert.match(info, /Height: 480/);
+  assert.match(info, /Depth: 32/, 'an RGBA visual');
+});
+
+test('the input shape of main is empty after start-up', () => {
+  assert.equal(win('main').inputRects, 0);
+  assert.ok(win('settings').inputRects > 0);
+});
+
+test('both data files were created', () => {
+  const data = path.join(home, 'Library', 'Application Support', 'norvix-dock');
+  for (const file of ['config.json', 'clipboard_library.json']) {
+    assert.ok(fs.existsSync(path.join(data, file)), file);
+  }
+});
+
+test('the page is served with the completed policy', async () => {
+  await wd.switchTo(handles.main);
+  const page = await wd.runAsync(`
+    const done = arguments[arguments.length - 1];
+    (async () => {
+      const res = await fetch('/index.html');
+      const scripts = [];
+      const urls = new Set(performance.getEntriesByType('resource').map((e) => e.name).filter((n) => n.endsWith('.js')));
+      for (const s of document.querySelectorAll('script[src]')) urls.add(s.src);
+      for (const url of urls) scripts.push({ url, text: await (await fetch(url)).text() });
+      let evalBlocked = false;
+      try { eval('1'); } catch (e) { evalBlocked = true; }
+      done({ csp: res.headers.get('content-security-policy'), html: await res.text(), scripts, evalBlocked,
+             styleNonce: document.querySelector('style') && document.querySelector('style').nonce });
+    })().catch((e) => done({ error: String(e) }));`);
+  assert.equal(page.error, undefined);
+  assert.ok(page.evalBlocked, 'the policy is in force');
+  const policy = Object.fromEntries(
+    page.csp.split(';').map((d) => d.trim().split(/\s+/)).filter((d) => d[0]).map(([name, ...src]) => [name, src]),
+  );
+  assert.deepEqual(policy['default-src'], ["'self'"]);
+  assert.deepEqual(policy['img-src'], ["'self'", 'data:', 'https:']);
+  assert.ok(!page.html.includes('__NORVIX_STYLE_NONCE__'));
+  const nonces = [...page.html.matchAll(/nonce="(\d+)"/g)].map((m) => m[1]);
+  assert.ok(nonces.length > 0);
+  for (const n of nonces) assert.ok(policy['style-src'].includes(`'nonce-${n}'`), `nonce ${n} in style-src`);
+  assert.ok(page.styleNonce, 'the live page carries a nonce too');
+  assert.ok(page.scripts.length > 0);
+  for (const { url, text } of page.scripts) {
+    const digest = `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+    assert.ok(policy['script-src'].includes(digest), `${url}: ${digest} in script-src`);
+  }
+});
+
+test('a command called from the page returns through the bridge', async () => {
+  await wd.switchTo(handles.main);
+  const invoke = (cmd, args) =>
+    wd.runAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__NORVIX_IPC__.invoke(arguments[0], arguments[1]).then((v) => done({ ok: v }), (e) => done({ err: e }));`,
+      cmd,
+      args,
+    );
+  // The pointer over the dock: its place relative to main's content area comes back.
+  const info = xwininfo(display, win('main').id);
+  const left = Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]);
+  const top = Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]);
+  x(display, 'xdotool', ['mousemove', String(left + 100), String(top + 50)]);
+  assert.deepEqual(await until('the pointer reading', async () => (await invoke('get_cursor_in_window', {})).ok), [100, 50]);
+
+  x(display, 'xdotool', ['mousemove', '5', '5']);
+  assert.deepEqual(await invoke('get_cursor_in_window', {}), { ok: null });
+
+  const unknown = await invoke('no_such_command', {});
+  assert.equal(typeof unknown.err, 'string');
+  assert.match(unknown.err, /no_such_command/);
+  // Built-in commands outside the access table are refused in every window.
+  for (const label of Object.keys(TITLES)) {
+    await wd.switchTo(handles[label]);
+    const refused = await invoke('plugin:window|set_title', { title: 'x' });
+    assert.match(refused.err, /not allowed/, label);
+  }
+});
+
+test('an event reaches a hidden window, and a close request on settings only hides it', async () => {
+  await wd.switchTo(handles['clipboard-library']);
+  await wd.runAsync(`
+    const done = arguments[arguments.length - 1];
+    window.__seen = [];
+    window.__NORVIX_IPC__.listen('settings-opened', (e) => window.__seen.push(e)).then(() => done(true));`);
+  assert.equal(win('clipboard-library').viewable, false);
+
+  await wd.switchTo(handles.main);
+  await wd.runAsync(`
+    const done = arguments[arguments.length - 1];
+    window.__NORVIX_IPC__.invoke('open_settings_window', {}).then(done, done);`);
+  await until('settings on screen', () => win('settings').viewable);
+
+  await wd.switchTo(handles['clipboard-library']);
+  const seen = await until('the event in the hidden window', () => wd.run('return window.__seen.length && window.__seen'));
+  assert.deepEqual(seen, [{ event: 'settings-opened', payload: null }]);
+
+  x(display, binDir + '/norvix_xprobe', ['close', win('settings').id]);
+  await until('settings hidden', () => !win('settings').viewable);
+  await sleep(300);
+  assert.ok(win('settings'), 'the window still exists');
+  assert.equal((await wd.handles()).length, 3);
+  process.kill(dockPid, 0);
+});
+
+test('pages stay in the application; links to the web open in the browser', async () => {
+  await wd.switchTo(handles.main);
+  await wd.run(`location.href = 'https://example.com/away'; window.open('https://example.org/popup');`);
+  await sleep(500);
+  assert.equal(await wd.run('return location.href'), 'norvix://localhost/index.html');
+  assert.deepEqual(calls('xdg-open'), [], 'nothing opens without the user');
+
+  await wd.run(`
+    const a = document.createElement('a');
+    a.id = 'e2e-link'; a.href = 'https://example.com/docs'; a.target = '_blank'; a.textContent = 'docs';
+    a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;display:block;width:80px;height:30px;background:#fff';
+    document.body.appendChild(a);`);
+  await wd.click(await wd.find('#e2e-link'));
+  assert.deepEqual(await until('xdg-open', () => calls('xdg-open').length && calls('xdg-open')), ['https://example.com/docs']);
+  assert.equal(await wd.run('return location.href'), 'norvix://localhost/index.html');
+  assert.equal((await wd.handles()).length, 3, 'no new window');
+});
+
+test('automation is refused unless the driver launched the program', async () => {
+  // Started by hand with an inspector address but without the driver's --automation: the driver
+  // can reach the inspector yet gets no session.
+  const port = await freePort();
+  const other = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-home-'));
+  const env = { ...process.env, DISPLAY: display, HOME: other, TMPDIR: other, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` };
+  const dock = track(spawn(path.join(binDir, 'norvix-dock'), [], { env, stdio: 'ignore' }));
+  await until('the second dock', () => childrenOf(dock.pid).some((c) => c.name.startsWith('WebKitWebProces')));
+  const driverPort = await freePort();
+  track(spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${port}`], { env, stdio: 'ignore' }));
+  const remote = new WebDriver(driverPort);
+  await until('WebKitWebDriver', async () => (await fetch(`${remote.base}/status`)).ok, 10000);
+  const attempt = await fetch(`${remote.base}/session`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ capabilities: { alwaysMatch: {} } }),
+    signal: AbortSignal.timeout(4000),
+  }).then(
+    async (res) => ({ status: res.status, body: await res.json() }),
+    (e) => ({ aborted: e.name }),
+  );
+  assert.ok(attempt.aborted || !attempt.body?.value?.sessionId, JSON.stringify(attempt));
+});

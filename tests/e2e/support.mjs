@@ -1,0 +1,212 @@
+// Support for the end-to-end test: a private X display with a compositor, the WebDriver service,
+// a W3C WebDriver client, and readings of the X server from outside the program.
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const binDir = process.env.NORVIX_BIN_DIR || path.join(root, 'build/bin');
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `probe` until it answers something truthy; fails with `what` after `ms`.
+export async function until(what, probe, ms = 15000) {
+  const end = Date.now() + ms;
+  let last;
+  for (;;) {
+    try {
+      last = await probe();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`);
+    await sleep(100);
+  }
+}
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+// Children we started, ended by their own ids at the end.
+const children = [];
+export function track(child) {
+  children.push(child);
+  return child;
+}
+const running = (child) => child.exitCode === null && child.signalCode === null;
+const exited = (child, ms) =>
+  running(child) ? Promise.race([new Promise((r) => child.once('exit', r)), sleep(ms)]) : Promise.resolve();
+
+export async function stopAll() {
+  for (const child of children.reverse()) {
+    if (running(child)) {
+      try {
+        process.kill(child.pid, 'SIGTERM');
+      } catch {}
+    }
+    await exited(child, 2000);
+    if (running(child)) {
+      try {
+        process.kill(child.pid, 'SIGKILL');
+      } catch {}
+      await exited(child, 1000);
+    }
+  }
+  children.length = 0;
+}
+
+// Xvfb on a display number it picks itself, then xcompmgr so that transparency is real.
+export async function startDisplay() {
+  const xvfb = track(
+    spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    }),
+  );
+  let err = '';
+  xvfb.stderr.on('data', (d) => (err += d));
+  const number = await new Promise((resolve, reject) => {
+    let out = '';
+    const timer = setTimeout(() => reject(new Error(`Xvfb did not start: ${err}`)), 10000);
+    xvfb.stdio[3].on('data', (d) => {
+      out += d;
+      if (out.includes('\n')) {
+        clearTimeout(timer);
+        resolve(out.trim());
+      }
+    });
+    xvfb.on('exit', (code) => reject(new Error(`Xvfb exited with ${code}: ${err}`)));
+  });
+  const display = `:${number}`;
+  track(spawn('xcompmgr', [], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
+  return display;
+}
+
+// A folder of fake programs that record each call's arguments, one line per call.
+export function fakeBin(dir, names) {
+  fs.mkdirSync(dir, { recursive: true });
+  for (const name of names) {
+    const file = path.join(dir, name);
+    fs.writeFileSync(file, `#!/bin/sh\nprintf '%s\\n' "$*" >> "${file}.calls"\n`, { mode: 0o755 });
+  }
+  return (name) => {
+    const log = path.join(dir, `${name}.calls`);
+    return fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n').filter(Boolean) : [];
+  };
+}
+
+export class WebDriver {
+  constructor(port) {
+    this.base = `http://127.0.0.1:${port}`;
+  }
+
+  async request(method, url, body) {
+    const res = await fetch(this.base + url, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(30000),
+    });
+    const data = await res.json();
+    if (!res.ok) throw new Error(`${method} ${url}: ${data.value?.error} ${data.value?.message}`);
+    return data.value;
+  }
+
+  async newSession(binary, args) {
+    const value = await this.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
+    });
+    this.session = `/session/${value.sessionId}`;
+    return value;
+  }
+
+  handles() {
+    return this.request('GET', `${this.session}/window/handles`);
+  }
+  switchTo(handle) {
+    return this.request('POST', `${this.session}/window`, { handle });
+  }
+  run(script, ...args) {
+    return this.request('POST', `${this.session}/execute/sync`, { script, args });
+  }
+  // The script's last argument is the callback that ends it.
+  runAsync(script, ...args) {
+    return this.request('POST', `${this.session}/execute/async`, { script, args });
+  }
+  async find(css) {
+    const value = await this.request('POST', `${this.session}/element`, { using: 'css selector', value: css });
+    return Object.values(value)[0];
+  }
+  click(element) {
+    return this.request('POST', `${this.session}/element/${element}/click`, {});
+  }
+
+  // The handle of the window whose page names this label.
+  async handleFor(label) {
+    for (const handle of await this.handles()) {
+      await this.switchTo(handle);
+      if ((await this.run('return window.__NORVIX_IPC__ && window.__NORVIX_IPC__.metadata.currentWindow.label')) === label) {
+        return handle;
+      }
+    }
+    throw new Error(`no window labelled ${label}`);
+  }
+}
+
+export async function startDriver(env) {
+  const port = await freePort();
+  const driver = track(spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' }));
+  const wd = new WebDriver(port);
+  await until('WebKitWebDriver', async () => (await fetch(`${wd.base}/status`)).ok, 10000);
+  wd.pid = driver.pid;
+  return wd;
+}
+
+// The children of a process, by reading /proc.
+export function childrenOf(pid) {
+  const out = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (Number(fields[1]) === pid) out.push({ pid: Number(entry), name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) });
+    } catch {}
+  }
+  return out;
+}
+
+// Top-level windows with a title: id, viewable, input-shape rectangles, role, title.
+export function xWindows(display) {
+  const out = execFileSync(path.join(binDir, 'norvix_xprobe'), ['list'], { env: { ...process.env, DISPLAY: display } });
+  return out
+    .toString()
+    .split('\n')
+    .filter(Boolean)
+    .map((line) => {
+      const [id, state, rects, role, title] = line.split('\t');
+      return { id, viewable: state === 'viewable', inputRects: Number(rects), role, title };
+    });
+}
+
+export function xprop(display, id) {
+  return execFileSync('xprop', ['-id', id], { env: { ...process.env, DISPLAY: display } }).toString();
+}
+
+export function xwininfo(display, id) {
+  return execFileSync('xwininfo', ['-id', id], { env: { ...process.env, DISPLAY: display } }).toString();
+}
+
+export function x(display, program, args) {
+  return execFileSync(program, args, { env: { ...process.env, DISPLAY: display } }).toString();
+}
