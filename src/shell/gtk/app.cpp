@@ -115,6 +115,17 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   log::warn(kTarget, "Sessão de automação iniciada pelo WebDriver");
 }
 
+bool has_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (g_str_has_prefix(name, "renderD")) found = true;
+  }
+  g_dir_close(dir);
+  return found;
+}
+
 }  // namespace
 
 GdkPixbuf* pixbuf_from_rgba(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
@@ -134,6 +145,15 @@ ShellApp::~ShellApp() {
 }
 
 Status ShellApp::init() {
+  if (const char* path = std::getenv("NORVIX_IPC_TRACE"); path != nullptr && *path != '\0') {
+    trace_ = std::fopen(path, "w");
+    if (trace_ != nullptr) setvbuf(trace_, nullptr, _IOLBF, 0);
+  }
+  trace("mark", "start", "-");
+  // Without a GPU render node, GL would run in software (llvmpipe): slower to start and heavier
+  // than drawing on the CPU, so the pages are drawn on the CPU. A value the user set wins.
+  const bool software_rendering_only = !has_render_node();
+  if (software_rendering_only) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   // The dock places itself and stays on top, which only X11 lets a client do; XWayland serves it there.
   gdk_set_allowed_backends("x11,*");
   g_set_prgname(description_.product_name.c_str());
@@ -145,10 +165,6 @@ Status ShellApp::init() {
   icon_ = pixbuf_from_rgba(description_.default_icon_rgba, description_.default_icon_width,
                            description_.default_icon_height);
   if (icon_ != nullptr) gtk_window_set_default_icon(icon_);
-  if (const char* path = std::getenv("NORVIX_IPC_TRACE"); path != nullptr && *path != '\0') {
-    trace_ = std::fopen(path, "w");
-    if (trace_ != nullptr) setvbuf(trace_, nullptr, _IOLBF, 0);
-  }
 
   const std::string data = std::string(g_get_user_data_dir()) + "/" + description_.product_name + "/webview";
   const std::string cache = std::string(g_get_user_cache_dir()) + "/" + description_.product_name + "/webview";
@@ -165,6 +181,9 @@ Status ShellApp::init() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
   settings_ = webkit_settings_new();
+  if (software_rendering_only) {
+    webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
   webkit_settings_set_javascript_can_access_clipboard(settings_, TRUE);
   webkit_settings_set_enable_page_cache(settings_, FALSE);
   webkit_settings_set_enable_developer_extras(settings_, FALSE);
@@ -193,13 +212,29 @@ int ShellApp::run_loop() {
 
 void ShellApp::create_initial_windows() {
   std::vector<std::shared_ptr<ShellWindow>> to_show;
+  const bool any_visible = std::any_of(description_.windows.begin(), description_.windows.end(),
+                                       [](const WindowConfig& c) { return c.visible; });
   for (const WindowConfig& config : description_.windows) {
-    auto made = make_window(config, false);
+    // The pages of hidden windows wait for the first visible page, which then has the web process
+    // to itself; they follow as soon as it has loaded.
+    const bool load_now = config.visible || !any_visible;
+    auto made = make_window(config, false, load_now);
     if (!made) {
       log::error(kTarget, "Falha ao criar a janela " + config.label + ": " + made.error());
       continue;
     }
     if (config.visible) to_show.push_back(made.value());
+    if (!load_now) deferred_loads_.push_back(made.value());
+  }
+  if (!deferred_loads_.empty()) {
+    // Should the first page never finish, the others load anyway.
+    g_timeout_add(
+        1500,
+        [](gpointer self) -> gboolean {
+          static_cast<ShellApp*>(self)->page_loaded();
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
   if (handlers_.setup) {
     Status status = err("setup failed");
@@ -222,7 +257,16 @@ void ShellApp::create_initial_windows() {
   }
 }
 
-Result<std::shared_ptr<ShellWindow>> ShellApp::make_window(const WindowConfig& config, bool show_now) {
+void ShellApp::page_loaded() {
+  auto pending = std::move(deferred_loads_);
+  deferred_loads_.clear();
+  for (auto& weak : pending) {
+    if (auto w = weak.lock(); w && w->view() != nullptr) w->load();
+  }
+}
+
+Result<std::shared_ptr<ShellWindow>> ShellApp::make_window(const WindowConfig& config, bool show_now,
+                                                           bool load_now) {
   if (config.label.empty()) return err("a window needs a label");
   if (window_for(config.label)) return err("a window with the label " + config.label + " already exists");
   WebKitWebView* related = nullptr;
@@ -235,7 +279,7 @@ Result<std::shared_ptr<ShellWindow>> ShellApp::make_window(const WindowConfig& c
   auto window = std::make_shared<ShellWindow>(*this, config);
   window->build(related);
   windows_.push_back(window);
-  window->load();
+  if (load_now) window->load();
   if (show_now && config.visible) gtk_widget_show(GTK_WIDGET(window->gtk_window()));
   return window;
 }
@@ -368,6 +412,7 @@ void ShellApp::serve(WebKitURISchemeRequest* request) {
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
+  trace("serve", path != nullptr ? path : "", "-");
   auto served = assets::serve(description_, path != nullptr ? path : "/");
   if (!served) {
     log::warn(kTarget, served.error());
@@ -396,7 +441,7 @@ std::shared_ptr<Window> ShellApp::get_window(std::string_view label) {
 
 Result<std::shared_ptr<Window>> ShellApp::create_window(const WindowConfig& config) {
   return run_on_ui([&]() -> Result<std::shared_ptr<Window>> {
-    auto made = make_window(config, true);
+    auto made = make_window(config, true, true);
     if (!made) return err(made.error());
     return std::shared_ptr<Window>(made.value());
   });

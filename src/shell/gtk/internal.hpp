@@ -138,11 +138,13 @@ class ShellApp final : public App {
   void serve(WebKitURISchemeRequest* request);
   WebKitWebView* automation_view();
   // With NORVIX_IPC_TRACE set (benchmarks): one line per command call and reply, monotonic nanoseconds.
+  // A page finished loading: the deferred pages of hidden windows start.
+  void page_loaded();
   void trace(const char* what, const std::string& command, const std::string& label);
 
  private:
   void create_initial_windows();
-  Result<std::shared_ptr<ShellWindow>> make_window(const WindowConfig& config, bool show_now);
+  Result<std::shared_ptr<ShellWindow>> make_window(const WindowConfig& config, bool show_now, bool load_now);
   void builtin_command(ShellWindow& window, const std::string& command, const json::Value& args,
                        const std::shared_ptr<Responder>& responder);
 
@@ -154,6 +156,7 @@ class ShellApp final : public App {
   GdkPixbuf* icon_ = nullptr;
   bool automation_ = false;
   std::vector<std::shared_ptr<ShellWindow>> windows_;  // creation order
+  std::vector<std::weak_ptr<ShellWindow>> deferred_loads_;
   std::atomic<int> exit_code_{0};
   Workers workers_;
   struct Tray {

@@ -91,8 +91,10 @@ gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gp
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* w = static_cast<ShellWindow*>(self);
   // A new document starts without listeners.
-  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) static_cast<ShellWindow*>(self)->clear_listeners();
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) w->clear_listeners();
+  if (event == WEBKIT_LOAD_FINISHED) w->app().page_loaded();
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
