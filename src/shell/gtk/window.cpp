@@ -99,9 +99,20 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  log::error(kTarget, "O processo da página da janela " + static_cast<ShellWindow*>(self)->label() +
-                          " terminou; recarregando");
-  static_cast<ShellWindow*>(self)->clear_listeners();
+  auto* w = static_cast<ShellWindow*>(self);
+  w->clear_listeners();
+  // The page comes back by itself, but a page that keeps crashing is not reloaded in a loop.
+  static constexpr gint64 kMinInterval = 10 * G_USEC_PER_SEC;
+  const gint64 now = g_get_monotonic_time();
+  auto* last = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), "norvix-last-reload"));
+  if (last != nullptr && now - *last < kMinInterval) {
+    log::error(kTarget, "O processo da página da janela " + w->label() + " terminou de novo; a página fica vazia");
+    return;
+  }
+  log::error(kTarget, "O processo da página da janela " + w->label() + " terminou; recarregando");
+  auto* stamp = g_new(gint64, 1);
+  *stamp = now;
+  g_object_set_data_full(G_OBJECT(view), "norvix-last-reload", stamp, g_free);
   webkit_web_view_reload(view);
 }
 
