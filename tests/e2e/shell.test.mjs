@@ -5,7 +5,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { after, before, test } from 'node:test';
 
 import {
@@ -33,6 +33,7 @@ const TITLES = {
 };
 
 let display;
+let tmp;
 let wd;
 let home;
 let dockPid;
@@ -40,9 +41,10 @@ let calls;
 let handles = {};
 
 const win = (label) => xWindows(display).find((w) => w.role === label);
+const execBytes = (args) => execFileSync('import', args, { env: { ...process.env, DISPLAY: display } });
 
 before(async () => {
-  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-'));
+  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-'));
   home = path.join(tmp, 'home');
   const runtime = path.join(tmp, 'run');
   fs.mkdirSync(home, { recursive: true });
@@ -76,6 +78,7 @@ after(async () => {
     } catch {}
   }
   await stopAll();
+  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
 });
 
 test('three windows with their titles: main shown, the others hidden', () => {
@@ -103,6 +106,34 @@ test('main is a transparent, undecorated, always-on-top dock on every desktop', 
   assert.match(info, /Width: 1360/);
   assert.match(info, /Height: 480/);
   assert.match(info, /Depth: 32/, 'an RGBA visual');
+});
+
+test('main is see-through: page content blends with what lies below, also after repaints', async () => {
+  await wd.switchTo(handles.main);
+  // A translucent patch whose text changes a few times, so part of it is painted again.
+  await wd.run(`
+    const p = document.createElement('div');
+    p.id = 'e2e-patch';
+    p.style.cssText = 'position:fixed;left:40px;top:40px;width:200px;height:60px;background:rgba(200,50,50,0.8);color:#fff;font:14px sans-serif;z-index:99999';
+    document.body.appendChild(p);
+    let n = 0;
+    const tick = () => { p.textContent = 'repaint ' + n; if (++n < 6) setTimeout(tick, 60); };
+    tick();`);
+  await sleep(1200);
+  const info = xwininfo(display, win('main').id);
+  const left = Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]);
+  const top = Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]);
+  const pixel = (px, py) => [...execBytes(['-window', 'root', '-crop', `1x1+${px}+${py}`, '-depth', '8', 'rgb:-'])];
+  const below = pixel(5, 5); // the desktop, outside every window
+  const expected = [200, 50, 50].map((c, i) => Math.round(0.8 * c + 0.2 * below[i]));
+  for (const [dx, dy] of [
+    [150, 50], // under the changing text
+    [150, 95], // below it, painted once
+  ]) {
+    const got = pixel(left + dx, top + dy);
+    got.forEach((c, i) => assert.ok(Math.abs(c - expected[i]) <= 3, `(${dx},${dy}) ${got} vs ${expected}`));
+  }
+  await wd.run(`document.getElementById('e2e-patch').remove();`);
 });
 
 test('the input shape of main is empty after start-up', () => {
@@ -229,7 +260,8 @@ test('automation is refused unless the driver launched the program', async () =>
   // Started by hand with an inspector address but without the driver's --automation: the driver
   // can reach the inspector yet gets no session.
   const port = await freePort();
-  const other = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-home-'));
+  const other = path.join(tmp, 'other-home');
+  fs.mkdirSync(other);
   const env = { ...process.env, DISPLAY: display, HOME: other, TMPDIR: other, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` };
   const dock = track(spawn(path.join(binDir, 'norvix-dock'), [], { env, stdio: 'ignore' }));
   await until('the second dock', () => childrenOf(dock.pid).some((c) => c.name.startsWith('WebKitWebProces')));

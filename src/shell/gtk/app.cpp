@@ -115,17 +115,6 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   log::warn(kTarget, "Sessão de automação iniciada pelo WebDriver");
 }
 
-bool has_render_node() {
-  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (const char* name = g_dir_read_name(dir)) {
-    if (g_str_has_prefix(name, "renderD")) found = true;
-  }
-  g_dir_close(dir);
-  return found;
-}
-
 }  // namespace
 
 GdkPixbuf* pixbuf_from_rgba(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
@@ -150,10 +139,6 @@ Status ShellApp::init() {
     if (trace_ != nullptr) setvbuf(trace_, nullptr, _IOLBF, 0);
   }
   trace("mark", "start", "-");
-  // Without a GPU render node, GL would run in software (llvmpipe): slower to start and heavier
-  // than drawing on the CPU, so the pages are drawn on the CPU. A value the user set wins.
-  const bool software_rendering_only = !has_render_node();
-  if (software_rendering_only) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   // The dock places itself and stays on top, which only X11 lets a client do; XWayland serves it there.
   gdk_set_allowed_backends("x11,*");
   g_set_prgname(description_.product_name.c_str());
@@ -181,9 +166,6 @@ Status ShellApp::init() {
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
 
   settings_ = webkit_settings_new();
-  if (software_rendering_only) {
-    webkit_settings_set_hardware_acceleration_policy(settings_, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  }
   webkit_settings_set_javascript_can_access_clipboard(settings_, TRUE);
   webkit_settings_set_enable_page_cache(settings_, FALSE);
   webkit_settings_set_enable_developer_extras(settings_, FALSE);
