@@ -101,6 +101,7 @@ class ShellWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::map<std::string, std::set<uint64_t>> listeners_;
+  std::optional<Position> origin_;  // logical root coordinates of the content area
 };
 
 class ShellApp final : public App {

@@ -211,6 +211,18 @@ void ShellWindow::build(WebKitWebView* related) {
                      return FALSE;
                    })),
                    this);
+  // The content's place on the desktop, kept from the window system's reports (they carry root
+  // coordinates, also for windows inside a window manager's frame) instead of asking on every read.
+  g_signal_connect(win, "configure-event", G_CALLBACK((+[](GtkWidget*, GdkEventConfigure* e, gpointer self) -> gboolean {
+                     static_cast<ShellWindow*>(self)->origin_ = Position{e->x, e->y};
+                     return FALSE;
+                   })),
+                   this);
+  g_signal_connect(win, "unmap-event", G_CALLBACK((+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<ShellWindow*>(self)->origin_.reset();
+                     return FALSE;
+                   })),
+                   this);
   g_signal_connect(win, "destroy", G_CALLBACK((+[](GtkWidget*, gpointer self) {
                      static_cast<ShellWindow*>(self)->app_.window_destroyed(*static_cast<ShellWindow*>(self));
                    })),
@@ -298,6 +310,7 @@ Status ShellWindow::set_position(Position physical) {
     // Whole logical pixels; division toward negative infinity keeps odd physical values in place.
     auto logical = [scale](int32_t v) { return static_cast<int>(std::floor(static_cast<double>(v) / scale)); };
     gtk_window_move(window_, logical(physical.x), logical(physical.y));
+    origin_.reset();  // asked again until the move is confirmed
     return {};
   });
 }
@@ -339,9 +352,12 @@ Result<Position> ShellWindow::inner_position() {
     GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window_));
     if (gdk == nullptr) return err("the window has no native surface");
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-    int x = 0, y = 0;
-    gdk_window_get_origin(gdk, &x, &y);
-    return Position{x * scale, y * scale};
+    if (!origin_) {
+      int x = 0, y = 0;
+      gdk_window_get_origin(gdk, &x, &y);
+      origin_ = {x, y};
+    }
+    return Position{origin_->x * scale, origin_->y * scale};
   });
 }
 
