@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 import { execFileSync, spawn } from 'node:child_process';
@@ -19,7 +20,6 @@ import {
   stopAll,
   track,
   until,
-  WebDriver,
   x,
   xprop,
   xWindows,
@@ -257,26 +257,20 @@ test('pages stay in the application; links to the web open in the browser', asyn
 });
 
 test('automation is refused unless the driver launched the program', async () => {
-  // Started by hand with an inspector address but without the driver's --automation: the driver
-  // can reach the inspector yet gets no session.
+  // Started by hand with an inspector address but without the driver's --automation: no inspector
+  // opens, so no driver can take the pages over.
   const port = await freePort();
   const other = path.join(tmp, 'other-home');
   fs.mkdirSync(other);
   const env = { ...process.env, DISPLAY: display, HOME: other, TMPDIR: other, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` };
   const dock = track(spawn(path.join(binDir, 'norvix-dock'), [], { env, stdio: 'ignore' }));
   await until('the second dock', () => childrenOf(dock.pid).some((c) => c.name.startsWith('WebKitWebProces')));
-  const driverPort = await freePort();
-  track(spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${port}`], { env, stdio: 'ignore' }));
-  const remote = new WebDriver(driverPort);
-  await until('WebKitWebDriver', async () => (await fetch(`${remote.base}/status`)).ok, 10000);
-  const attempt = await fetch(`${remote.base}/session`, {
-    method: 'POST',
-    headers: { 'content-type': 'application/json' },
-    body: JSON.stringify({ capabilities: { alwaysMatch: {} } }),
-    signal: AbortSignal.timeout(4000),
-  }).then(
-    async (res) => ({ status: res.status, body: await res.json() }),
-    (e) => ({ aborted: e.name }),
-  );
-  assert.ok(attempt.aborted || !attempt.body?.value?.sessionId, JSON.stringify(attempt));
+  await sleep(500);
+  const reached = await new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    socket.on('connect', () => (socket.destroy(), resolve(true)));
+    socket.on('error', () => resolve(false));
+  });
+  assert.equal(reached, false, 'nothing listens on the inspector address');
+  process.kill(dock.pid, 'SIGTERM');
 });

@@ -139,6 +139,13 @@ Status ShellApp::init() {
     if (trace_ != nullptr) setvbuf(trace_, nullptr, _IOLBF, 0);
   }
   trace("mark", "start", "-");
+  automation_ = launched_by_driver();
+  if (!automation_) {
+    // The inspector servers would open the pages to anything on this machine; only the WebDriver
+    // service's own launch may have them.
+    g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+    g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
+  }
   // The dock places itself and stays on top, which only X11 lets a client do; XWayland serves it there.
   gdk_set_allowed_backends("x11,*");
   g_set_prgname(description_.product_name.c_str());
@@ -172,7 +179,6 @@ Status ShellApp::init() {
   webkit_settings_set_allow_file_access_from_file_urls(settings_, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings_, FALSE);
 
-  automation_ = launched_by_driver();
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
     g_signal_connect(context_, "automation-started", G_CALLBACK(on_automation_started), this);

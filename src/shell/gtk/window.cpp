@@ -4,6 +4,7 @@
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/internal.hpp"
 #include "support/log.hpp"
+#include "support/process.hpp"
 
 namespace norvix::shell::gtk {
 
@@ -41,14 +42,8 @@ bool is_web_link(const char* uri) {
 
 void open_in_browser(const char* uri) {
   log::info(kTarget, std::string("Abrindo no navegador: ") + uri);
-  GError* error = nullptr;
-  const char* argv[] = {"xdg-open", uri, nullptr};
-  if (!g_spawn_async(nullptr, const_cast<char**>(argv), nullptr,
-                     static_cast<GSpawnFlags>(G_SPAWN_SEARCH_PATH | G_SPAWN_STDOUT_TO_DEV_NULL |
-                                              G_SPAWN_STDERR_TO_DEV_NULL),
-                     nullptr, nullptr, nullptr, &error)) {
-    log::warn(kTarget, std::string("xdg-open: ") + error->message);
-    g_error_free(error);
+  if (Status started = process::spawn({"xdg-open", {uri}, {}}); !started) {
+    log::warn(kTarget, "xdg-open: " + started.error());
   }
 }
 
