@@ -400,6 +400,19 @@ TEST(ClipboardCapture, PlantedLinksAreNeverFollowedAndLooseModesAreTightened) {
   EXPECT_EQ(read_file(ok->windows_path), "PNGDATA");
 }
 
+TEST(ClipboardCapture, MissingTemporaryFolderIsCreated) {
+  TempHome home;
+  ScopedEnv tmpdir("TMPDIR", (home.tmp() / "a" / "b").string());
+  FakeBin bin;
+  add_capturing_osascript(bin);
+  bin.add("sips");
+  bin.add("base64");
+  auto r = save_clipboard_image_for_wsl();
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(fs::path(r->windows_path).parent_path(), home.tmp() / "a" / "b" / "norvix-clips");
+  EXPECT_EQ(mode_of(home.tmp() / "a" / "b" / "norvix-clips"), 0700u);
+}
+
 TEST(ClipboardCapture, TakenNamesAreSkippedNotOverwritten) {
   TempHome home;
   const fs::path dir = home.tmp() / "norvix-clips";
