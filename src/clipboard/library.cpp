@@ -33,18 +33,6 @@ ClipItem sample_clip(std::string id, std::string content, std::string clip_type,
   return c;
 }
 
-// The reader's messages may quote a value of the file ("invalid type: string \"...\""), and the
-// library holds secrets; the log gets the kind of failure and its position only.
-std::string loggable_reason(const std::string& message) {
-  static constexpr std::string_view kInvalidString = "invalid type: string \"";
-  if (message.rfind(kInvalidString, 0) == 0) {
-    const auto expected = message.rfind(", expected ");
-    if (expected != std::string::npos) return "invalid type: string" + message.substr(expected);
-    return "invalid type: string";
-  }
-  return message;
-}
-
 }  // namespace
 
 ClipboardLibraryData ClipboardLibraryData::default_library() {
@@ -86,7 +74,8 @@ ClipboardLibraryData ClipboardService::load() {
   } else if (auto library = json::from_text<ClipboardLibraryData>(*bytes)) {
     return std::move(library).value();
   } else {
-    reason = loggable_reason(library.error());
+    // Never the file's values: the library holds secrets.
+    reason = json::redact(library.error());
   }
   // Keep the user's clips: the next save from the interface would otherwise replace them by the sample.
   if (auto moved = files::move_aside(*path)) {
