@@ -96,11 +96,6 @@ Status ClipboardService::save(const ClipboardLibraryData& library) {
   } catch (const std::exception& e) {
     return err(std::string("Falha ao serializar biblioteca de clipboard: ") + e.what());
   }
-  // The file is replaced through a rename, which would pass over a file the user made read-only;
-  // refuse as writing in place would.
-  if (::access(path->c_str(), F_OK) == 0 && ::access(path->c_str(), W_OK) != 0) {
-    return err("Falha ao salvar biblioteca de clipboard: " + text::os_error(errno));
-  }
   // Owner only: clips flagged sensitive hold tokens and keys.
   if (auto written = files::write_atomic(*path, content, 0600); !written) {
     return err("Falha ao salvar biblioteca de clipboard: " + written.error());
