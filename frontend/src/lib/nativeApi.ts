@@ -39,6 +39,8 @@ import {
 } from './sampleData';
 import { isNativeShell, loadCore } from './shell';
 
+export { isNativeShell };
+
 async function call<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
   const core = await loadCore();
   return args === undefined ? core.invoke<T>(cmd) : core.invoke<T>(cmd, args);
@@ -63,7 +65,12 @@ async function withFallback<T>(
 /** Native call that lets a rejection through; `outside()` answers in a browser. */
 function direct<T>(native: () => Promise<T>, outside: () => T | Promise<T>): Promise<T> {
   if (isNativeShell) return native();
-  return Promise.resolve().then(outside);
+  // Run at once: opening a window or writing the clipboard needs the user's gesture.
+  try {
+    return Promise.resolve(outside());
+  } catch (err) {
+    return Promise.reject(err);
+  }
 }
 
 const nothing = (): void => undefined;
