@@ -67,7 +67,7 @@ export function sampleLibrary(): ClipboardLibraryData {
       },
       {
         id: 'clip-default-2',
-        content: 'cmake -S . -B build && cmake --build build -j',
+        content: 'npm run build:desktop',
         clip_type: 'code',
         pinned: false,
         timestamp: 'Recente',
