@@ -3,7 +3,10 @@
 // that undo themselves, and the log file's lines.
 #include <sodium.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -90,6 +93,41 @@ class ScopedUpdaterSettings {
   ScopedUpdaterSettings(const ScopedUpdaterSettings&) = delete;
   ScopedUpdaterSettings& operator=(const ScopedUpdaterSettings&) = delete;
 };
+
+// A fake `open` that records its argument and the SHA-256 of the file it was given, then marks
+// the call finished (the program starts `open` without waiting for it).
+inline void add_recording_open(FakeBin& bin) {
+  bin.add_script("open", "sha256sum < \"$1\" | cut -c1-64 > \"$d/sha256\"\ntouch \"$d/done\"");
+}
+
+struct OpenCall {
+  std::vector<std::string> args;
+  std::string sha256;  // of the file when `open` ran
+};
+
+// Waits (up to 5 s) until `n` calls of the fake `open` have finished.
+inline std::vector<OpenCall> wait_for_open(const FakeBin& bin, size_t n) {
+  const auto log = bin.dir() / "open.calls";
+  std::vector<std::filesystem::path> done;
+  for (int i = 0; i < 500; ++i) {
+    done.clear();
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(log, ec)) {
+      if (std::filesystem::exists(e.path() / "done")) done.push_back(e.path());
+    }
+    if (done.size() >= n) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::sort(done.begin(), done.end());
+  std::vector<OpenCall> out;
+  const auto calls = bin.calls("open");
+  for (size_t i = 0; i < calls.size() && i < done.size(); ++i) {
+    std::string sha = read_file(done[i] / "sha256");
+    while (!sha.empty() && (sha.back() == '\n' || sha.back() == ' ')) sha.pop_back();
+    out.push_back({calls[i].args, sha});
+  }
+  return out;
+}
 
 // "[LEVEL] message" of each record in the log file of the current HOME.
 inline std::vector<std::string> log_records() {
