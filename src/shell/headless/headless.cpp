@@ -437,17 +437,8 @@ Desktop HeadlessApp::desktop() const {
 
 void HeadlessApp::set_desktop(Desktop desktop) {
   std::lock_guard lock(mutex_);
-  const bool main_changed = true;
   desktop_ = std::move(desktop);
-  if (main_changed) {
-    for (auto& w : windows_) {
-      if (w->exists && w->label() == "main") {
-        w->position = desktop_.main.position;
-        w->size = desktop_.main.size;
-        w->inner_offset = desktop_.main.inner_offset;
-      }
-    }
-  }
+  place_main();
 }
 
 Status HeadlessApp::patch_desktop(const json::Value& patch) {
@@ -455,16 +446,18 @@ Status HeadlessApp::patch_desktop(const json::Value& patch) {
   if (auto s = apply_desktop_json(d, patch); !s) return s;
   std::lock_guard lock(mutex_);
   desktop_ = std::move(d);
-  if (patch.contains("main")) {
-    for (auto& w : windows_) {
-      if (w->exists && w->label() == "main") {
-        w->position = desktop_.main.position;
-        w->size = desktop_.main.size;
-        w->inner_offset = desktop_.main.inner_offset;
-      }
+  if (patch.contains("main")) place_main();
+  return {};
+}
+
+void HeadlessApp::place_main() {
+  for (auto& w : windows_) {
+    if (w->exists && w->label() == "main") {
+      w->position = desktop_.main.position;
+      w->size = desktop_.main.size;
+      w->inner_offset = desktop_.main.inner_offset;
     }
   }
-  return {};
 }
 
 bool HeadlessApp::request_close(std::string_view label) {

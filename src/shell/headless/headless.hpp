@@ -83,6 +83,7 @@ class HeadlessApp final : public App {
   // The description's windows: created whatever the fail list says.
   std::shared_ptr<Window> create_initial_window(const WindowConfig& config);
   Desktop desktop() const;
+  // Replaces the whole desktop; `main` takes its geometry.
   void set_desktop(Desktop desktop);
   Status patch_desktop(const json::Value& patch);
   // A close request as the window system sends it; false when the window does not exist.
@@ -105,6 +106,7 @@ class HeadlessApp final : public App {
   Status check(const char* operation) const;  // caller holds mutex_
   std::optional<size_t> holding_index(const HeadlessWindow& w) const;  // caller holds mutex_
   std::shared_ptr<HeadlessWindow> make_window(const WindowConfig& config);  // caller holds mutex_
+  void place_main();  // main takes the desktop's geometry; caller holds mutex_
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
