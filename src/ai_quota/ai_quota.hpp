@@ -1,6 +1,8 @@
-// placeholder
 #pragma once
+// The AI-usage quota entries: four built-in entries, personalised only by whether two local
+// files are present.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,12 +21,18 @@ struct AIQuotaInfo {
   std::string status;
   std::optional<double> cost_estimate_usd;
   std::string source;
+  bool operator==(const AIQuotaInfo&) const = default;
 };
 NORVIX_RECORD(AIQuotaInfo, id, name, used_requests, total_requests, used_percentage, resets_in, status,
               cost_estimate_usd, source)
 
 struct AIQuotaCollector {
+  // Always the four entries "claude", "cursor", "openai", "gemini", in that order. Never fails.
   static std::vector<AIQuotaInfo> collect_all_quotas();
+
+  // Whether a credentials file counts: readable UTF-8 holding one JSON object with a top-level
+  // "sessionKey" or "accessToken". The values are never kept; the buffer is wiped after the test.
+  static bool credentials_file_counts(const std::filesystem::path& path);
 };
 
 }  // namespace norvix

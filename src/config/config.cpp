@@ -56,7 +56,7 @@ AppConfig ConfigService::load() {
   } else if (auto config = json::from_text<AppConfig>(*bytes)) {
     return std::move(config).value();
   } else {
-    reason = config.error();
+    reason = json::redact(config.error());
   }
   // Keep the user's file: the next save from the interface would otherwise replace it by defaults.
   if (auto moved = files::move_aside(*path)) {
