@@ -387,10 +387,8 @@ void HeadlessApp::exit(int code) {
 bool HeadlessApp::on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
 
 void HeadlessApp::post_to_ui(std::function<void()> task) {
-  {
-    std::lock_guard lock(mutex_);
-    ui_queue_.push_back(std::move(task));
-  }
+  std::lock_guard lock(mutex_);
+  ui_queue_.push_back(std::move(task));
   wake_.notify_all();
 }
 
@@ -402,11 +400,10 @@ void HeadlessApp::spawn(std::function<void()> task) {
   WorkerPool::shared().spawn([this, task = std::move(task)] {
     struct Done {
       HeadlessApp* app;
+      // Notified under the lock: once it is released the waiter may destroy the app.
       ~Done() {
-        {
-          std::lock_guard lock(app->mutex_);
-          --app->in_flight_;
-        }
+        std::lock_guard lock(app->mutex_);
+        --app->in_flight_;
         app->wake_.notify_all();
       }
     } done{this};
