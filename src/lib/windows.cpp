@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "os/windows/windows_os_manager.hpp"
 #include "support/log.hpp"
 
 namespace norvix {
@@ -40,30 +41,30 @@ constexpr AuxWindow kClipboardLibrary{kClipboardLibraryLabel,
 // Signed 32-bit arithmetic as the window system uses it: out-of-range values wrap.
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 
-Status open_aux_window(shell::App& app, const AuxWindow& spec) {
+Status open_aux_window(shell::App& app, const AuxWindow& aux) {
   return app.run_on_ui([&]() -> Status {
-    if (auto window = app.get_window(spec.label)) {
+    if (auto window = app.get_window(aux.label)) {
       (void)window->show();
       (void)window->unminimize();
       (void)window->set_focus();
-      (void)app.emit(spec.opened_event, json::Value(nullptr));
+      (void)app.emit(aux.opened_event, json::Value(nullptr));
       return {};
     }
     shell::WindowConfig config;
-    config.label = spec.label;
-    config.url = spec.url;
-    config.title = spec.title;
-    config.width = spec.width;
-    config.height = spec.height;
-    config.min_width = spec.min_width;
-    config.min_height = spec.min_height;
+    config.label = aux.label;
+    config.url = aux.url;
+    config.title = aux.title;
+    config.width = aux.width;
+    config.height = aux.height;
+    config.min_width = aux.min_width;
+    config.min_height = aux.min_height;
     config.resizable = true;
     config.center = true;
     config.decorations = true;
     config.transparent = false;
     config.always_on_top = true;
     config.visible = true;
-    if (auto created = app.create_window(config); !created) return err(spec.failure_prefix + created.error());
+    if (auto created = app.create_window(config); !created) return err(aux.failure_prefix + created.error());
     return {};
   });
 }
@@ -197,7 +198,7 @@ Status open_clipboard_library_window(shell::App& app) { return open_aux_window(a
 void close_settings_window(shell::App& app) { hide_if_present(app, kSettingsLabel); }
 void close_clipboard_library_window(shell::App& app) { hide_if_present(app, kClipboardLibraryLabel); }
 
-void register_app_bar() { log::info("app_lib::os::windows", "Simulando registro de AppBar do Windows"); }
-void unregister_app_bar() { log::info("app_lib::os::windows", "Simulando desregistro de AppBar"); }
+void register_app_bar() { log::info(WindowsOSManager::kLogTarget, "Simulando registro de AppBar do Windows"); }
+void unregister_app_bar() { log::info(WindowsOSManager::kLogTarget, "Simulando desregistro de AppBar"); }
 
 }  // namespace norvix
