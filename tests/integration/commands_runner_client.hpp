@@ -101,6 +101,8 @@ class CommandRunner {
     if (!a.events.empty()) throw std::runtime_error("unexpected event from " + name);
     return a.last;
   }
+  // One more line: the {"exit":N} that follows the reply of a command that ends the program.
+  Json next_line() { return Json::parse(read_line()); }
   Json state() { return send(Json{{"state", true}}).last; }
   Json window(const std::string& label) { return state()["windows"][label]; }
   void desktop(const Json& patch) {

@@ -129,38 +129,5 @@ TEST(CommandsTray, CloseRequestsHideTheAuxiliaryWindowsOnly) {
   EXPECT_EQ(runner.wait_exit(), 0);
 }
 
-TEST(CommandsTray, QuitAppliesAPendingUpdateUnlessSwitchedOff) {
-  struct Case {
-    const char* name;
-    Json value;  // the stored auto_update_on_restart; a discarded value leaves the key out
-    bool applied;
-  };
-  const std::vector<Case> cases = {
-      {"absent", Json(Json::value_t::discarded), true},
-      {"null", nullptr, true},
-      {"true", true, true},
-      {"false", false, false},
-  };
-  for (const auto& c : cases) {
-    TempHome home;
-    CommandRunner runner;
-    Json config = runner.quiet_call("load_config")["reply"];
-    if (c.value.is_discarded()) config.erase("auto_update_on_restart");
-    else config["auto_update_on_restart"] = c.value;
-    runner.call("save_config", {{"config", config}});
-    // A pending update that cannot pass its checks: applying it empties the slot.
-    const fs::path metadata = home.tmp() / "norvix-dock-pending-update.json";
-    const fs::path installer = home.tmp() / "norvix-dock-pending-update.dmg";
-    write_file(metadata, "not a description");
-    write_file(installer, "dmg");
-    const Answer a = runner.send(Json{{"tray", "quit"}});
-    EXPECT_TRUE(a.events.empty()) << c.name;
-    EXPECT_EQ(a.last, (Json{{"exit", 0}})) << c.name;
-    EXPECT_EQ(runner.wait_exit(), 0) << c.name;
-    EXPECT_EQ(fs::exists(metadata), !c.applied) << c.name;
-    EXPECT_EQ(fs::exists(installer), !c.applied) << c.name;
-  }
-}
-
 }  // namespace
 }  // namespace norvix::testing

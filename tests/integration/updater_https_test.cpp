@@ -15,7 +15,7 @@
 #include "json/record.hpp"
 #include "support/harness.hpp"
 #include "support/process.hpp"
-#include "unit/updater_test_signing.hpp"
+#include "support/updater_signing.hpp"
 #include "updater/updater.hpp"
 
 namespace norvix {

@@ -6,7 +6,7 @@
 
 #include "support/harness.hpp"
 #include "support/settings.hpp"
-#include "unit/updater_test_signing.hpp"
+#include "support/updater_signing.hpp"
 #include "updater/crypto.hpp"
 #include "updater/updater.hpp"
 
