@@ -2,6 +2,7 @@
 // status-bar item quit, over a pending slot signed with this suite's own key and a fake `open`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "commands_runner_client.hpp"
@@ -147,17 +148,19 @@ TEST(CommandsUpdate, QuitAppliesAPendingUpdateUnlessSwitchedOff) {
   struct Case {
     const char* label;
     Json value;  // the stored auto_update_on_restart; discarded leaves the key out
+    bool pending;
     bool applied;
   };
   const std::vector<Case> cases = {
-      {"absent", Json(Json::value_t::discarded), true},
-      {"null", nullptr, true},
-      {"true", true, true},
-      {"false", false, false},
+      {"absent", Json(Json::value_t::discarded), true, true},
+      {"null", nullptr, true, true},
+      {"true", true, true, true},
+      {"false", false, true, false},
+      {"nothing pending", nullptr, false, false},
   };
   for (const auto& c : cases) {
     PendingUpdate p;
-    p.write();
+    if (c.pending) p.write();
     CommandRunner runner(p.options());
     runner.state();  // the start-up step has written the settings file
     p.set_auto_update(c.value);
@@ -168,6 +171,11 @@ TEST(CommandsUpdate, QuitAppliesAPendingUpdateUnlessSwitchedOff) {
     if (c.applied) {
       p.expect_opened_once();
       EXPECT_EQ(p.tmp_files(), (std::vector<std::string>{"norvix-dock-pending-update.dmg"})) << c.label;
+      continue;
+    }
+    if (!c.pending) {
+      EXPECT_TRUE(p.tmp_files().empty());
+      EXPECT_TRUE(p.bin.calls("open").empty());
       continue;
     }
     // Switched off: the slot stays as it was, and restart_and_update still applies it.
