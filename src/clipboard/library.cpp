@@ -5,6 +5,7 @@
 
 #include "clipboard/clipboard.hpp"
 #include "support/files.hpp"
+#include "support/record_file.hpp"
 #include "support/log.hpp"
 #include "support/paths.hpp"
 #include "support/settings.hpp"
@@ -60,31 +61,9 @@ Result<fs::path> ClipboardService::get_library_path() {
 ClipboardLibraryData ClipboardService::load() {
   auto path = get_library_path();
   if (!path) return ClipboardLibraryData::default_library();
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(*path, ec))) {
-    ClipboardLibraryData sample = ClipboardLibraryData::default_library();
-    (void)save(sample);
-    return sample;
-  }
-  std::string reason;
-  if (auto bytes = files::read_all(*path); !bytes) {
-    reason = bytes.error();
-  } else if (!text::is_valid_utf8(*bytes)) {
-    reason = "o arquivo não é texto UTF-8";
-  } else if (auto library = json::from_text<ClipboardLibraryData>(*bytes)) {
-    return std::move(library).value();
-  } else {
-    // Never the file's values: the library holds secrets.
-    reason = json::redact(library.error());
-  }
-  // Keep the user's clips: the next save from the interface would otherwise replace them by the sample.
-  if (auto moved = files::move_aside(*path)) {
-    log::warn(kTarget, "Biblioteca de clipboard ilegível (" + reason + "); arquivo preservado em " +
-                           moved->string() + "; usando a biblioteca de exemplo");
-  } else {
-    log::warn(kTarget, "Biblioteca de clipboard ilegível (" + reason + "); usando a biblioteca de exemplo");
-  }
-  return ClipboardLibraryData::default_library();
+  return files::load_record_file<ClipboardLibraryData>(
+      *path, &ClipboardLibraryData::default_library, &ClipboardService::save,
+      {kTarget, "Biblioteca de clipboard ilegível", "usando a biblioteca de exemplo"});
 }
 
 Status ClipboardService::save(const ClipboardLibraryData& library) {

@@ -18,11 +18,7 @@ using testing::write_file;
 
 namespace fs = std::filesystem;
 
-unsigned mode_of(const fs::path& p) {
-  struct stat st{};
-  ::stat(p.c_str(), &st);
-  return st.st_mode & 0777;
-}
+using testing::mode_of;
 
 std::string sample_file_text(const std::string& repository_url) {
   auto clip = [](const std::string& id, const std::string& content, const char* type, bool pinned, const char* ts,
