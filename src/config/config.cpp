@@ -1,6 +1,7 @@
 #include "config/config.hpp"
 
 #include "support/files.hpp"
+#include "support/record_file.hpp"
 #include "support/log.hpp"
 #include "support/paths.hpp"
 #include "support/settings.hpp"
@@ -42,30 +43,8 @@ Result<std::filesystem::path> ConfigService::get_config_path() {
 AppConfig ConfigService::load() {
   auto path = get_config_path();
   if (!path) return AppConfig::default_config();
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::symlink_status(*path, ec))) {
-    AppConfig defaults = AppConfig::default_config();
-    (void)save(defaults);
-    return defaults;
-  }
-  std::string reason;
-  if (auto bytes = files::read_all(*path); !bytes) {
-    reason = bytes.error();
-  } else if (!text::is_valid_utf8(*bytes)) {
-    reason = "o arquivo não é texto UTF-8";
-  } else if (auto config = json::from_text<AppConfig>(*bytes)) {
-    return std::move(config).value();
-  } else {
-    reason = config.error();
-  }
-  // Keep the user's file: the next save from the interface would otherwise replace it by defaults.
-  if (auto moved = files::move_aside(*path)) {
-    log::warn(kTarget, "Configuração ilegível (" + reason + "); arquivo preservado em " + moved->string() +
-                           "; usando padrões");
-  } else {
-    log::warn(kTarget, "Configuração ilegível (" + reason + "); usando padrões");
-  }
-  return AppConfig::default_config();
+  return files::load_record_file<AppConfig>(*path, &AppConfig::default_config, &ConfigService::save,
+                                            {kTarget, "Configuração ilegível", "usando padrões"});
 }
 
 Status ConfigService::save(const AppConfig& config) {

@@ -130,6 +130,17 @@ std::string to_pretty(const T& v) {
 
 // ---------------------------------------------------------------- reading: shared
 
+// A read error fit for a log record: the text of an offending string value is left out,
+// so that nothing of a user's file reaches the log.
+inline std::string redact(const std::string& message) {
+  const std::string open = "invalid type: string \"";
+  const auto start = message.find(open);
+  if (start == std::string::npos) return message;
+  const auto end = message.rfind("\", expected ");
+  if (end == std::string::npos || end < start + open.size() - 1) return message;
+  return message.substr(0, start) + "invalid type: string" + message.substr(end + 1);
+}
+
 template <class T>
 std::string expecting() {
   if constexpr (IsRecord<T>) {

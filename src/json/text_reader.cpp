@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "support/text.hpp"
+
 namespace norvix::json {
 
 namespace {
@@ -143,25 +145,6 @@ unsigned TextReader::read_hex4(size_t at) {
   return v;
 }
 
-namespace {
-void put_utf8(std::string& out, unsigned cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-}  // namespace
 
 // Copies one multi-byte UTF-8 sequence starting at i, refusing overlong forms,
 // surrogates and code points above U+10FFFF.
@@ -274,7 +257,7 @@ std::string TextReader::read_string() {
           i += 6;
           cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
         }
-        put_utf8(out, cp);
+        text::append_utf8(out, cp);
         break;
       }
       default:

@@ -22,6 +22,8 @@ long long now_millis() {
 
 Status write_atomic(const fs::path& path, std::string_view content, unsigned mode) {
   static std::atomic<unsigned> counter{0};
+  // A rename would pass over a file the user made read-only; refuse as writing in place would.
+  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return err(text::os_error(errno));
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const fs::path tmp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                               std::to_string(counter.fetch_add(1)));

@@ -9,6 +9,7 @@ namespace norvix::files {
 
 // Replaces the file in one step: a temporary file beside it (mode), flushed to disk, then renamed.
 // A crash or a full disk leaves either the old file or the new one, never half of one.
+// A file the user made read-only is refused, as a write in place would be.
 Status write_atomic(const std::filesystem::path& path, std::string_view content, unsigned mode = 0600);
 
 // The whole file, or the OS error text.

@@ -74,6 +74,24 @@ bool is_unicode_space(uint32_t cp) {
 }
 }  // namespace
 
+void append_utf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
     const size_t n = valid_seq(bytes, i);
@@ -138,23 +156,7 @@ std::string to_lower(std::string_view s) {
       // towlower depends on the locale; Latin-1 capitals are mapped here regardless.
       uint32_t l = lower;
       if (l == cp && ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))) l = cp + 32;
-      std::string enc;
-      if (l < 0x80) {
-        enc += static_cast<char>(l);
-      } else if (l < 0x800) {
-        enc += static_cast<char>(0xC0 | (l >> 6));
-        enc += static_cast<char>(0x80 | (l & 0x3F));
-      } else if (l < 0x10000) {
-        enc += static_cast<char>(0xE0 | (l >> 12));
-        enc += static_cast<char>(0x80 | ((l >> 6) & 0x3F));
-        enc += static_cast<char>(0x80 | (l & 0x3F));
-      } else {
-        enc += static_cast<char>(0xF0 | (l >> 18));
-        enc += static_cast<char>(0x80 | ((l >> 12) & 0x3F));
-        enc += static_cast<char>(0x80 | ((l >> 6) & 0x3F));
-        enc += static_cast<char>(0x80 | (l & 0x3F));
-      }
-      out += enc;
+      append_utf8(out, l);
     }
     i += n;
   }

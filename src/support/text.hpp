@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,8 @@ namespace norvix::text {
 // Decodes bytes as UTF-8, each invalid sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
+// Appends one code point (at most U+10FFFF) in UTF-8.
+void append_utf8(std::string& out, uint32_t code_point);
 
 // Trims Unicode white space from both ends.
 std::string_view trim(std::string_view s);

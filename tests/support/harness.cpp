@@ -26,6 +26,12 @@ void write_file(const fs::path& p, const std::string& content) {
   out << content;
 }
 
+unsigned mode_of(const fs::path& p) {
+  struct stat st{};
+  if (::stat(p.c_str(), &st) != 0) return 0;
+  return st.st_mode & 0777;
+}
+
 TempDir::TempDir() {
   std::string tmpl = "/tmp/norvix-test-XXXXXX";
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

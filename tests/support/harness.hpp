@@ -11,6 +11,8 @@ namespace norvix::testing {
 
 std::string read_file(const std::filesystem::path& p);
 void write_file(const std::filesystem::path& p, const std::string& content);
+// Permission bits of a path (0777 mask), following links.
+unsigned mode_of(const std::filesystem::path& p);
 
 class TempDir {
  public:

@@ -17,11 +17,7 @@ using testing::write_file;
 
 namespace fs = std::filesystem;
 
-unsigned mode_of(const fs::path& p) {
-  struct stat st{};
-  ::stat(p.c_str(), &st);
-  return st.st_mode & 0777;
-}
+using testing::mode_of;
 
 const char* kDefaultsPrefix =
     "{\n"

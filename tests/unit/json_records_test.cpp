@@ -96,6 +96,15 @@ TEST(RecordTextReader, ErrorsCarryLineAndColumn) {
   EXPECT_NE(r.error().find("at line 3 column"), std::string::npos) << r.error();
 }
 
+TEST(RecordTextReader, RedactedErrorsLeaveStringValuesOut) {
+  auto r = from_text<Sample>(R"({"name":"a","flag":"my-secret-token"})");
+  ASSERT_FALSE(r.ok());
+  EXPECT_NE(r.error().find("my-secret-token"), std::string::npos);
+  const std::string redacted = json::redact(r.error());
+  EXPECT_EQ(redacted.find("my-secret-token"), std::string::npos) << redacted;
+  EXPECT_NE(redacted.find("invalid type: string, expected a boolean at line 1"), std::string::npos) << redacted;
+}
+
 TEST(RecordTextReader, DefaultedFieldTakesItsDefaultWhenMissing) {
   auto r = from_text<WithDefault>(R"({"version":"1.0"})");
   ASSERT_TRUE(r.ok()) << r.error();

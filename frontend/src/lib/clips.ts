@@ -1,0 +1,79 @@
+import type { ClipItem, ClipType } from '../types';
+
+export interface ClipClassification {
+  clip_type: ClipType;
+  is_sensitive: boolean;
+}
+
+// Secrets are recognised by their leading marker only; what follows is free.
+const SENSITIVE_PREFIXES = [
+  /^ghp_[A-Za-z0-9]{20,}/, // GitHub classic personal access token
+  /^sk-[A-Za-z0-9]{20,}/, // secret API key (OpenAI and others)
+  /^AKIA[A-Z0-9]{16}/, // AWS access-key id
+  /^-----BEGIN (?:[A-Z0-9]+ )*PRIVATE KEY-----/, // PEM private key of any type
+];
+
+const IMAGE_START = /^(?:\/mnt\/|[A-Za-z]:\\)/;
+const IMAGE_END = /\.(?:png|jpe?g|webp|gif|bmp|svg)$/i;
+
+const COLOR_RULES = [
+  /^#(?:[0-9a-fA-F]{3}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/,
+  /^rgba?\(\s*\d+\s*,\s*\d+\s*,\s*\d+.*\)$/,
+  /^hsla?\(\s*\d+.*\)$/,
+];
+
+const LINK_RULES = [
+  /^https?:\/\/\S+$/,
+  /^www\.\S+$/,
+  /^[A-Za-z0-9-]+\.(?:com|org|net|io|dev|br|app)(?:\/\S*)?$/,
+];
+
+const COMMAND_PREFIXES = [
+  'npm ', 'yarn ', 'pnpm ', 'cargo ', 'git ', 'docker ', 'kubectl ', 'wsl ',
+  'powershell ', 'sudo ', 'apt ', 'cd ', 'ls ', 'cat ', 'curl ', 'gh ',
+];
+const CODE_CHARS = /[{};()=>]/;
+const CODE_WORDS =
+  /(?:^|[^A-Za-z0-9_])(?:const|let|var|function|import|export|return|class|interface|fn|pub|struct|impl|async|await)(?:[^A-Za-z0-9_]|$)/;
+const CODE_PATHS = [/^\/mnt\/[a-z]\//, /^[A-Z]:\\/];
+
+function isCode(text: string): boolean {
+  return (
+    COMMAND_PREFIXES.some((p) => text.startsWith(p)) ||
+    CODE_CHARS.test(text) ||
+    CODE_WORDS.test(text) ||
+    CODE_PATHS.some((re) => re.test(text))
+  );
+}
+
+/** Kind of a clipboard text, and whether it looks like a secret. */
+export function classifyClip(raw: string): ClipClassification {
+  const text = raw.trim();
+  const is_sensitive = SENSITIVE_PREFIXES.some((re) => re.test(text));
+  let clip_type: ClipType = 'text';
+  if (IMAGE_START.test(text) && IMAGE_END.test(text)) clip_type = 'image';
+  else if (COLOR_RULES.some((re) => re.test(text))) clip_type = 'color';
+  else if (LINK_RULES.some((re) => re.test(text))) clip_type = 'link';
+  else if (isCode(text)) clip_type = 'code';
+  return { clip_type, is_sensitive };
+}
+
+export const HISTORY_LIMIT = 50;
+
+/** Pinned clips and snippets are the user's own: never limited, never dropped by a sync. */
+export function isKeptClip(clip: ClipItem): boolean {
+  return clip.pinned === true || (typeof clip.shortcut === 'string' && clip.shortcut !== '');
+}
+
+/** Kept clips first, in order, then the newest 50 of the others. */
+export function trimClipHistory(clips: ClipItem[]): ClipItem[] {
+  const kept: ClipItem[] = [];
+  const history: ClipItem[] = [];
+  for (const clip of clips) (isKeptClip(clip) ? kept : history).push(clip);
+  return kept.concat(history.slice(0, HISTORY_LIMIT));
+}
+
+/** Local time of day as the library shows it: "HH:MM", 24-hour clock. */
+export function clipTimestamp(date: Date = new Date()): string {
+  return date.toLocaleTimeString('pt-BR', { hour: '2-digit', minute: '2-digit', hour12: false });
+}

@@ -1,0 +1,19 @@
+import { StrictMode } from 'react';
+import { createRoot } from 'react-dom/client';
+import './index.css';
+import { nativeApi } from './lib/nativeApi';
+import { useClipboardStore } from './stores/clipboardStore';
+import { useDockStore } from './stores/dockStore';
+import { ViewRouter } from './views/ViewRouter';
+
+// The browser test rig drives the stores through this object; the shell never sets it.
+const testHooks = window.__NORVIX_TEST_HOOKS__;
+if (testHooks && typeof testHooks === 'object') {
+  Object.assign(testHooks, { useDockStore, useClipboardStore, nativeApi });
+}
+
+createRoot(document.getElementById('root')!).render(
+  <StrictMode>
+    <ViewRouter />
+  </StrictMode>,
+);

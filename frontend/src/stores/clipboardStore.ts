@@ -1,0 +1,205 @@
+// The page's copy of the clipboard library.
+import { createStore } from '../lib/createStore';
+import { nativeApi } from '../lib/nativeApi';
+import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../lib/clips';
+import type { ClipCollection, ClipItem, ClipType } from '../types';
+
+export { classifyClip, trimClipHistory } from '../lib/clips';
+
+/** Longest clipboard text the history takes, in characters after trimming. */
+export const MAX_SYNC_CHARS = 7999;
+
+export interface NewClip {
+  content: string;
+  clip_type?: ClipType | string;
+  pinned?: boolean;
+  shortcut?: string;
+  collection_id?: string;
+  ocr_text?: string;
+}
+
+export interface ClipboardState {
+  clips: ClipItem[];
+  collections: ClipCollection[];
+  isLoaded: boolean;
+  isExtractingOcrId: string | null;
+
+  loadLibrary: () => Promise<void>;
+  syncSystemClipboard: () => Promise<void>;
+  captureImageFromClipboard: () => Promise<ClipItem>;
+  extractOcrForClip: (id: string) => Promise<string>;
+  addCustomClip: (clip: NewClip) => Promise<void>;
+  updateClip: (id: string, patch: Partial<ClipItem>) => Promise<void>;
+  togglePinClip: (id: string) => Promise<void>;
+  removeClip: (id: string) => Promise<void>;
+  clearUnpinnedClips: () => Promise<void>;
+  addCollection: (name: string, color: string) => Promise<void>;
+  removeCollection: (id: string) => Promise<void>;
+}
+
+// Keys a re-copied text keeps from the clip it matches.
+const CARRIED_KEYS = [
+  'id', 'clip_type', 'pinned', 'image_preview', 'windows_path', 'wsl_path',
+  'dimensions', 'ocr_text', 'shortcut', 'collection_id',
+] as const;
+
+/** True when `text` has 1 to MAX_SYNC_CHARS characters (code points). */
+function hasSyncableLength(text: string): boolean {
+  if (text.length === 0) return false;
+  let count = 0;
+  for (const _ of text) {
+    if (++count > MAX_SYNC_CHARS) return false;
+  }
+  return true;
+}
+
+export const useClipboardStore = createStore<ClipboardState>((set, get) => {
+  /** Sets the clips, then saves the whole library as it now is. */
+  const commit = async (partial: Partial<ClipboardState>) => {
+    set(partial);
+    const { clips, collections } = get();
+    await nativeApi.saveClipboardLibrary({ clips, collections });
+  };
+
+  return {
+    clips: [],
+    collections: [],
+    isLoaded: false,
+    isExtractingOcrId: null,
+
+    loadLibrary: async () => {
+      try {
+        const data = await nativeApi.loadClipboardLibrary();
+        // An unusable reply must not wipe the copy we hold (the next save would store it).
+        if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
+        set({
+          clips: trimClipHistory(Array.isArray(data.clips) ? data.clips : []),
+          collections: Array.isArray(data.collections) ? data.collections : [],
+          isLoaded: true,
+        });
+      } catch (err) {
+        console.error('Erro ao carregar biblioteca de clipboard:', err);
+        set({ isLoaded: true });
+      }
+    },
+
+    syncSystemClipboard: async () => {
+      try {
+        const clipboard = typeof navigator !== 'undefined' ? navigator.clipboard : undefined;
+        if (!clipboard || typeof clipboard.readText !== 'function') return;
+        const text = (await clipboard.readText()).trim();
+        if (!hasSyncableLength(text)) return;
+
+        const { clips } = get();
+        if (clips[0]?.content === text) return;
+        // Snippets stand first after trimming, so the newest history entry is
+        // the first clip that is neither pinned nor a snippet.
+        if (clips.find((c) => !isKeptClip(c))?.content === text) return;
+
+        const { clip_type, is_sensitive } = classifyClip(text);
+        const earlier = clips.find((c) => c.content === text);
+        let clip: ClipItem;
+        if (earlier) {
+          const carried: Partial<ClipItem> = {};
+          for (const key of CARRIED_KEYS) {
+            if (earlier[key] !== undefined) (carried as Record<string, unknown>)[key] = earlier[key];
+          }
+          clip = { ...(carried as ClipItem), content: text, timestamp: clipTimestamp(), is_sensitive };
+        } else {
+          clip = { id: `clip-${Date.now()}`, content: text, clip_type, pinned: false, timestamp: clipTimestamp(), is_sensitive };
+        }
+        // Plain history duplicates collapse into the moved clip; pinned clips
+        // and snippets with the same text are the user's own and stay.
+        const others = clips.filter((c) => c !== earlier && (c.content !== text || isKeptClip(c)));
+        await commit({ clips: trimClipHistory([clip, ...others]) });
+      } catch {
+        // A refused clipboard read is normal (no focus, no permission).
+      }
+    },
+
+    captureImageFromClipboard: async () => {
+      const result = await nativeApi.saveClipboardImageForWsl();
+      await navigator.clipboard.writeText(result.wsl_path);
+      const clip: ClipItem = {
+        id: `clip-img-${Date.now()}`,
+        content: result.wsl_path,
+        clip_type: 'image',
+        pinned: false,
+        timestamp: clipTimestamp(),
+        ...(result.data_url ? { image_preview: result.data_url } : {}),
+        windows_path: result.windows_path,
+        wsl_path: result.wsl_path,
+        dimensions: result.dimensions || 'PNG',
+      };
+      const others = get().clips.filter((c) => c.wsl_path !== result.wsl_path && c.content !== result.wsl_path);
+      await commit({ clips: trimClipHistory([clip, ...others]) });
+      return clip;
+    },
+
+    extractOcrForClip: async (id) => {
+      const clip = get().clips.find((c) => c.id === id);
+      if (!clip) throw new Error('Item não encontrado');
+      const path = clip.windows_path || clip.content;
+      set({ isExtractingOcrId: id });
+      let text: string;
+      try {
+        text = await nativeApi.extractImageOcr(path);
+      } catch (err) {
+        set({ isExtractingOcrId: null });
+        throw err;
+      }
+      const clips = get().clips.map((c) => (c.id === id ? { ...c, ocr_text: text } : c));
+      await commit({ clips, isExtractingOcrId: null });
+      return text;
+    },
+
+    addCustomClip: async ({ content, clip_type, pinned, shortcut, collection_id, ocr_text }) => {
+      const classified = classifyClip(content);
+      const clip: ClipItem = {
+        id: `clip-${Date.now()}`,
+        content,
+        clip_type: clip_type || classified.clip_type,
+        pinned: pinned ?? true,
+        timestamp: clipTimestamp(),
+        is_sensitive: classified.is_sensitive,
+      };
+      const trimmedShortcut = shortcut?.trim();
+      if (trimmedShortcut) clip.shortcut = trimmedShortcut;
+      if (collection_id != null) clip.collection_id = collection_id;
+      if (ocr_text != null) clip.ocr_text = ocr_text;
+      await commit({ clips: trimClipHistory([clip, ...get().clips]) });
+    },
+
+    updateClip: async (id, patch) => {
+      const clips = get().clips.map((c) => (c.id === id ? { ...c, ...patch } : c));
+      await commit({ clips: trimClipHistory(clips) });
+    },
+
+    togglePinClip: async (id) => {
+      const clips = get().clips.map((c) => (c.id === id ? { ...c, pinned: !c.pinned } : c));
+      await commit({ clips: trimClipHistory(clips) });
+    },
+
+    removeClip: async (id) => {
+      await commit({ clips: get().clips.filter((c) => c.id !== id) });
+    },
+
+    clearUnpinnedClips: async () => {
+      await commit({ clips: get().clips.filter(isKeptClip) });
+    },
+
+    addCollection: async (name, color) => {
+      const collection: ClipCollection = { id: `col-${Date.now()}`, name: name.trim(), color };
+      await commit({ collections: [...get().collections, collection] });
+    },
+
+    removeCollection: async (id) => {
+      const clips = get().clips.map((c) => {
+        if (c.collection_id !== id) return c;
+        const { collection_id: _dropped, ...rest } = c;
+        return rest;
+      });
+      await commit({ clips, collections: get().collections.filter((col) => col.id !== id) });
+    },
+  };
+});

@@ -1,0 +1,325 @@
+// The page's main store: settings, workspaces, readings and update state.
+import { createStore } from '../lib/createStore';
+import { nativeApi } from '../lib/nativeApi';
+import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../lib/settings';
+import type {
+  AppConfig,
+  DockWidget,
+  PinnedApp,
+  SavedConfig,
+  ShortcutConfig,
+  SystemMetrics,
+  UpdateInfo,
+  WindowInfo,
+  Workspace,
+} from '../types';
+
+export interface DockState {
+  workspaces: Workspace[];
+  activeWorkspaceId: string;
+  metrics: SystemMetrics | null;
+  openWindows: WindowInfo[];
+  isLoading: boolean;
+  theme: string;
+  barPosition: string;
+  autoHide: boolean;
+  iconSize: number;
+  autostart: boolean;
+  updateInfo: UpdateInfo | null;
+  isCheckingUpdate: boolean;
+  isUpdateDownloaded: boolean;
+  githubUsername: string;
+  weatherCity: string;
+  pomodoroMinutes: number;
+  shortcuts: ShortcutConfig;
+
+  fetchWorkspaces: () => Promise<void>;
+  setActiveWorkspace: (id: string) => void;
+  updateMetrics: () => Promise<void>;
+  fetchOpenWindows: () => Promise<void>;
+  launchApp: (execPath: string) => Promise<void>;
+  setTheme: (theme: string) => void;
+  setBarPosition: (position: string) => void;
+  setIconSize: (size: number) => void;
+  toggleAutoHide: () => void;
+  toggleAutostart: () => Promise<void>;
+  setGithubUsername: (username: string) => void;
+  setWeatherCity: (city: string) => void;
+  setPomodoroMinutes: (minutes: number) => void;
+  setShortcuts: (shortcuts: ShortcutConfig) => void;
+  resetShortcuts: () => void;
+  checkForUpdates: () => Promise<UpdateInfo | null>;
+  addAppToWorkspace: (app: { name: string; exec_path: string; icon_name?: string }) => void;
+  removeAppFromWorkspace: (appId: string) => void;
+  toggleWidget: (widgetType: string, title: string) => void;
+  togglePinApp: (appId: string) => void;
+  reorderApps: (from: number, to: number) => void;
+  focusWindow: (id: number) => Promise<void>;
+  closeWindow: (id: number) => Promise<void>;
+}
+
+const WIDE_WIDGETS = new Set(['github', 'weather', 'media-player']);
+
+/** The settings record the page sends: ten keys in a fixed order, then the patch. */
+export function toSavedConfig(state: DockState, patch: Partial<SavedConfig> = {}): SavedConfig {
+  return {
+    theme: state.theme,
+    bar_position: state.barPosition,
+    auto_hide: state.autoHide,
+    icon_size: state.iconSize,
+    autostart: state.autostart,
+    github_username: state.githubUsername,
+    weather_city: state.weatherCity,
+    pomodoro_minutes: state.pomodoroMinutes,
+    shortcuts: state.shortcuts,
+    workspaces: state.workspaces,
+    ...patch,
+  };
+}
+
+function asList<T>(value: unknown): T[] {
+  return Array.isArray(value) ? (value as T[]) : [];
+}
+
+export const useDockStore = createStore<DockState>((set, get) => {
+  /** Saves the whole settings record without waiting; the layer logs failures. */
+  const save = (patch: Partial<SavedConfig>) => {
+    void nativeApi.saveConfig(toSavedConfig(get(), patch));
+  };
+
+  /** Replaces the active workspace by `edit(workspace)`; the list stays when none matches. */
+  const editActiveWorkspace = (edit: (ws: Workspace) => Workspace) => {
+    const { workspaces, activeWorkspaceId } = get();
+    const index = workspaces.findIndex((ws) => ws.id === activeWorkspaceId);
+    if (index >= 0) {
+      const next = workspaces.slice();
+      next[index] = edit(workspaces[index]);
+      set({ workspaces: next });
+    }
+    save({ workspaces: get().workspaces });
+  };
+
+  return {
+    workspaces: [],
+    activeWorkspaceId: 'work',
+    metrics: null,
+    openWindows: [],
+    isLoading: true,
+    theme: 'glass',
+    barPosition: 'bottom',
+    autoHide: false,
+    iconSize: 48,
+    autostart: false,
+    updateInfo: null,
+    isCheckingUpdate: false,
+    isUpdateDownloaded: false,
+    githubUsername: DEFAULT_GITHUB_USERNAME,
+    weatherCity: 'São Paulo',
+    pomodoroMinutes: 25,
+    shortcuts: { ...DEFAULT_SHORTCUTS },
+
+    fetchWorkspaces: async () => {
+      try {
+        const config = (await nativeApi.loadConfig()) as AppConfig;
+        const fromNative = await nativeApi.getWorkspaces();
+        const workspaces =
+          Array.isArray(config.workspaces) && config.workspaces.length > 0
+            ? config.workspaces
+            : asList<Workspace>(fromNative);
+        set({
+          workspaces,
+          theme: config.theme || 'glass',
+          barPosition: config.bar_position || 'bottom',
+          autoHide: Boolean(config.auto_hide),
+          iconSize: config.icon_size || 48,
+          autostart: Boolean(config.autostart),
+          githubUsername: config.github_username || DEFAULT_GITHUB_USERNAME,
+          weatherCity: config.weather_city || 'São Paulo',
+          pomodoroMinutes: config.pomodoro_minutes || 25,
+          shortcuts: { ...DEFAULT_SHORTCUTS, ...(config.shortcuts ?? {}) } as ShortcutConfig,
+          activeWorkspaceId: workspaces[0]?.id ?? 'work',
+          isLoading: false,
+        });
+      } catch (err) {
+        console.error('Erro ao carregar configurações:', err);
+        let workspaces: Workspace[] = [];
+        try {
+          workspaces = asList<Workspace>(await nativeApi.getWorkspaces());
+        } catch (inner) {
+          console.error('Erro ao carregar configurações:', inner);
+        }
+        // Loading must end even when both answers are unusable.
+        set({ workspaces, activeWorkspaceId: workspaces[0]?.id ?? 'work', isLoading: false });
+      }
+    },
+
+    setActiveWorkspace: (id) => set({ activeWorkspaceId: id }),
+
+    updateMetrics: async () => {
+      try {
+        if (await nativeApi.checkFullscreenApp()) return;
+        set({ metrics: await nativeApi.getSystemMetrics() });
+      } catch (err) {
+        console.error('Erro ao atualizar métricas:', err);
+      }
+    },
+
+    fetchOpenWindows: async () => {
+      try {
+        set({ openWindows: await nativeApi.listOpenWindows() });
+      } catch (err) {
+        console.error('Erro ao carregar janelas abertas:', err);
+      }
+    },
+
+    launchApp: async (execPath) => {
+      try {
+        await nativeApi.launchApp(execPath);
+      } catch (err) {
+        console.error('Erro ao abrir app:', err);
+      }
+    },
+
+    setTheme: (theme) => {
+      set({ theme });
+      save({ theme });
+    },
+
+    setBarPosition: (position) => {
+      set({ barPosition: position });
+      save({ bar_position: position });
+      void nativeApi.positionDockWindow(position);
+    },
+
+    setIconSize: (size) => {
+      set({ iconSize: size });
+      save({ icon_size: size });
+    },
+
+    toggleAutoHide: () => {
+      const autoHide = !get().autoHide;
+      set({ autoHide });
+      save({ auto_hide: autoHide });
+    },
+
+    toggleAutostart: async () => {
+      const autostart = !get().autostart;
+      set({ autostart });
+      await nativeApi.setAutostart(autostart);
+      save({ autostart });
+    },
+
+    setGithubUsername: (username) => {
+      set({ githubUsername: username });
+      save({ github_username: username });
+    },
+
+    setWeatherCity: (city) => {
+      set({ weatherCity: city });
+      save({ weather_city: city });
+    },
+
+    setPomodoroMinutes: (minutes) => {
+      set({ pomodoroMinutes: minutes });
+      save({ pomodoro_minutes: minutes });
+    },
+
+    setShortcuts: (shortcuts) => {
+      set({ shortcuts });
+      save({ shortcuts });
+    },
+
+    resetShortcuts: () => {
+      const shortcuts = { ...DEFAULT_SHORTCUTS };
+      set({ shortcuts });
+      save({ shortcuts });
+    },
+
+    checkForUpdates: async () => {
+      set({ isCheckingUpdate: true });
+      try {
+        const info = await nativeApi.checkForUpdates();
+        set({ updateInfo: info, isCheckingUpdate: false });
+        if (info?.has_update && typeof info.download_url === 'string' && info.download_url !== '') {
+          nativeApi.downloadUpdateSilent(info.download_url).then(
+            () => {
+              console.log('[AutoUpdater] Atualização baixada com sucesso e pronta para reiniciar.');
+              set({ isUpdateDownloaded: true });
+            },
+            (err) => {
+              console.warn('[AutoUpdater] Falha no download silencioso:', err);
+            },
+          );
+        }
+        return info;
+      } catch (err) {
+        console.error('Erro na checagem de atualizações:', err);
+        set({ isCheckingUpdate: false });
+        return null;
+      }
+    },
+
+    addAppToWorkspace: ({ name, exec_path, icon_name }) => {
+      const app: PinnedApp = {
+        id: `app-${Date.now()}`,
+        name,
+        exec_path,
+        icon_name: icon_name || 'Layers',
+        is_running: false,
+      };
+      editActiveWorkspace((ws) => ({ ...ws, pinned_apps: [...ws.pinned_apps, app] }));
+    },
+
+    removeAppFromWorkspace: (appId) => {
+      editActiveWorkspace((ws) => ({ ...ws, pinned_apps: ws.pinned_apps.filter((a) => a.id !== appId) }));
+    },
+
+    toggleWidget: (widgetType, title) => {
+      editActiveWorkspace((ws) => {
+        if (ws.widgets.some((w) => w.widget_type === widgetType)) {
+          return { ...ws, widgets: ws.widgets.filter((w) => w.widget_type !== widgetType) };
+        }
+        const widget: DockWidget = {
+          id: `widget-${widgetType}-${Date.now()}`,
+          widget_type: widgetType,
+          size: WIDE_WIDGETS.has(widgetType) ? 'wide' : 'tile',
+          title,
+        };
+        return { ...ws, widgets: [...ws.widgets, widget] };
+      });
+    },
+
+    togglePinApp: (appId) => {
+      editActiveWorkspace((ws) => ({
+        ...ws,
+        pinned_apps: ws.pinned_apps.map((a) => (a.id === appId ? { ...a, is_running: !a.is_running } : a)),
+      }));
+    },
+
+    reorderApps: (from, to) => {
+      editActiveWorkspace((ws) => {
+        const apps = ws.pinned_apps.slice();
+        const [moved] = apps.splice(from, 1);
+        if (moved) apps.splice(to, 0, moved);
+        return { ...ws, pinned_apps: apps };
+      });
+    },
+
+    focusWindow: async (id) => {
+      try {
+        await nativeApi.focusWindow(id);
+      } catch (err) {
+        console.error('Erro ao focar janela:', err);
+      }
+    },
+
+    closeWindow: async (id) => {
+      try {
+        await nativeApi.closeWindow(id);
+        await get().fetchOpenWindows();
+      } catch (err) {
+        console.error('Erro ao fechar janela:', err);
+      }
+    },
+  };
+});

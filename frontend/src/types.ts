@@ -1,0 +1,156 @@
+// Records exchanged with the native core; keys are the JSON keys.
+
+export interface ShortcutConfig {
+  quick_paste: string;
+  clipboard_library: string;
+  command_palette: string;
+  settings: string;
+  toggle_dock: string;
+}
+
+export interface PinnedApp {
+  id: string;
+  name: string;
+  exec_path: string;
+  icon_name: string;
+  is_running: boolean;
+}
+
+export interface DockWidget {
+  id: string;
+  widget_type: string;
+  size: string;
+  title: string;
+}
+
+export interface Workspace {
+  id: string;
+  name: string;
+  color: string;
+  pinned_apps: PinnedApp[];
+  widgets: DockWidget[];
+}
+
+export interface AppConfig {
+  theme: string;
+  auto_hide: boolean;
+  bar_position: string;
+  icon_size?: number | null;
+  autostart?: boolean | null;
+  github_username?: string | null;
+  weather_city?: string | null;
+  pomodoro_minutes?: number | null;
+  pause_in_fullscreen?: boolean | null;
+  auto_update_on_restart?: boolean | null;
+  shortcuts?: Partial<ShortcutConfig> | null;
+  workspaces: Workspace[];
+}
+
+/** The settings record as the page sends it: ten keys, never the two it does not own. */
+export interface SavedConfig {
+  theme: string;
+  bar_position: string;
+  auto_hide: boolean;
+  icon_size: number;
+  autostart: boolean;
+  github_username: string;
+  weather_city: string;
+  pomodoro_minutes: number;
+  shortcuts: ShortcutConfig;
+  workspaces: Workspace[];
+}
+
+export type ClipType = 'text' | 'code' | 'link' | 'color' | 'image';
+
+export interface ClipItem {
+  id: string;
+  content: string;
+  clip_type: ClipType | string;
+  pinned: boolean;
+  timestamp: string;
+  is_sensitive?: boolean;
+  image_preview?: string;
+  windows_path?: string;
+  wsl_path?: string;
+  dimensions?: string;
+  ocr_text?: string;
+  shortcut?: string;
+  collection_id?: string;
+}
+
+export interface ClipCollection {
+  id: string;
+  name: string;
+  color: string;
+}
+
+export interface ClipboardLibraryData {
+  clips: ClipItem[];
+  collections: ClipCollection[];
+}
+
+export interface ClipboardImageResult {
+  windows_path: string;
+  wsl_path: string;
+  data_url: string;
+  dimensions: string;
+}
+
+export interface SystemMetrics {
+  cpu_usage: number;
+  memory_used_mb: number;
+  memory_total_mb: number;
+  memory_percentage: number;
+}
+
+export interface MediaTrackInfo {
+  title: string;
+  artist: string;
+  is_playing: boolean;
+  progress_percent: number;
+}
+
+export interface AIQuotaInfo {
+  id: string;
+  name: string;
+  used_requests: number;
+  total_requests: number;
+  used_percentage: number;
+  resets_in: string;
+  status: 'ok' | 'warning' | 'exceeded' | string;
+  cost_estimate_usd: number | null;
+  source: string;
+}
+
+export interface WindowInfo {
+  id: number;
+  title: string;
+  process_name: string;
+  is_minimized: boolean;
+}
+
+export interface MonitorInfo {
+  index: number;
+  name: string;
+  width: number;
+  height: number;
+  is_current: boolean;
+}
+
+export interface GitHubContributionsPayload {
+  total_contributions: number;
+  weeks: number[][];
+  username: string;
+}
+
+export interface UpdateInfo {
+  current_version: string;
+  latest_version: string;
+  has_update: boolean;
+  release_notes: string;
+  download_url?: string | null;
+  asset_name?: string | null;
+  published_at?: string | null;
+  page_url: string;
+  auto_update_enabled: boolean;
+}

@@ -1,0 +1,21 @@
+import { currentWindowLabel } from '../lib/shell';
+
+export type WindowView = 'main' | 'settings' | 'clipboard-library';
+
+function asView(value: string | null | undefined): WindowView | null {
+  return value === 'settings' || value === 'clipboard-library' ? value : null;
+}
+
+/** Inside the shell the window label decides; the `view` query serves outside it. */
+export function getWindowView(): WindowView {
+  if (typeof window === 'undefined') return 'main';
+  const byLabel = asView(currentWindowLabel());
+  if (byLabel) return byLabel;
+  let query: string | null = null;
+  try {
+    query = new URLSearchParams(window.location.search).get('view');
+  } catch {
+    query = null;
+  }
+  return asView(query) ?? 'main';
+}

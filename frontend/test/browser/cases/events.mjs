@@ -1,0 +1,113 @@
+// Each window reloads its copy of the stores on the native events it follows.
+import assert from 'node:assert/strict';
+import { waitUntil } from '../rig/harness.mjs';
+
+async function ready(ctx, cmd) {
+  await ctx.waitForCalls(cmd);
+  await ctx.page.waitForSelector('[data-view]', { state: 'attached' });
+}
+
+/** Emits `event` once subscribed, then checks which commands it caused. */
+async function emitAndExpect(ctx, event, expected) {
+  await waitUntil(() => ctx.liveListeners().includes(event), 5000, () => `listener for ${event}`);
+  const before = ctx.rec.calls.length;
+  assert.equal(await ctx.emit(event, { ignored: true }), 1, `one handler for ${event}`);
+  if (expected.length) await waitUntil(() => ctx.rec.calls.length >= before + expected.length, 5000, () => expected.join(', '));
+  await ctx.page.waitForTimeout(100);
+  assert.deepEqual(ctx.commands().slice(before), expected, `commands after ${event}`);
+}
+
+// [window label, event, commands the reload makes]
+const RELOADS = [
+  ['main', 'config-updated', ['load_config', 'get_workspaces']],
+  ['main', 'clipboard-library-updated', ['load_clipboard_library']],
+  ['main', 'settings-opened', []],
+  ['settings', 'settings-opened', ['load_config', 'get_workspaces']],
+  ['settings', 'config-updated', []],
+  ['clipboard-library', 'clipboard-library-opened', ['load_clipboard_library']],
+  ['clipboard-library', 'clipboard-library-updated', ['load_clipboard_library']],
+  ['clipboard-library', 'config-updated', []],
+];
+
+const FIRST_LOAD = { main: 'load_clipboard_library', settings: 'get_workspaces', 'clipboard-library': 'load_clipboard_library' };
+
+// The events each root subscribes to, and nothing else.
+const SUBSCRIPTIONS = {
+  main: ['clipboard-library-updated', 'config-updated'],
+  settings: ['settings-opened'],
+  'clipboard-library': ['clipboard-library-opened', 'clipboard-library-updated'],
+};
+
+export const cases = [
+  ...Object.entries(SUBSCRIPTIONS).map(([label, events]) => ({
+    name: `window ${label} subscribes to ${events.join(' and ')}`,
+    open: { label },
+    async run(ctx) {
+      await ready(ctx, FIRST_LOAD[label]);
+      await waitUntil(() => ctx.liveListeners().length >= events.length, 5000, () => events.join(', '));
+      await ctx.page.waitForTimeout(100);
+      assert.deepEqual(ctx.liveListeners(), events);
+    },
+  })),
+
+  ...RELOADS.map(([label, event, expected]) => ({
+    name: `window ${label}: ${event} ${expected.length ? `reloads with ${expected.join(' + ')}` : 'reloads nothing'}`,
+    open: { label },
+    async run(ctx) {
+      await ready(ctx, FIRST_LOAD[label]);
+      if (!expected.length) {
+        // Nobody listens: the emit reaches no handler and causes no call.
+        await ctx.page.waitForTimeout(150);
+        const before = ctx.rec.calls.length;
+        assert.equal(await ctx.emit(event), 0);
+        await ctx.page.waitForTimeout(100);
+        assert.equal(ctx.rec.calls.length, before);
+        return;
+      }
+      await emitAndExpect(ctx, event, expected);
+    },
+  })),
+
+  {
+    name: 'the dock keeps its active workspace across a settings reload',
+    open: { label: 'main' },
+    async run(ctx) {
+      await ready(ctx, 'load_clipboard_library');
+      await ctx.hooks((h) => h.useDockStore.getState().setActiveWorkspace('personal'));
+      await emitAndExpect(ctx, 'config-updated', ['load_config', 'get_workspaces']);
+      await waitUntil(async () => (await ctx.hooks((h) => h.useDockStore.getState().activeWorkspaceId)) === 'personal');
+
+      // A reload whose list lacks that workspace falls back to the first one.
+      ctx.answers.load_config = { reply: { theme: 'glass', auto_hide: false, bar_position: 'bottom', workspaces: [{ id: 'solo', name: 'Solo', color: '#000000', pinned_apps: [], widgets: [] }] } };
+      await emitAndExpect(ctx, 'config-updated', ['load_config', 'get_workspaces']);
+      await ctx.page.waitForTimeout(50);
+      assert.equal(await ctx.hooks((h) => h.useDockStore.getState().activeWorkspaceId), 'solo');
+    },
+  },
+
+  {
+    name: 'the library reload replaces the clips with those of the native side',
+    open: { label: 'clipboard-library' },
+    async run(ctx) {
+      await ready(ctx, 'load_clipboard_library');
+      ctx.answers.load_clipboard_library = { reply: { clips: [{ id: 'n1', content: 'novo', clip_type: 'text', pinned: false, timestamp: '11:00' }], collections: [] } };
+      await emitAndExpect(ctx, 'clipboard-library-updated', ['load_clipboard_library']);
+      const clips = await ctx.hooks((h) => h.useClipboardStore.getState().clips.map((c) => c.id));
+      assert.deepEqual(clips, ['n1']);
+    },
+  },
+
+  {
+    name: 'outside the shell a library change in another tab reloads the dock\'s copy',
+    open: { label: null },
+    async run(ctx) {
+      await ctx.page.waitForSelector('[data-view="main"]', { state: 'attached' });
+      const other = await ctx.context.newPage();
+      await other.goto(ctx.url);
+      await other.evaluate(() =>
+        localStorage.setItem('norvix_clipboard_library', JSON.stringify({ clips: [{ id: 'tab', content: 'de outra aba', clip_type: 'text', pinned: true, timestamp: '12:00' }], collections: [] })),
+      );
+      await waitUntil(async () => (await ctx.hooks((h) => h.useClipboardStore.getState().clips[0]?.id)) === 'tab', 5000, () => 'reloaded library');
+    },
+  },
+];

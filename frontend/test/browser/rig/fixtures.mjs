@@ -1,0 +1,41 @@
+// Default answers of the scripted native side. A case overrides any of them.
+
+export const workspaces = () => [
+  {
+    id: 'work',
+    name: 'Trabalho',
+    color: '#3b82f6',
+    pinned_apps: [{ id: 'term', name: 'Terminal', exec_path: 'wt.exe', icon_name: 'Terminal', is_running: false }],
+    widgets: [{ id: 'clock-1', widget_type: 'clock', size: 'tile', title: 'Relógio' }],
+  },
+  { id: 'personal', name: 'Pessoal', color: '#10b981', pinned_apps: [], widgets: [] },
+];
+
+export const config = () => ({
+  theme: 'glass',
+  auto_hide: false,
+  bar_position: 'bottom',
+  icon_size: 48,
+  autostart: false,
+  github_username: 'octocat',
+  weather_city: 'São Paulo',
+  pomodoro_minutes: 25,
+  pause_in_fullscreen: null,
+  auto_update_on_restart: null,
+  shortcuts: null,
+  workspaces: workspaces(),
+});
+
+export const library = () => ({
+  clips: [{ id: 'clip-1', content: 'olá', clip_type: 'text', pinned: false, timestamp: '10:00' }],
+  collections: [],
+});
+
+/** Answers: { reply } resolves, { reject } rejects; a function gets (args, call). */
+export const defaultAnswers = () => ({
+  load_config: { reply: config() },
+  get_workspaces: { reply: workspaces() },
+  load_clipboard_library: { reply: library() },
+  check_fullscreen_app: { reply: false },
+  get_cursor_in_window: { reply: null },
+});

@@ -1,0 +1,272 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { ClipItem } from '../../src/types';
+import { deferred, fakeIpc, flush, loadPage, removeClipboard, stubClipboard } from './helpers';
+
+const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
+  id, content: `text ${id}`, clip_type: 'text', pinned: false, timestamp: '09:00', ...extra,
+});
+
+const NOW = new Date(2024, 0, 2, 14, 5, 0);
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['Date'] });
+  vi.setSystemTime(NOW);
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+});
+afterEach(async () => {
+  vi.useRealTimers();
+  await flush();
+});
+
+async function store(answers: Record<string, unknown> = {}, clips: ClipItem[] = []) {
+  const ipc = fakeIpc(answers);
+  const page = await loadPage(ipc);
+  const s = page.useClipboardStore;
+  s.setState({ clips, collections: [{ id: 'col1', name: 'Um', color: '#fff' }] });
+  const saves = () => ipc.calls.filter((c) => c.cmd === 'save_clipboard_library').map((c) => (c.args as { data: { clips: ClipItem[] } }).data);
+  return { ipc, s, saves, ids: () => s.getState().clips.map((c) => c.id) };
+}
+
+describe('loadLibrary', () => {
+  it('replaces both lists, trimmed, and marks the store loaded', async () => {
+    const clips = [clip('a'), clip('p', { pinned: true })];
+    const collections = [{ id: 'x', name: 'X', color: '#000' }];
+    const { s, saves } = await store({ load_clipboard_library: { clips, collections } });
+    await s.getState().loadLibrary();
+    expect(s.getState()).toMatchObject({ clips: [clips[1], clips[0]], collections, isLoaded: true });
+    expect(saves()).toEqual([]);
+  });
+
+  it('an unusable reply only marks the store loaded', async () => {
+    const { s } = await store({ load_clipboard_library: null }, [clip('keep')]);
+    await s.getState().loadLibrary();
+    expect(s.getState()).toMatchObject({ isLoaded: true, clips: [clip('keep')] });
+    expect(console.error).toHaveBeenCalledWith('Erro ao carregar biblioteca de clipboard:', expect.any(Error));
+  });
+
+  it('absent lists read as empty', async () => {
+    const { s } = await store({ load_clipboard_library: {} }, [clip('old')]);
+    await s.getState().loadLibrary();
+    expect(s.getState()).toMatchObject({ clips: [], collections: [], isLoaded: true });
+  });
+});
+
+describe('syncSystemClipboard', () => {
+  it.each([
+    { name: 'empty after trimming', text: ' \n\t ', taken: false },
+    { name: '7,999 characters', text: 'a'.repeat(7999), taken: true },
+    { name: '7,999 characters after trimming', text: `  ${'a'.repeat(7999)}\n`, taken: true },
+    { name: '8,000 characters', text: 'a'.repeat(8000), taken: false },
+    { name: '7,999 characters outside the basic plane', text: '😀'.repeat(7999), taken: true },
+    { name: '8,000 characters outside the basic plane', text: '😀'.repeat(8000), taken: false },
+  ])('bounds: $name', async ({ text, taken }) => {
+    stubClipboard(text);
+    const { s, saves } = await store();
+    await s.getState().syncSystemClipboard();
+    expect(s.getState().clips).toHaveLength(taken ? 1 : 0);
+    expect(saves()).toHaveLength(taken ? 1 : 0);
+  });
+
+  it('adds a new text first, classified, with a fresh id and time', async () => {
+    stubClipboard('  git status  ');
+    const { s, saves } = await store({}, [clip('a')]);
+    await s.getState().syncSystemClipboard();
+    expect(s.getState().clips[0]).toEqual({
+      id: `clip-${NOW.getTime()}`, content: 'git status', clip_type: 'code', pinned: false, timestamp: '14:05', is_sensitive: false,
+    });
+    expect(saves()).toEqual([{ clips: s.getState().clips, collections: s.getState().collections }]);
+  });
+
+  it('does nothing without a clipboard interface or when reading is refused', async () => {
+    removeClipboard();
+    const { s, saves } = await store();
+    await s.getState().syncSystemClipboard();
+    const { box } = stubClipboard('x');
+    box.refuse = true;
+    await s.getState().syncSystemClipboard();
+    expect(s.getState().clips).toEqual([]);
+    expect(saves()).toEqual([]);
+    expect(console.error).not.toHaveBeenCalled();
+  });
+
+  it.each([
+    { name: 'the first clip', clips: [clip('p', { pinned: true, content: 'same' }), clip('h')] },
+    { name: 'the first clip that is not pinned', clips: [clip('p', { pinned: true }), clip('h', { content: 'same' })] },
+    {
+      name: 'the newest history clip behind a snippet',
+      clips: [clip('p', { pinned: true }), clip('s', { shortcut: ';s' }), clip('h', { content: 'same' })],
+    },
+  ])('copying again the text of $name changes nothing', async ({ clips }) => {
+    stubClipboard('same');
+    const { s, saves } = await store({}, clips);
+    await s.getState().syncSystemClipboard();
+    expect(s.getState().clips).toBe(clips);
+    expect(saves()).toEqual([]);
+  });
+
+  it('moves an older clip to the front of its group with its id, pin, shortcut and collection', async () => {
+    stubClipboard('old');
+    const older = clip('o', { content: 'old', pinned: true, shortcut: ';o', collection_id: 'col1', ocr_text: 'n', clip_type: 'code' });
+    const { s, ids } = await store({}, [clip('p', { pinned: true }), clip('h'), older]);
+    await s.getState().syncSystemClipboard();
+    expect(ids()).toEqual(['o', 'p', 'h']);
+    expect(s.getState().clips[0]).toEqual({ ...older, timestamp: '14:05', is_sensitive: false });
+  });
+
+  it('collapses plain duplicates into one but never drops pinned clips or snippets', async () => {
+    stubClipboard('dup');
+    const clips = [
+      clip('h1'),
+      clip('d1', { content: 'dup' }),
+      clip('d2', { content: 'dup' }),
+      clip('pin', { content: 'dup', pinned: true }),
+      clip('snip', { content: 'dup', shortcut: ';d' }),
+    ];
+    const { s, ids } = await store({}, clips);
+    await s.getState().syncSystemClipboard();
+    expect(ids()).toEqual(['pin', 'snip', 'd1', 'h1']);
+    expect(s.getState().clips.filter((c) => c.content === 'dup')).toHaveLength(3);
+  });
+
+  it('a pinned duplicate that matches first is moved, the other copies of the user stay', async () => {
+    stubClipboard('dup');
+    const clips = [clip('s', { shortcut: ';x' }), clip('h'), clip('pin', { content: 'dup', pinned: true }), clip('d', { content: 'dup' })];
+    const { s, ids } = await store({}, clips);
+    await s.getState().syncSystemClipboard();
+    expect(ids()).toEqual(['pin', 's', 'h']);
+  });
+
+  it('the 51st history clip drops the oldest; kept clips stay first', async () => {
+    stubClipboard('new');
+    const history = Array.from({ length: 50 }, (_, i) => clip(`h${i}`));
+    const { s, ids } = await store({}, [clip('p', { pinned: true }), ...history]);
+    await s.getState().syncSystemClipboard();
+    expect(ids()).toHaveLength(51);
+    expect(ids().slice(0, 2)).toEqual(['p', `clip-${NOW.getTime()}`]);
+    expect(ids()).not.toContain('h49');
+  });
+
+  it('reads the library after the clipboard answers, so a clip added meanwhile stays', async () => {
+    const { clipboard } = stubClipboard();
+    const gate = deferred<string>();
+    clipboard.readText.mockReturnValueOnce(gate.promise);
+    const { s } = await store();
+    const sync = s.getState().syncSystemClipboard();
+    await s.getState().addCustomClip({ content: 'meanwhile', pinned: false });
+    gate.resolve('copied');
+    await sync;
+    expect(s.getState().clips.map((c) => c.content)).toEqual(['copied', 'meanwhile']);
+  });
+});
+
+describe('captureImageFromClipboard', () => {
+  const capture = { windows_path: '/tmp/norvix-clips/clip-1.png', wsl_path: '/tmp/norvix-clips/clip-1.png', data_url: '', dimensions: '' };
+
+  it('adds the image clip, puts its path on the clipboard and drops clips of the same path', async () => {
+    const { clipboard } = stubClipboard();
+    const { s, saves, ids } = await store({ save_clipboard_image_for_wsl: capture }, [
+      clip('a', { wsl_path: capture.wsl_path }),
+      clip('b', { content: capture.wsl_path }),
+      clip('c'),
+    ]);
+    const made = await s.getState().captureImageFromClipboard();
+    expect(made).toEqual({
+      id: `clip-img-${NOW.getTime()}`, content: capture.wsl_path, clip_type: 'image', pinned: false, timestamp: '14:05',
+      windows_path: capture.windows_path, wsl_path: capture.wsl_path, dimensions: 'PNG',
+    });
+    expect(clipboard.writeText).toHaveBeenCalledWith(capture.wsl_path);
+    expect(ids()).toEqual([made.id, 'c']);
+    expect(saves()).toHaveLength(1);
+  });
+
+  it('keeps the preview and size when the shell gives them', async () => {
+    stubClipboard();
+    const { s } = await store({ save_clipboard_image_for_wsl: { ...capture, data_url: 'data:image/png;base64,AA', dimensions: '2x3' } });
+    const made = await s.getState().captureImageFromClipboard();
+    expect(made).toMatchObject({ image_preview: 'data:image/png;base64,AA', dimensions: '2x3' });
+  });
+
+  it.each([
+    ['the capture fails', { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' } }, false],
+    ['the clipboard write fails', { save_clipboard_image_for_wsl: capture }, true],
+  ])('passes the failure on and changes nothing when %s', async (_name, answers, refuseWrite) => {
+    const { clipboard } = stubClipboard();
+    if (refuseWrite) clipboard.writeText.mockRejectedValueOnce(new Error('denied'));
+    const { s, saves } = await store(answers, [clip('a')]);
+    await expect(s.getState().captureImageFromClipboard()).rejects.toBeTruthy();
+    expect(s.getState().clips).toEqual([clip('a')]);
+    expect(saves()).toEqual([]);
+  });
+});
+
+describe('extractOcrForClip', () => {
+  it('recognises the image at the windows path, else the content, and saves the text', async () => {
+    const { ipc, s, saves } = await store({ extract_image_ocr: 'olá' }, [
+      clip('i1', { clip_type: 'image', content: '/a.png', windows_path: 'C:\\a.png' }),
+      clip('i2', { clip_type: 'image', content: '/b.png' }),
+    ]);
+    const run = s.getState().extractOcrForClip('i1');
+    expect(s.getState().isExtractingOcrId).toBe('i1');
+    expect(await run).toBe('olá');
+    await s.getState().extractOcrForClip('i2');
+    expect(ipc.calls.filter((c) => c.cmd === 'extract_image_ocr').map((c) => c.args)).toEqual([{ windowsPath: 'C:\\a.png' }, { windowsPath: '/b.png' }]);
+    expect(s.getState().clips.map((c) => c.ocr_text)).toEqual(['olá', 'olá']);
+    expect(s.getState().isExtractingOcrId).toBeNull();
+    expect(saves()).toHaveLength(2);
+  });
+
+  it('an unknown id fails with "Item não encontrado"; a failed recognition is passed on', async () => {
+    const { s, saves } = await store({ extract_image_ocr: { reject: 'Não foi possível extrair texto desta imagem no macOS.' } }, [clip('i')]);
+    await expect(s.getState().extractOcrForClip('nope')).rejects.toThrow('Item não encontrado');
+    await expect(s.getState().extractOcrForClip('i')).rejects.toBe('Não foi possível extrair texto desta imagem no macOS.');
+    expect(s.getState().isExtractingOcrId).toBeNull();
+    expect(saves()).toEqual([]);
+  });
+
+  it('keeps changes made while the recognition ran', async () => {
+    const gate = deferred<string>();
+    const { s } = await store({ extract_image_ocr: () => gate.promise }, [clip('i', { clip_type: 'image' }), clip('gone')]);
+    const run = s.getState().extractOcrForClip('i');
+    await s.getState().removeClip('gone');
+    await s.getState().togglePinClip('i');
+    gate.resolve('texto');
+    await run;
+    expect(s.getState().clips).toEqual([clip('i', { clip_type: 'image', pinned: true, ocr_text: 'texto' })]);
+  });
+});
+
+describe('editing the library', () => {
+  it('addCustomClip puts a pinned clip first, classifies it and keeps only given keys', async () => {
+    const { s } = await store({}, [clip('a')]);
+    await s.getState().addCustomClip({ content: ' #fff ', shortcut: '  ;w  ', collection_id: 'col1' });
+    await s.getState().addCustomClip({ content: 'plain', clip_type: 'code', pinned: false, shortcut: '   ', ocr_text: 'nota' });
+    const [snippet, plain] = s.getState().clips;
+    expect(snippet).toEqual({ id: `clip-${NOW.getTime()}`, content: ' #fff ', clip_type: 'color', pinned: true, timestamp: '14:05', is_sensitive: false, shortcut: ';w', collection_id: 'col1' });
+    expect(plain).toEqual({ id: `clip-${NOW.getTime()}`, content: 'plain', clip_type: 'code', pinned: false, timestamp: '14:05', is_sensitive: false, ocr_text: 'nota' });
+  });
+
+  it('updateClip and togglePinClip re-trim; removeClip and clearUnpinnedClips remove', async () => {
+    const { s, ids, saves } = await store({}, [clip('a'), clip('b'), clip('c', { shortcut: ';c' })]);
+    await s.getState().updateClip('b', { shortcut: ';b' });
+    expect(ids()).toEqual(['b', 'c', 'a']);
+    await s.getState().togglePinClip('a');
+    expect(ids()).toEqual(['b', 'c', 'a']);
+    await s.getState().togglePinClip('a');
+    await s.getState().clearUnpinnedClips();
+    expect(ids()).toEqual(['b', 'c']);
+    await s.getState().removeClip('c');
+    expect(ids()).toEqual(['b']);
+    expect(saves()).toHaveLength(5);
+  });
+
+  it('collections: added with a trimmed name; removing one takes it off its clips', async () => {
+    const { s, saves } = await store({}, [clip('a', { collection_id: 'col1' }), clip('b', { collection_id: 'other' })]);
+    await s.getState().addCollection('  Nova  ', '#123456');
+    expect(s.getState().collections.at(-1)).toEqual({ id: `col-${NOW.getTime()}`, name: 'Nova', color: '#123456' });
+    await s.getState().removeCollection('col1');
+    expect(s.getState().collections.map((c) => c.id)).toEqual([`col-${NOW.getTime()}`]);
+    expect(s.getState().clips[0]).not.toHaveProperty('collection_id');
+    expect(s.getState().clips[1].collection_id).toBe('other');
+    expect(saves().at(-1)).toEqual({ clips: s.getState().clips, collections: s.getState().collections });
+  });
+});

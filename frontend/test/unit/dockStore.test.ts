@@ -1,0 +1,281 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { sampleWorkspaces } from '../../src/lib/sampleData';
+import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../../src/lib/settings';
+import type { Workspace } from '../../src/types';
+import { deferred, fakeIpc, flush, loadPage } from './helpers';
+
+const ws = (id: string, extra: Partial<Workspace> = {}): Workspace => ({
+  id, name: id, color: '#111111', pinned_apps: [], widgets: [], ...extra,
+});
+
+const SAVED_KEYS = [
+  'theme', 'bar_position', 'auto_hide', 'icon_size', 'autostart',
+  'github_username', 'weather_city', 'pomodoro_minutes', 'shortcuts', 'workspaces',
+];
+
+afterEach(async () => {
+  await flush();
+});
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
+  vi.spyOn(console, 'warn').mockImplementation(() => undefined);
+  vi.spyOn(console, 'log').mockImplementation(() => undefined);
+});
+
+async function loaded(answers: Record<string, unknown> = {}) {
+  const ipc = fakeIpc({ get_workspaces: [ws('native-a'), ws('native-b')], ...answers });
+  const page = await loadPage(ipc);
+  return { ipc, ...page, saves: async () => (await flush(), ipc.calls).filter((c) => c.cmd === 'save_config').map((c) => (c.args as { config: Record<string, unknown> }).config) };
+}
+
+describe('fetchWorkspaces', () => {
+  it.each([
+    {
+      name: 'empty and zero values fall back',
+      config: { theme: '', auto_hide: null, bar_position: null, icon_size: 0, autostart: null, github_username: '', weather_city: null, pomodoro_minutes: 0, shortcuts: null, workspaces: [ws('w1')] },
+      expected: { theme: 'glass', barPosition: 'bottom', autoHide: false, iconSize: 48, autostart: false, githubUsername: DEFAULT_GITHUB_USERNAME, weatherCity: 'São Paulo', pomodoroMinutes: 25, shortcuts: { ...DEFAULT_SHORTCUTS }, activeWorkspaceId: 'w1' },
+    },
+    {
+      name: 'given values are kept and shortcuts overlay the defaults',
+      config: { theme: 'neon', auto_hide: true, bar_position: 'top', icon_size: 64, autostart: true, github_username: 'ana', weather_city: 'Recife', pomodoro_minutes: 50, shortcuts: { settings: 'Ctrl+Alt+1' }, workspaces: [ws('w2'), ws('w3')] },
+      expected: { theme: 'neon', barPosition: 'top', autoHide: true, iconSize: 64, autostart: true, githubUsername: 'ana', weatherCity: 'Recife', pomodoroMinutes: 50, shortcuts: { ...DEFAULT_SHORTCUTS, settings: 'Ctrl+Alt+1' }, activeWorkspaceId: 'w2' },
+    },
+    {
+      name: 'no workspaces in the settings take those of get_workspaces',
+      config: { theme: 'dark', auto_hide: false, bar_position: 'bottom', workspaces: [] },
+      expected: { theme: 'dark', workspaces: [ws('native-a'), ws('native-b')], activeWorkspaceId: 'native-a' },
+    },
+  ])('$name', async ({ config, expected }) => {
+    const { ipc, useDockStore } = await loaded({ load_config: config });
+    useDockStore.setState({ activeWorkspaceId: 'whatever' });
+    await useDockStore.getState().fetchWorkspaces();
+    expect(useDockStore.getState()).toMatchObject({ ...expected, isLoading: false });
+    expect(ipc.calls.map((c) => c.cmd)).toEqual(['load_config', 'get_workspaces']);
+  });
+
+  it('on an unusable reply keeps the other settings and still ends loading', async () => {
+    const { useDockStore } = await loaded({ load_config: null });
+    useDockStore.setState({ theme: 'neon' });
+    await useDockStore.getState().fetchWorkspaces();
+    expect(useDockStore.getState()).toMatchObject({ theme: 'neon', workspaces: [ws('native-a'), ws('native-b')], activeWorkspaceId: 'native-a', isLoading: false });
+    expect(console.error).toHaveBeenCalledWith('Erro ao carregar configurações:', expect.any(TypeError));
+  });
+
+  it('an empty list makes "work" active', async () => {
+    const { useDockStore } = await loaded({ load_config: { theme: 'glass', auto_hide: false, bar_position: 'bottom', workspaces: [] }, get_workspaces: [] });
+    await useDockStore.getState().fetchWorkspaces();
+    expect(useDockStore.getState()).toMatchObject({ workspaces: [], activeWorkspaceId: 'work', isLoading: false });
+  });
+
+  it('outside the shell ignores stored settings without workspaces', async () => {
+    localStorage.setItem('norvix_dock_config', JSON.stringify({ theme: 'neon', auto_hide: true, bar_position: 'top', workspaces: [] }));
+    const { useDockStore } = await loadPage();
+    await useDockStore.getState().fetchWorkspaces();
+    expect(useDockStore.getState()).toMatchObject({ theme: 'glass', autoHide: false, barPosition: 'bottom', workspaces: sampleWorkspaces() });
+  });
+});
+
+describe('saving the settings', () => {
+  it('sends exactly the ten saved keys in order, never the two the page does not own', async () => {
+    const { useDockStore, saves } = await loaded();
+    useDockStore.setState({ workspaces: [ws('work')] });
+    useDockStore.getState().setTheme('dark');
+    const [config] = (await saves());
+    expect(Object.keys(config)).toEqual(SAVED_KEYS);
+    expect(config).toMatchObject({ theme: 'dark', bar_position: 'bottom', icon_size: 48, github_username: DEFAULT_GITHUB_USERNAME });
+    expect(config).not.toHaveProperty('pause_in_fullscreen');
+    expect(config).not.toHaveProperty('auto_update_on_restart');
+  });
+
+  it.each([
+    ['setTheme', ['neon'], { theme: 'neon' }, { theme: 'neon' }],
+    ['setIconSize', [56], { iconSize: 56 }, { icon_size: 56 }],
+    ['toggleAutoHide', [], { autoHide: true }, { auto_hide: true }],
+    ['setGithubUsername', ['ana'], { githubUsername: 'ana' }, { github_username: 'ana' }],
+    ['setWeatherCity', ['Natal'], { weatherCity: 'Natal' }, { weather_city: 'Natal' }],
+    ['setPomodoroMinutes', [45], { pomodoroMinutes: 45 }, { pomodoro_minutes: 45 }],
+    ['setBarPosition', ['top'], { barPosition: 'top' }, { bar_position: 'top' }],
+  ] as const)('%s sets the state, then saves', async (action, args, state, saved) => {
+    const { useDockStore, saves } = await loaded();
+    (useDockStore.getState()[action] as (...a: unknown[]) => void)(...args);
+    expect(useDockStore.getState()).toMatchObject(state);
+    expect((await saves())).toEqual([expect.objectContaining(saved)]);
+  });
+
+  it('setBarPosition moves the window with no display index', async () => {
+    const { ipc, useDockStore } = await loaded();
+    useDockStore.getState().setBarPosition('top');
+    await flush();
+    expect(ipc.calls.find((c) => c.cmd === 'position_dock_window')?.args).toEqual({ position: 'top', monitorIndex: null });
+  });
+
+  it('setShortcuts and resetShortcuts save the whole set; reset gives a fresh copy', async () => {
+    const { useDockStore, saves } = await loaded();
+    const custom = { ...DEFAULT_SHORTCUTS, quick_paste: 'Ctrl+Shift+V' };
+    useDockStore.getState().setShortcuts(custom);
+    useDockStore.getState().resetShortcuts();
+    const reset = useDockStore.getState().shortcuts;
+    expect(reset).toEqual(DEFAULT_SHORTCUTS);
+    expect(reset).not.toBe(DEFAULT_SHORTCUTS);
+    expect((await saves()).map((c) => c.shortcuts)).toEqual([custom, DEFAULT_SHORTCUTS]);
+  });
+
+  it('toggleAutostart waits for the native switch before saving', async () => {
+    const gate = deferred<null>();
+    const { ipc, useDockStore, saves } = await loaded({ set_autostart: () => gate.promise });
+    const run = useDockStore.getState().toggleAutostart();
+    expect(useDockStore.getState().autostart).toBe(true);
+    await flush();
+    expect(ipc.calls.find((c) => c.cmd === 'set_autostart')?.args).toEqual({ enable: true });
+    expect((await saves())).toEqual([]);
+    gate.resolve(null);
+    await run;
+    expect((await saves())).toEqual([expect.objectContaining({ autostart: true })]);
+  });
+
+  it('saves go out in the order of the actions, each with the whole record of its moment', async () => {
+    const { useDockStore, saves } = await loaded();
+    const s = useDockStore.getState();
+    s.setTheme('dark');
+    s.setIconSize(40);
+    s.toggleAutoHide();
+    await flush();
+    expect((await saves()).map((c) => [c.theme, c.icon_size, c.auto_hide])).toEqual([
+      ['dark', 48, false],
+      ['dark', 40, false],
+      ['dark', 40, true],
+    ]);
+  });
+});
+
+describe('editing the active workspace', () => {
+  const start = () => [
+    ws('work', {
+      pinned_apps: ['a', 'b', 'c'].map((id) => ({ id, name: id, exec_path: `${id}.exe`, icon_name: 'Globe', is_running: false })),
+      widgets: [
+        { id: 'c1', widget_type: 'clock', size: 'tile', title: 'Relógio' },
+        { id: 'c2', widget_type: 'clock', size: 'tile', title: 'Relógio' },
+      ],
+    }),
+    ws('other'),
+  ];
+
+  async function withWorkspaces(active = 'work') {
+    const page = await loaded();
+    page.useDockStore.setState({ workspaces: start(), activeWorkspaceId: active });
+    const active_ = () => page.useDockStore.getState().workspaces.find((w) => w.id === active)!;
+    return { ...page, active: active_ };
+  }
+
+  it('addAppToWorkspace appends a new app and falls back to the Layers icon', async () => {
+    vi.spyOn(Date, 'now').mockReturnValue(1700000000000);
+    const { useDockStore, active, saves } = await withWorkspaces();
+    const other = useDockStore.getState().workspaces[1];
+    useDockStore.getState().addAppToWorkspace({ name: 'Foo', exec_path: '/Applications/Foo.app', icon_name: '' });
+    expect(active().pinned_apps.at(-1)).toEqual({ id: 'app-1700000000000', name: 'Foo', exec_path: '/Applications/Foo.app', icon_name: 'Layers', is_running: false });
+    expect(useDockStore.getState().workspaces[1]).toBe(other);
+    expect((await saves())[0].workspaces).toBe(useDockStore.getState().workspaces);
+  });
+
+  it('removeAppFromWorkspace and togglePinApp change only that app', async () => {
+    const { useDockStore, active } = await withWorkspaces();
+    useDockStore.getState().togglePinApp('b');
+    expect(active().pinned_apps.map((a) => a.is_running)).toEqual([false, true, false]);
+    useDockStore.getState().removeAppFromWorkspace('a');
+    expect(active().pinned_apps.map((a) => a.id)).toEqual(['b', 'c']);
+  });
+
+  it('toggleWidget removes every widget of a present type and adds a missing one with its size', async () => {
+    vi.spyOn(Date, 'now').mockReturnValue(42);
+    const { useDockStore, active } = await withWorkspaces();
+    useDockStore.getState().toggleWidget('clock', 'Relógio');
+    expect(active().widgets).toEqual([]);
+    useDockStore.getState().toggleWidget('weather', 'Clima');
+    useDockStore.getState().toggleWidget('pomodoro', 'Pomodoro');
+    expect(active().widgets).toEqual([
+      { id: 'widget-weather-42', widget_type: 'weather', size: 'wide', title: 'Clima' },
+      { id: 'widget-pomodoro-42', widget_type: 'pomodoro', size: 'tile', title: 'Pomodoro' },
+    ]);
+  });
+
+  it.each([
+    [0, 2, ['b', 'c', 'a']],
+    [2, 0, ['c', 'a', 'b']],
+    [0, 10, ['b', 'c', 'a']],
+    [-1, 0, ['c', 'a', 'b']],
+    [5, 0, ['a', 'b', 'c']],
+  ])('reorderApps(%i, %i) gives %j', async (from, to, order) => {
+    const { useDockStore, active } = await withWorkspaces();
+    useDockStore.getState().reorderApps(from, to);
+    expect(active().pinned_apps.map((a) => a.id)).toEqual(order);
+  });
+
+  it('with no matching active workspace changes nothing but still saves', async () => {
+    const { useDockStore, saves } = await withWorkspaces('gone');
+    const before = useDockStore.getState().workspaces;
+    useDockStore.getState().toggleWidget('clock', 'Relógio');
+    expect(useDockStore.getState().workspaces).toBe(before);
+    expect((await saves())).toHaveLength(1);
+  });
+});
+
+describe('readings, windows and updates', () => {
+  it('updateMetrics skips the reading while a full-screen app is in front', async () => {
+    const metrics = { cpu_usage: 10, memory_used_mb: 1, memory_total_mb: 2, memory_percentage: 50 };
+    const { ipc, useDockStore } = await loaded({ check_fullscreen_app: true, get_system_metrics: metrics });
+    await useDockStore.getState().updateMetrics();
+    expect(useDockStore.getState().metrics).toBeNull();
+    ipc.answers.check_fullscreen_app = false;
+    await useDockStore.getState().updateMetrics();
+    expect(useDockStore.getState().metrics).toEqual(metrics);
+  });
+
+  it('closeWindow refreshes the open windows; launchApp logs a refusal', async () => {
+    const windows = [{ id: 7, title: 'X', process_name: 'x', is_minimized: false }];
+    const { ipc, useDockStore } = await loaded({ list_open_windows: windows, launch_app: { reject: 'Caracteres ilegais detectados no comando' } });
+    await useDockStore.getState().closeWindow(7);
+    expect(ipc.calls.map((c) => c.cmd)).toEqual(['close_window', 'list_open_windows']);
+    expect(useDockStore.getState().openWindows).toEqual(windows);
+    await useDockStore.getState().launchApp('a;b');
+    expect(console.error).toHaveBeenCalledWith('Erro ao abrir app:', 'Caracteres ilegais detectados no comando');
+  });
+
+  it('an offered download starts silently and marks the update downloaded', async () => {
+    const info = { current_version: '0.4.0', latest_version: '0.5.0', has_update: true, release_notes: '', download_url: 'https://u/n.dmg', page_url: '', auto_update_enabled: true };
+    const { ipc, useDockStore } = await loaded({ check_for_updates: info, download_update_silent: '/tmp/n.dmg' });
+    const run = useDockStore.getState().checkForUpdates();
+    expect(useDockStore.getState().isCheckingUpdate).toBe(true);
+    expect(await run).toEqual(info);
+    expect(useDockStore.getState()).toMatchObject({ updateInfo: info, isCheckingUpdate: false });
+    await flush();
+    expect(ipc.calls.find((c) => c.cmd === 'download_update_silent')?.args).toEqual({ downloadUrl: 'https://u/n.dmg' });
+    expect(useDockStore.getState().isUpdateDownloaded).toBe(true);
+  });
+
+  it.each([
+    { name: 'no update', info: { has_update: false, download_url: 'https://u/n.dmg' } },
+    { name: 'empty address', info: { has_update: true, download_url: '' } },
+    { name: 'no address', info: { has_update: true, download_url: null } },
+  ])('no download with $name', async ({ info }) => {
+    const { ipc, useDockStore } = await loaded({ check_for_updates: info });
+    await useDockStore.getState().checkForUpdates();
+    await flush();
+    expect(ipc.calls.some((c) => c.cmd === 'download_update_silent')).toBe(false);
+  });
+
+  it('a failed silent download only logs; a failed check keeps the last answer', async () => {
+    const info = { has_update: true, download_url: 'https://u/n.dmg' };
+    const { ipc, useDockStore } = await loaded({ check_for_updates: info, download_update_silent: { reject: 'assinatura inválida' } });
+    await useDockStore.getState().checkForUpdates();
+    await flush();
+    expect(useDockStore.getState().isUpdateDownloaded).toBe(false);
+    expect(console.warn).toHaveBeenCalledWith('[AutoUpdater] Falha no download silencioso:', 'assinatura inválida');
+
+    ipc.answers.check_for_updates = { reject: 'sem rede' };
+    expect(await useDockStore.getState().checkForUpdates()).toBeNull();
+    expect(useDockStore.getState()).toMatchObject({ updateInfo: info, isCheckingUpdate: false });
+    expect(console.error).toHaveBeenCalledWith('Erro na checagem de atualizações:', new Error('sem rede'));
+  });
+});

@@ -1,0 +1,123 @@
+import { vi } from 'vitest';
+
+export interface IpcCall {
+  cmd: string;
+  args: unknown;
+}
+
+/** Answer for one command: a value, or { reject } to fail with that value. */
+export type IpcAnswer = unknown | { reject: unknown } | ((args: Record<string, unknown>) => unknown);
+
+export interface FakeIpc {
+  ipc: NorvixIpc;
+  calls: IpcCall[];
+  answers: Record<string, IpcAnswer>;
+  emit: (event: string, payload?: unknown) => void;
+  listeners: Map<number, { event: string; handler: (e: NorvixIpcEvent) => void }>;
+  unlistened: Array<{ event: string; id: number }>;
+}
+
+export function isReject(a: unknown): a is { reject: unknown } {
+  return typeof a === 'object' && a !== null && 'reject' in a;
+}
+
+export function fakeIpc(answers: Record<string, IpcAnswer> = {}, label = 'main'): FakeIpc {
+  const calls: IpcCall[] = [];
+  const listeners = new Map<number, { event: string; handler: (e: NorvixIpcEvent) => void }>();
+  const unlistened: Array<{ event: string; id: number }> = [];
+  let nextId = 1;
+  const fake: FakeIpc = {
+    calls,
+    answers,
+    listeners,
+    unlistened,
+    emit(event, payload = null) {
+      for (const l of Array.from(listeners.values())) if (l.event === event) l.handler({ event, payload });
+    },
+    ipc: {
+      invoke(cmd, args) {
+        calls.push({ cmd, args });
+        const a = fake.answers[cmd];
+        if (isReject(a)) return Promise.reject(a.reject);
+        try {
+          return Promise.resolve(typeof a === 'function' ? (a as (x: object) => unknown)(args) : a ?? null);
+        } catch (err) {
+          return Promise.reject(err);
+        }
+      },
+      listen(event, handler) {
+        const id = nextId++;
+        listeners.set(id, { event, handler });
+        return Promise.resolve(id);
+      },
+      unlisten(event, id) {
+        unlistened.push({ event, id });
+        listeners.delete(id);
+        return Promise.resolve();
+      },
+      metadata: { currentWindow: { label }, currentWebview: { label } },
+    },
+  };
+  return fake;
+}
+
+/**
+ * Fresh copies of the page modules, loaded as the page would be inside the
+ * shell (with `ipc`) or in a plain browser (without).
+ */
+export async function loadPage(ipc?: FakeIpc) {
+  vi.resetModules();
+  if (ipc) window.__NORVIX_IPC__ = ipc.ipc;
+  else delete window.__NORVIX_IPC__;
+  const [{ nativeApi }, dock, clip, shell] = await Promise.all([
+    import('../../src/lib/nativeApi'),
+    import('../../src/stores/dockStore'),
+    import('../../src/stores/clipboardStore'),
+    import('../../src/lib/shell'),
+    // Warm the bridge chunks so calls reach the fake within a few ticks.
+    import('../../src/bridge/core'),
+    import('../../src/bridge/event'),
+  ]);
+  return {
+    nativeApi,
+    useDockStore: dock.useDockStore,
+    toSavedConfig: dock.toSavedConfig,
+    useClipboardStore: clip.useClipboardStore,
+    isNativeShell: shell.isNativeShell,
+  };
+}
+
+/** Stubs the webview's clipboard text interface; `text` is what reading answers. */
+export function stubClipboard(initial = '') {
+  const box = { text: initial, refuse: false };
+  const clipboard = {
+    readText: vi.fn(async () => {
+      if (box.refuse) throw new DOMException('denied', 'NotAllowedError');
+      return box.text;
+    }),
+    writeText: vi.fn(async (t: string) => {
+      box.text = t;
+    }),
+  };
+  Object.defineProperty(navigator, 'clipboard', { value: clipboard, configurable: true });
+  return { box, clipboard };
+}
+
+export function removeClipboard() {
+  Object.defineProperty(navigator, 'clipboard', { value: undefined, configurable: true });
+}
+
+/** Lets pending promise callbacks run. */
+export async function flush(times = 5) {
+  for (let i = 0; i < times; i++) await new Promise((r) => setTimeout(r, 0));
+}
+
+export function deferred<T>() {
+  let resolve!: (v: T) => void;
+  let reject!: (e: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}

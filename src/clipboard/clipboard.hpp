@@ -1,0 +1,102 @@
+#pragma once
+// The clipboard library (clips and collections, one JSON file in the data folder) and
+// the clipboard actions, each carried out by a system program.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/record.hpp"
+#include "support/result.hpp"
+
+namespace norvix {
+
+// One clip. The native side interprets none of the fields; it stores them as given.
+struct ClipItem {
+  std::string id;
+  std::string content;
+  std::string clip_type;
+  bool pinned = false;
+  std::string timestamp;
+  std::optional<bool> is_sensitive;
+  std::optional<std::string> image_preview;
+  std::optional<std::string> windows_path;
+  std::optional<std::string> wsl_path;
+  std::optional<std::string> dimensions;
+  std::optional<std::string> ocr_text;
+  std::optional<std::string> shortcut;
+  std::optional<std::string> collection_id;
+
+  bool operator==(const ClipItem&) const = default;
+};
+NORVIX_RECORD(ClipItem, id, content, clip_type, pinned, timestamp, is_sensitive, image_preview, windows_path, wsl_path,
+              dimensions, ocr_text, shortcut, collection_id)
+
+struct ClipCollection {
+  std::string id;
+  std::string name;
+  std::string color;
+
+  bool operator==(const ClipCollection&) const = default;
+};
+NORVIX_RECORD(ClipCollection, id, name, color)
+
+struct ClipboardLibraryData {
+  std::vector<ClipItem> clips;
+  std::vector<ClipCollection> collections;
+
+  // The sample library that stands in for a missing or unusable file; fresh on every call.
+  static ClipboardLibraryData default_library();
+
+  bool operator==(const ClipboardLibraryData&) const = default;
+};
+NORVIX_RECORD(ClipboardLibraryData, clips, collections)
+
+// One captured clipboard image; only ever written, as a command reply.
+struct ClipboardImageResult {
+  std::string windows_path;
+  std::string wsl_path;
+  std::string data_url;
+  std::string dimensions;
+
+  bool operator==(const ClipboardImageResult&) const = default;
+};
+NORVIX_RECORD(ClipboardImageResult, windows_path, wsl_path, data_url, dimensions)
+
+struct ClipboardService {
+  // The library file's path; creates the data folder (owner only) when it is missing.
+  static Result<std::filesystem::path> get_library_path();
+
+  // Never fails: a missing, unreadable or invalid file gives the sample library
+  // (a missing file is created with it, an unreadable one is kept aside).
+  static ClipboardLibraryData load();
+  static Status save(const ClipboardLibraryData& library);
+
+  // Starts the paste and returns at once; an empty text does nothing.
+  static Status paste_text_into_active_app(const std::string& text);
+  // "/mnt/c/Users/a.png" -> "C:\Users\a.png"; anything else comes back trimmed.
+  static std::string normalize_windows_path(std::string_view path);
+  static Result<std::string> extract_image_ocr(const std::string& path);
+};
+
+namespace clipboard {
+
+// The script texts handed to osascript; user text never enters them.
+extern const char* const kPasteScript;
+extern const char* const kOcrScript;
+extern const char* const kCopyImageScript;
+extern const char* const kCaptureScript;
+
+// The capture's path in drive form: "C:\x\y" -> "/mnt/c/x/y"; otherwise back-slashes become slashes.
+std::string to_wsl_path(std::string_view path);
+
+// Width "x" height from `sips -g pixelWidth -g pixelHeight` output, or nullopt when either is missing.
+std::optional<std::string> parse_sips_dimensions(std::string_view output);
+
+// Removes every Unicode white-space character, wherever it stands.
+std::string strip_white_space(std::string_view s);
+
+}  // namespace clipboard
+
+}  // namespace norvix

@@ -1,0 +1,16 @@
+#pragma once
+#include "lib/state.hpp"
+#include "shell/shell.hpp"
+
+namespace norvix {
+
+// Answers whether the command name is one of ours (exact, case-sensitive). A recognised
+// invocation gets exactly one reply: before returning for a synchronous command, later from
+// a worker for an asynchronous one. An unrecognised one is dropped without a reply.
+bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invocation);
+
+// The argument errors, worded by the shell side of the boundary.
+std::string missing_argument_message(std::string_view command, std::string_view key);
+std::string invalid_argument_message(std::string_view command, std::string_view key, std::string_view reason);
+
+}  // namespace norvix

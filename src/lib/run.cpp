@@ -1,0 +1,82 @@
+#include "lib/run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "lib/commands.hpp"
+#include "lib/context.hpp"
+#include "lib/setup.hpp"
+#include "lib/state.hpp"
+#include "support/text.hpp"
+
+namespace norvix {
+
+namespace {
+
+constexpr size_t kStartupStack = 8u * 1024u * 1024u;
+
+struct Startup {
+  std::optional<shell::AppDescription> description;
+};
+
+void* build_description(void* arg) {
+  auto* startup = static_cast<Startup*>(arg);
+  try {
+    startup->description = build_app_context();
+  } catch (...) {
+    startup->description.reset();
+  }
+  return nullptr;
+}
+
+[[noreturn]] void finish(int code) {
+  // Workers may still be running tasks; end without tearing down what they use.
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
+void run(const shell::Runner& runner) {
+  // The sampler comes first so that its first reading has a baseline by the first command.
+  auto state = std::make_shared<AppState>();
+  state->metrics_service = MetricsService::create();
+
+  Startup startup;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStartupStack);
+  pthread_t thread;
+  const int rc = pthread_create(&thread, &attr, build_description, &startup);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", text::os_error(rc).c_str());
+    finish(101);
+  }
+  pthread_join(thread, nullptr);
+  if (!startup.description) {
+    std::fprintf(stderr, "the creation of the generated application context failed unexpectedly\n");
+    finish(101);
+  }
+
+  const shell::TrayConfig tray = tray_config(*startup.description);
+  shell::Handlers handlers;
+  handlers.on_window_event = on_window_event;
+  handlers.setup = [tray](shell::App& app) { return setup_app(app, tray); };
+  handlers.dispatch = [state](shell::App& app, shell::Invocation invocation) {
+    return dispatch_command(app, *state, std::move(invocation));
+  };
+
+  auto status = runner(*startup.description, std::move(handlers));
+  if (!status) {
+    std::fprintf(stderr, "Erro ao inicializar o Norvix Dock: %s\n", status.error().c_str());
+    finish(101);
+  }
+  finish(*status);
+}
+
+}  // namespace norvix

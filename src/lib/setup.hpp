@@ -1,0 +1,22 @@
+#pragma once
+// Start-up step, status-bar menu and window events.
+#include <string>
+
+#include "shell/description.hpp"
+#include "shell/shell.hpp"
+
+namespace norvix {
+
+// The five items of the status-bar menu, in order.
+shell::TrayConfig tray_config(const shell::AppDescription& description);
+
+// Runs once on the UI thread after the windows exist: status-bar icon, first placement of the
+// dock, click-through, the hotkey listener. Fails only when the status-bar icon cannot be made.
+Status setup_app(shell::App& app, const shell::TrayConfig& tray);
+
+void on_tray_menu_event(shell::App& app, const std::string& id);
+
+// A close request on an auxiliary window only hides it; everything else is the shell's.
+void on_window_event(shell::App& app, shell::Window& window, shell::WindowEvent& event);
+
+}  // namespace norvix

@@ -1,0 +1,204 @@
+#include "lib/windows.hpp"
+
+#include <cmath>
+
+#include "os/windows/windows_os_manager.hpp"
+#include "support/log.hpp"
+
+namespace norvix {
+
+std::atomic<bool> IGNORE_CURSOR_STATE{false};
+
+namespace {
+
+// Placement constants, physical pixels.
+constexpr uint32_t kFallbackWidth = 1360;
+constexpr uint32_t kFallbackHeight = 480;
+constexpr int64_t kTopMargin = 6;
+constexpr int64_t kBottomMargin = 4;
+
+struct AuxWindow {
+  const char* label;
+  const char* url;
+  const char* title;
+  double width, height, min_width, min_height;
+  const char* opened_event;
+  const char* failure_prefix;
+};
+
+constexpr AuxWindow kSettings{kSettingsLabel,   "index.html", "Ajustes do Norvix Dock", 760, 560, 680, 480,
+                              "settings-opened", "Falha ao criar janela de ajustes: "};
+constexpr AuxWindow kClipboardLibrary{kClipboardLibraryLabel,
+                                      "index.html?view=clipboard-library",
+                                      "Biblioteca de Clipboard & OCR \xE2\x80\x94 Norvix Dock",
+                                      1020,
+                                      640,
+                                      840,
+                                      520,
+                                      "clipboard-library-opened",
+                                      "Falha ao criar janela da biblioteca de clipboard: "};
+
+// Signed 32-bit arithmetic as the window system uses it: out-of-range values wrap.
+int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+
+Status open_aux_window(shell::App& app, const AuxWindow& aux) {
+  return app.run_on_ui([&]() -> Status {
+    if (auto window = app.get_window(aux.label)) {
+      (void)window->show();
+      (void)window->unminimize();
+      (void)window->set_focus();
+      (void)app.emit(aux.opened_event, json::Value(nullptr));
+      return {};
+    }
+    shell::WindowConfig config;
+    config.label = aux.label;
+    config.url = aux.url;
+    config.title = aux.title;
+    config.width = aux.width;
+    config.height = aux.height;
+    config.min_width = aux.min_width;
+    config.min_height = aux.min_height;
+    config.resizable = true;
+    config.center = true;
+    config.decorations = true;
+    config.transparent = false;
+    config.always_on_top = true;
+    config.visible = true;
+    if (auto created = app.create_window(config); !created) return err(aux.failure_prefix + created.error());
+    return {};
+  });
+}
+
+void hide_if_present(shell::App& app, const char* label) {
+  if (auto window = app.get_window(label)) (void)window->hide();
+}
+
+}  // namespace
+
+Status position_dock_window(shell::App& app, const std::optional<std::string>& position,
+                            std::optional<uint64_t> monitor_index) {
+  auto window = app.get_window(kMainLabel);
+  if (!window) return {};
+
+  std::optional<shell::Monitor> monitor;
+  if (monitor_index) {
+    auto monitors = app.available_monitors();
+    if (!monitors || *monitor_index >= monitors->size()) return {};
+    monitor = (*monitors)[*monitor_index];
+  } else {
+    if (auto current = window->current_monitor(); current && *current) monitor = **current;
+    if (!monitor) {
+      if (auto primary = app.primary_monitor(); primary && *primary) monitor = **primary;
+    }
+    if (!monitor) return {};
+  }
+
+  const shell::Rect& wa = monitor->work_area;
+  shell::Size outer{kFallbackWidth, kFallbackHeight};
+  if (auto size = window->outer_size()) outer = *size;
+
+  const int32_t free_width = wrap32(int64_t{static_cast<int32_t>(wa.size.width)} - static_cast<int32_t>(outer.width));
+  const int32_t x = wrap32(int64_t{wa.position.x} + free_width / 2);  // C++ division truncates toward zero
+  int32_t y;
+  if (position && *position == "top") {
+    y = wrap32(int64_t{wa.position.y} + kTopMargin);
+  } else {
+    y = wrap32(int64_t{wa.position.y} + static_cast<int32_t>(wa.size.height) - static_cast<int32_t>(outer.height) -
+               kBottomMargin);
+  }
+  (void)window->set_position({x, y});
+  return {};
+}
+
+std::vector<MonitorInfo> list_monitors(shell::App& app) {
+  auto window = app.get_window(kMainLabel);
+  if (!window) return {};
+
+  std::optional<shell::Monitor> holding;
+  if (auto current = window->current_monitor(); current && *current) holding = **current;
+
+  auto monitors = app.available_monitors();
+  if (!monitors) return {};
+
+  std::vector<MonitorInfo> out;
+  for (size_t i = 0; i < monitors->size(); ++i) {
+    const shell::Monitor& m = (*monitors)[i];
+    const std::string number = std::to_string(i + 1);
+    std::string_view raw = m.name ? std::string_view(*m.name) : std::string_view();
+    std::string fallback;
+    if (!m.name) {
+      fallback = "Tela " + number;
+      raw = fallback;
+    }
+    static constexpr std::string_view kDevicePrefix = "\\\\.\\";
+    while (raw.substr(0, kDevicePrefix.size()) == kDevicePrefix) raw.remove_prefix(kDevicePrefix.size());
+
+    MonitorInfo info;
+    info.index = i;
+    info.name = "Tela " + number + " (" + std::string(raw) + ")";
+    info.width = m.size.width;
+    info.height = m.size.height;
+    if (holding) {
+      info.is_current = m.size.width == holding->size.width && m.position.x == holding->position.x &&
+                        m.position.y == holding->position.y;
+    } else {
+      info.is_current = i == 0;
+    }
+    out.push_back(std::move(info));
+  }
+  return out;
+}
+
+std::optional<std::array<double, 2>> get_cursor_in_window(shell::App& app) {
+  auto window = app.get_window(kMainLabel);
+  if (!window) return std::nullopt;
+  auto pointer = app.cursor_position();
+  if (!pointer) return std::nullopt;
+  auto inner = window->inner_position();
+  if (!inner) return std::nullopt;
+  auto size = window->inner_size();
+  if (!size) return std::nullopt;
+  double scale = 1.0;
+  if (auto s = window->scale_factor()) scale = *s;
+
+  const double rx = pointer->x - inner->x;
+  const double ry = pointer->y - inner->y;
+  // Written so that a NaN fails every comparison and lands outside.
+  if (rx >= 0 && rx <= size->width && ry >= 0 && ry <= size->height) return std::array<double, 2>{rx / scale, ry / scale};
+  return std::nullopt;
+}
+
+Status set_ignore_cursor_events(shell::App& app, bool ignore) {
+  const bool previous = IGNORE_CURSOR_STATE.exchange(ignore);
+  if (previous == ignore) return {};
+  auto window = app.get_window(kMainLabel);
+  if (!window) return {};
+  if (auto s = window->set_ignore_cursor_events(ignore); !s) {
+    // The window kept its old state, so the flag must too; otherwise the same request
+    // afterwards would be skipped while the window stays wrong. Put it back only if no
+    // other request has changed it meanwhile.
+    bool expected = ignore;
+    IGNORE_CURSOR_STATE.compare_exchange_strong(expected, previous);
+    return err("Falha ao atualizar click-through: " + s.error());
+  }
+  return {};
+}
+
+Status start_drag_window(shell::App& app) {
+  auto window = app.get_window(kMainLabel);
+  if (!window) return {};
+  (void)window->set_ignore_cursor_events(false);
+  if (auto s = window->start_dragging(); !s) return err("Falha ao arrastar janela: " + s.error());
+  return {};
+}
+
+Status open_settings_window(shell::App& app) { return open_aux_window(app, kSettings); }
+Status open_clipboard_library_window(shell::App& app) { return open_aux_window(app, kClipboardLibrary); }
+
+void close_settings_window(shell::App& app) { hide_if_present(app, kSettingsLabel); }
+void close_clipboard_library_window(shell::App& app) { hide_if_present(app, kClipboardLibraryLabel); }
+
+void register_app_bar() { log::info(WindowsOSManager::kLogTarget, "Simulando registro de AppBar do Windows"); }
+void unregister_app_bar() { log::info(WindowsOSManager::kLogTarget, "Simulando desregistro de AppBar"); }
+
+}  // namespace norvix

@@ -1,0 +1,53 @@
+#pragma once
+// The native side's operations on the three windows: placing the dock, listing displays,
+// the pointer inside the dock, click-through, dragging, and the two auxiliary windows.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/record.hpp"
+#include "shell/shell.hpp"
+#include "support/result.hpp"
+
+namespace norvix {
+
+// True while the dock window lets mouse events pass through. Written only by setup_app and
+// set_ignore_cursor_events.
+extern std::atomic<bool> IGNORE_CURSOR_STATE;
+
+inline constexpr const char* kMainLabel = "main";
+inline constexpr const char* kSettingsLabel = "settings";
+inline constexpr const char* kClipboardLibraryLabel = "clipboard-library";
+
+struct MonitorInfo {
+  uint64_t index = 0;
+  std::string name;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  bool is_current = false;
+  bool operator==(const MonitorInfo&) const = default;
+};
+NORVIX_RECORD(MonitorInfo, index, name, width, height, is_current)
+
+// Always succeeds: every reading failure falls back, a failed move is ignored.
+Status position_dock_window(shell::App& app, const std::optional<std::string>& position,
+                            std::optional<uint64_t> monitor_index);
+std::vector<MonitorInfo> list_monitors(shell::App& app);
+// Logical pixels relative to the dock's content area, or nullopt outside it or on any failure.
+std::optional<std::array<double, 2>> get_cursor_in_window(shell::App& app);
+Status set_ignore_cursor_events(shell::App& app, bool ignore);
+Status start_drag_window(shell::App& app);
+
+// Called from worker threads: every window operation goes to the UI thread.
+Status open_settings_window(shell::App& app);
+Status open_clipboard_library_window(shell::App& app);
+void close_settings_window(shell::App& app);
+void close_clipboard_library_window(shell::App& app);
+
+void register_app_bar();
+void unregister_app_bar();
+
+}  // namespace norvix

@@ -1,0 +1,125 @@
+#pragma once
+// The shell held in memory: windows, displays and the pointer are plain values, events are
+// recorded instead of delivered, and every reading or operation can be told to fail. The UI
+// thread is the thread that created the application; it runs posted tasks in wait_idle().
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/shell.hpp"
+
+namespace norvix::shell::headless {
+
+struct DesktopMonitor {
+  Monitor monitor;
+  bool primary = false;
+};
+
+// Where `main` sits; its inner area is the outer one moved by inner_offset, same size.
+struct MainGeometry {
+  Position position{0, 0};
+  Size size{1360, 480};
+  Position inner_offset{0, 0};
+};
+
+struct Desktop {
+  std::vector<DesktopMonitor> monitors;
+  PointerPosition pointer;
+  // Absent: the display containing main's top-left corner. Present: that index, or none.
+  std::optional<std::optional<size_t>> holding_monitor;
+  MainGeometry main;
+  // Names of operations that fail: "monitors", "primary_monitor", "current_monitor",
+  // "outer_size", "inner_position", "inner_size", "scale_factor", "pointer",
+  // "set_ignore_cursor_events", "start_dragging", "create_window", "move", "show", "hide",
+  // "focus", and also "unminimize", "is_visible", "is_minimized", "outer_position",
+  // "set_visible_on_all_workspaces", "emit", "tray".
+  std::set<std::string> fail;
+
+  // One 1920x1080 display named "Headless", primary, scale 1.0; pointer at (0,0).
+  static Desktop defaults();
+};
+
+// Replaces each top-level key that `patch` names, whole; the others stay. An unknown key or a
+// value of the wrong shape is an error and changes nothing.
+Status apply_desktop_json(Desktop& desktop, const json::Value& patch);
+
+struct EmittedEvent {
+  std::string event;
+  std::string window;  // the receiving window
+  json::Value payload;
+};
+
+class HeadlessWindow;
+
+class HeadlessApp final : public App {
+ public:
+  explicit HeadlessApp(Desktop desktop = Desktop::defaults());
+  ~HeadlessApp() override;
+
+  void set_window_event_handler(std::function<void(App&, Window&, WindowEvent&)> handler);
+
+  // App
+  std::shared_ptr<Window> get_window(std::string_view label) override;
+  Result<std::shared_ptr<Window>> create_window(const WindowConfig& config) override;
+  Result<std::vector<Monitor>> available_monitors() override;
+  Result<std::optional<Monitor>> primary_monitor() override;
+  Result<PointerPosition> cursor_position() override;
+  Status emit(std::string_view event, const json::Value& payload) override;
+  Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
+  void exit(int code) override;
+  bool on_ui_thread() const override;
+  void post_to_ui(std::function<void()> task) override;
+  void spawn(std::function<void()> task) override;
+
+  // Controls of the simulation (UI thread).
+  // The description's windows: created whatever the fail list says.
+  std::shared_ptr<Window> create_initial_window(const WindowConfig& config);
+  Desktop desktop() const;
+  // Replaces the whole desktop; `main` takes its geometry.
+  void set_desktop(Desktop desktop);
+  Status patch_desktop(const json::Value& patch);
+  // A close request as the window system sends it; false when the window does not exist.
+  bool request_close(std::string_view label);
+  // Minimises and hides, as a user would; false when the window does not exist.
+  bool minimize(std::string_view label);
+  // Chooses a status-bar item; false when no status-bar icon was set.
+  bool choose_tray_item(const std::string& id);
+  std::optional<TrayConfig> tray() const;
+  std::optional<int> exit_code() const;
+  std::vector<EmittedEvent> take_events();
+  // Runs posted UI tasks until no spawned task is left and nothing is queued.
+  void wait_idle();
+  // {LABEL: {"exists","visible","minimized","focused","x","y","width","height","ignore_cursor",
+  // "all_workspaces"}} for every window ever created, physical outer position and size.
+  json::Value windows_state() const;
+
+ private:
+  friend class HeadlessWindow;
+  Status check(const char* operation) const;  // caller holds mutex_
+  std::optional<size_t> holding_index(const HeadlessWindow& w) const;  // caller holds mutex_
+  std::shared_ptr<HeadlessWindow> make_window(const WindowConfig& config);  // caller holds mutex_
+  void place_main();  // main takes the desktop's geometry; caller holds mutex_
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::thread::id ui_thread_;
+  Desktop desktop_;
+  std::vector<std::shared_ptr<HeadlessWindow>> windows_;  // creation order, destroyed ones kept
+  std::vector<EmittedEvent> events_;
+  std::deque<std::function<void()>> ui_queue_;
+  size_t in_flight_ = 0;
+  std::optional<TrayConfig> tray_;
+  std::function<void(const std::string&)> tray_handler_;
+  std::function<void(App&, Window&, WindowEvent&)> window_event_handler_;
+  std::optional<int> exit_code_;
+};
+
+}  // namespace norvix::shell::headless

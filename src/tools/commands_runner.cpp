@@ -1,0 +1,211 @@
+// norvix-dock-commands: runs the real start-up path and the real command dispatcher over the
+// headless shell, answering one JSON request per line of standard input. A test tool, not part
+// of the product.
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "lib/run.hpp"
+#include "lib/windows.hpp"
+#include "shell/headless/headless.hpp"
+#include "support/files.hpp"
+#include "support/log.hpp"
+#include "support/settings.hpp"
+
+namespace {
+
+using norvix::json::Value;
+namespace headless = norvix::shell::headless;
+
+struct Options {
+  headless::Desktop desktop = headless::Desktop::defaults();
+  bool setup = true;
+};
+
+void out(const Value& line) {
+  const std::string text = norvix::json::dump_compact(line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+Value runner_error(const std::string& message) { return Value{{"error", "runner: " + message}}; }
+
+class RecordingResponder final : public norvix::shell::Responder {
+ public:
+  void resolve(const Value& value) override { record(Value{{"reply", value}}); }
+  void reject(const std::string& message) override { record(Value{{"error", message}}); }
+
+  std::optional<Value> answer() {
+    std::lock_guard lock(mutex_);
+    return answer_;
+  }
+
+ private:
+  void record(Value line) {
+    std::lock_guard lock(mutex_);
+    if (answer_) {
+      std::fprintf(stderr, "runner: a second reply to one call: %s\n", norvix::json::dump_compact(line).c_str());
+      return;
+    }
+    answer_ = std::move(line);
+  }
+  std::mutex mutex_;
+  std::optional<Value> answer_;
+};
+
+void print_events(headless::HeadlessApp& app) {
+  for (auto& e : app.take_events()) out(Value{{"event", e.event}, {"window", e.window}, {"payload", e.payload}});
+}
+
+std::optional<std::string> string_member(const Value& request, const char* key) {
+  auto it = request.find(key);
+  if (it == request.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+// Answers one request; the exit status when the program ended.
+std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers, const Value& request) {
+  if (request.contains("call")) {
+    const auto name = string_member(request, "call");
+    if (!name) {
+      out(runner_error("`call` must be a string"));
+      return std::nullopt;
+    }
+    Value args = request.value("args", Value::object());
+    std::string window = "main";
+    if (request.contains("window")) {
+      const auto w = string_member(request, "window");
+      if (!w) {
+        out(runner_error("`window` must be a string"));
+        return std::nullopt;
+      }
+      window = *w;
+    }
+    auto responder = std::make_shared<RecordingResponder>();
+    const bool handled = handlers.dispatch(app, norvix::shell::Invocation{*name, std::move(args), window, responder});
+    app.wait_idle();
+    print_events(app);
+    if (!handled) {
+      if (responder->answer()) std::fprintf(stderr, "runner: an unhandled command replied\n");
+      out(Value{{"unhandled", *name}});
+    } else if (auto answer = responder->answer()) {
+      out(*answer);
+    } else {
+      out(runner_error("the command sent no reply"));
+    }
+  } else if (request.contains("tray")) {
+    const auto id = string_member(request, "tray");
+    if (!id) {
+      out(runner_error("`tray` must be a string"));
+      return std::nullopt;
+    }
+    const bool chosen = app.choose_tray_item(*id);
+    app.wait_idle();
+    print_events(app);
+    if (!chosen) {
+      out(runner_error("there is no status-bar icon"));
+      return std::nullopt;
+    }
+    if (!app.exit_code()) out(Value{{"done", true}});
+  } else if (request.contains("close") || request.contains("minimize")) {
+    const bool close = request.contains("close");
+    const auto label = string_member(request, close ? "close" : "minimize");
+    if (!label) {
+      out(runner_error("the window label must be a string"));
+      return std::nullopt;
+    }
+    if (close) (void)app.request_close(*label);
+    else (void)app.minimize(*label);
+    app.wait_idle();
+    print_events(app);
+    out(Value{{"done", true}});
+  } else if (request.contains("state")) {
+    out(Value{{"ignore_cursor_state", norvix::IGNORE_CURSOR_STATE.load()}, {"windows", app.windows_state()}});
+  } else if (request.contains("desktop")) {
+    if (auto s = app.patch_desktop(request["desktop"]); !s) {
+      out(runner_error(s.error()));
+      return std::nullopt;
+    }
+    out(Value{{"done", true}});
+  } else {
+    out(runner_error("unknown request"));
+  }
+  if (auto code = app.exit_code()) {
+    out(Value{{"exit", *code}});
+    return code;
+  }
+  return std::nullopt;
+}
+
+norvix::Result<int> serve_stdin(const Options& options, const norvix::shell::AppDescription& description,
+                                const norvix::shell::Handlers& handlers) {
+  headless::HeadlessApp app(options.desktop);
+  app.set_window_event_handler(handlers.on_window_event);
+  for (const auto& window : description.windows) app.create_initial_window(window);
+  if (options.setup) {
+    if (auto s = handlers.setup(app); !s) {
+      std::fprintf(stderr, "norvix-dock-commands: the start-up step failed: %s\n", s.error().c_str());
+      return 101;
+    }
+    app.wait_idle();
+  }
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    Value request = Value::parse(line, nullptr, false);
+    if (request.is_discarded()) {
+      out(runner_error("not a JSON line"));
+      continue;
+    }
+    if (!request.is_object()) {
+      out(runner_error("expected a JSON object"));
+      continue;
+    }
+    if (auto code = serve(app, handlers, request)) return *code;
+  }
+  app.wait_idle();
+  return 0;
+}
+
+[[noreturn]] void usage(const std::string& problem) {
+  std::fprintf(stderr,
+               "norvix-dock-commands: %s\n"
+               "usage: norvix-dock-commands [--desktop FILE] [--no-setup] [--set NAME=VALUE]...\n",
+               problem.c_str());
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  norvix::log::set_console_to_stderr(true);
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--no-setup") {
+      options.setup = false;
+    } else if (arg == "--desktop" || arg == "--set") {
+      if (i + 1 >= argc) usage(arg + " needs a value");
+      const std::string value = argv[++i];
+      if (arg == "--set") {
+        const auto eq = value.find('=');
+        if (eq == std::string::npos || !norvix::settings::override_for_tests(value.substr(0, eq), value.substr(eq + 1))) {
+          usage("unknown setting in --set " + value);
+        }
+      } else {
+        auto text = norvix::files::read_all(value);
+        if (!text) usage("cannot read " + value + ": " + text.error());
+        const Value desktop = Value::parse(*text, nullptr, false);
+        if (desktop.is_discarded()) usage(value + " is not JSON");
+        if (auto s = headless::apply_desktop_json(options.desktop, desktop); !s) usage(s.error());
+      }
+    } else {
+      usage("unknown option " + arg);
+    }
+  }
+  norvix::run([&options](const norvix::shell::AppDescription& description, norvix::shell::Handlers handlers) {
+    return serve_stdin(options, description, handlers);
+  });
+}

@@ -1,0 +1,212 @@
+// The clipboard library store: the sample library on a fresh HOME, the fallbacks of loading,
+// the kept-aside file, and the failures of saving.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "clipboard/clipboard.hpp"
+#include "support/harness.hpp"
+#include "support/settings.hpp"
+
+namespace norvix {
+namespace {
+
+using testing::read_file;
+using testing::TempDir;
+using testing::TempHome;
+using testing::write_file;
+
+namespace fs = std::filesystem;
+
+using testing::mode_of;
+
+std::string sample_file_text(const std::string& repository_url) {
+  auto clip = [](const std::string& id, const std::string& content, const char* type, bool pinned, const char* ts,
+                 const char* shortcut, const char* collection) {
+    return std::string("    {\n") + "      \"id\": \"" + id + "\",\n" + "      \"content\": \"" + content + "\",\n" +
+           "      \"clip_type\": \"" + type + "\",\n" + "      \"pinned\": " + (pinned ? "true" : "false") + ",\n" +
+           "      \"timestamp\": \"" + ts + "\",\n" + "      \"is_sensitive\": false,\n" +
+           "      \"image_preview\": null,\n      \"windows_path\": null,\n      \"wsl_path\": null,\n" +
+           "      \"dimensions\": null,\n      \"ocr_text\": null,\n" + "      \"shortcut\": \"" + shortcut + "\",\n" +
+           "      \"collection_id\": " + (collection ? std::string("\"") + collection + "\"" : "null") + "\n    }";
+  };
+  auto col = [](const char* id, const char* name, const char* color) {
+    return std::string("    {\n      \"id\": \"") + id + "\",\n      \"name\": \"" + name + "\",\n      \"color\": \"" +
+           color + "\"\n    }";
+  };
+  return "{\n  \"clips\": [\n" +
+         clip("clip-default-1", "Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: " + repository_url, "text", true,
+              "Fixo", ";welcome", "templates") +
+         ",\n" + clip("clip-default-2", "npm run build:desktop", "code", false, "Recente", ";build", "wsl") + ",\n" +
+         clip("clip-default-3", "#06B6D4", "color", false, "Recente", ";cyan", nullptr) +
+         "\n  ],\n  \"collections\": [\n" + col("wsl", "Comandos WSL & Dev", "#06B6D4") + ",\n" +
+         col("templates", "Respostas & Templates", "#F59E0B") + ",\n" + col("prompts", "Prompts de IA", "#A855F7") +
+         "\n  ]\n}";
+}
+
+std::vector<fs::path> aside_files(const fs::path& dir) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().rfind("clipboard_library.json.invalid-", 0) == 0) out.push_back(e.path());
+  }
+  return out;
+}
+
+TEST(ClipboardStore, FreshHomeGetsTheSampleLibraryWrittenOwnerOnly) {
+  TempHome home;
+  const ClipboardLibraryData loaded = ClipboardService::load();
+  EXPECT_EQ(loaded, ClipboardLibraryData::default_library());
+  const fs::path file = home.data_dir() / "clipboard_library.json";
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(read_file(file), sample_file_text(settings::get().repository_page_url));
+  EXPECT_EQ(mode_of(home.data_dir()), 0700u);
+  EXPECT_EQ(mode_of(file), 0600u);
+  // The second load reads the file that the first one wrote.
+  EXPECT_EQ(ClipboardService::load(), loaded);
+  ASSERT_EQ(loaded.clips.size(), 3u);
+  EXPECT_EQ(loaded.clips[1].collection_id, std::optional<std::string>("wsl"));
+  EXPECT_FALSE(loaded.clips[2].collection_id.has_value());
+}
+
+TEST(ClipboardStore, WelcomeClipFollowsTheRepositorySetting) {
+  const std::string before = settings::get().repository_page_url;
+  ASSERT_TRUE(settings::override_for_tests("REPOSITORY_PAGE_URL", "https://example.test/repo"));
+  const auto lib = ClipboardLibraryData::default_library();
+  ASSERT_TRUE(settings::override_for_tests("REPOSITORY_PAGE_URL", before));
+  EXPECT_EQ(lib.clips[0].content, "Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: https://example.test/repo");
+}
+
+TEST(ClipboardStore, HomeVariantsChooseTheDataFolder) {
+  TempDir cwd;
+  const fs::path old = fs::current_path();
+  fs::current_path(cwd.path());
+  const std::vector<std::pair<std::optional<std::string>, fs::path>> cases = {
+      {std::nullopt, fs::path("norvix-dock") / "clipboard_library.json"},
+      {std::string(""), fs::path("Library") / "Application Support" / "norvix-dock" / "clipboard_library.json"},
+      {std::string("/nonexistent/\xff"), fs::path("norvix-dock") / "clipboard_library.json"},
+  };
+  for (const auto& [home, expected] : cases) {
+    testing::ScopedEnv env("HOME", home);
+    (void)ClipboardService::load();
+    EXPECT_TRUE(fs::exists(cwd.path() / expected)) << expected;
+  }
+  fs::current_path(old);
+}
+
+TEST(ClipboardStore, UnusableFilesGiveTheSampleAndAreKeptAside) {
+  const std::string clip = R"({"id":"c","content":"x","clip_type":"t","pinned":true,"timestamp":"t"})";
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"empty", ""},
+      {"not JSON", "{\"clips\":"},
+      {"lacks collections", R"({"clips":[]})"},
+      {"clip without timestamp", R"({"clips":[{"id":"c","content":"x","clip_type":"t","pinned":true}],"collections":[]})"},
+      {"repeated key", R"({"clips":[],"collections":[],"clips":[]})"},
+      {"text after the document", R"({"clips":[],"collections":[]} x)"},
+      {"byte-order mark", "\xEF\xBB\xBF{\"clips\":[],\"collections\":[]}"},
+      {"bad UTF-8 outside strings", "{\"clips\":[],\"collections\":[]}\xff"},
+      {"bad UTF-8 in a string", R"({"clips":[],"collections":[{"id":"a","name":")" "\xc3(" R"(","color":"c"}]})"},
+      {"pinned as string", R"({"clips":[{"id":"c","content":"x","clip_type":"t","pinned":"yes","timestamp":"t"}],"collections":[]})"},
+      {"document as number", "42"},
+  };
+  for (const auto& [label, content] : cases) {
+    TempHome home;
+    const fs::path file = home.data_dir() / "clipboard_library.json";
+    write_file(file, content);
+    EXPECT_EQ(ClipboardService::load(), ClipboardLibraryData::default_library()) << label;
+    const auto aside = aside_files(home.data_dir());
+    ASSERT_EQ(aside.size(), 1u) << label;
+    EXPECT_EQ(read_file(aside[0]), content) << label;
+    EXPECT_FALSE(fs::exists(file)) << label;
+  }
+}
+
+TEST(ClipboardStore, FolderInPlaceOfTheFileGivesTheSample) {
+  TempHome home;
+  fs::create_directories(home.data_dir() / "clipboard_library.json");
+  EXPECT_EQ(ClipboardService::load(), ClipboardLibraryData::default_library());
+  EXPECT_EQ(aside_files(home.data_dir()).size(), 1u);
+}
+
+TEST(ClipboardStore, SecretsOfAnUnreadableFileNeverReachTheLog) {
+  TempHome home;
+  write_file(home.data_dir() / "clipboard_library.json",
+             R"({"clips":[{"id":"c","content":"x","clip_type":"t","pinned":"ghp_SECRETTOKEN","timestamp":"t"}],)"
+             R"("collections":[]})");
+  EXPECT_EQ(ClipboardService::load(), ClipboardLibraryData::default_library());
+  const std::string log = read_file(home.home() / "Library" / "Logs" / "com.norvix.dock" / "norvix-dock.log");
+  EXPECT_NE(log.find("[app_lib::clipboard][WARN]"), std::string::npos) << log;
+  EXPECT_NE(log.find("invalid type: string, expected a boolean at line 1"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SECRETTOKEN"), std::string::npos) << log;
+}
+
+TEST(ClipboardStore, ValidFilesLoadAndSaveBackInObjectForm) {
+  TempHome home;
+  const fs::path file = home.data_dir() / "clipboard_library.json";
+  // Array form, unknown keys, nulls and missing optionals alike.
+  write_file(file,
+             R"([[{"id":"c","content":"x","clip_type":"t","pinned":false,"timestamp":"t","is_sensitive":null,"future":1},)"
+             R"(["d","y","code",true,"u",true,null,null,null,null,null,";d",null]],[]] )"
+             "\n");
+  const ClipboardLibraryData lib = ClipboardService::load();
+  ASSERT_EQ(lib.clips.size(), 2u);
+  EXPECT_TRUE(lib.collections.empty());
+  EXPECT_EQ(lib.clips[1].shortcut, std::optional<std::string>(";d"));
+  ASSERT_TRUE(ClipboardService::save(lib).ok());
+  const std::string text = read_file(file);
+  EXPECT_EQ(text.rfind("{\n  \"clips\": [\n    {\n      \"id\": \"c\",", 0), 0u) << text;
+  EXPECT_NE(text.find("\"is_sensitive\": null,"), std::string::npos);
+  EXPECT_EQ(text.find("future"), std::string::npos);
+  EXPECT_NE(text.find("\n  ],\n  \"collections\": []\n}"), std::string::npos) << text;
+  EXPECT_TRUE(aside_files(home.data_dir()).empty());
+  EXPECT_EQ(ClipboardService::load(), lib);
+}
+
+TEST(ClipboardStore, SaveReplacesTheFileWholeAndLeavesNoTemporaryFile) {
+  TempHome home;
+  (void)ClipboardService::load();
+  ClipboardLibraryData empty;
+  ASSERT_TRUE(ClipboardService::save(empty).ok());
+  EXPECT_EQ(read_file(home.data_dir() / "clipboard_library.json"), "{\n  \"clips\": [],\n  \"collections\": []\n}");
+  EXPECT_EQ(mode_of(home.data_dir() / "clipboard_library.json"), 0600u);
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(home.data_dir())) ++entries;
+  EXPECT_EQ(entries, 1u);
+  EXPECT_EQ(ClipboardService::load(), empty);
+}
+
+TEST(ClipboardStore, SaveFailures) {
+  {
+    // The data folder cannot be made: HOME names a file.
+    TempDir dir;
+    write_file(dir / "home-file", "x");
+    testing::ScopedEnv env("HOME", (dir / "home-file").string());
+    auto saved = ClipboardService::save(ClipboardLibraryData::default_library());
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), "Falha ao criar diretório da biblioteca de clipboard: Not a directory (os error 20)");
+    // Loading then answers the sample library without writing anything.
+    EXPECT_EQ(ClipboardService::load(), ClipboardLibraryData::default_library());
+  }
+  {
+    TempHome home;
+    fs::create_directories(home.data_dir() / "clipboard_library.json" / "inside");
+    auto saved = ClipboardService::save(ClipboardLibraryData{});
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error().rfind("Falha ao salvar biblioteca de clipboard: ", 0), 0u) << saved.error();
+    EXPECT_NE(saved.error().find("(os error "), std::string::npos) << saved.error();
+  }
+}
+
+TEST(ClipboardStore, ReadOnlyFileIsNotReplaced) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  TempHome home;
+  (void)ClipboardService::load();
+  const fs::path file = home.data_dir() / "clipboard_library.json";
+  ::chmod(file.c_str(), 0400);
+  auto saved = ClipboardService::save(ClipboardLibraryData{});
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(saved.error(), "Falha ao salvar biblioteca de clipboard: Permission denied (os error 13)");
+  EXPECT_EQ(read_file(file), sample_file_text(settings::get().repository_page_url));
+}
+
+}  // namespace
+}  // namespace norvix

@@ -1,0 +1,244 @@
+// The dispatcher, the start-up step and the asynchronous reply tasks, in-process on the headless
+// shell: no display, no runner.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <latch>
+#include <mutex>
+#include <thread>
+
+#include "lib/commands.hpp"
+#include "lib/run.hpp"
+#include "lib/setup.hpp"
+#include "lib/windows.hpp"
+#include "shell/headless/headless.hpp"
+#include "shell/worker_pool.hpp"
+#include "support/harness.hpp"
+
+namespace norvix {
+namespace {
+
+using shell::headless::Desktop;
+using shell::headless::HeadlessApp;
+using testing::FakeBin;
+using testing::TempHome;
+
+class Recorder final : public shell::Responder {
+ public:
+  void resolve(const json::Value& v) override { add(json::Value{{"reply", v}}); }
+  void reject(const std::string& m) override { add(json::Value{{"error", m}}); }
+  std::vector<json::Value> answers() {
+    std::lock_guard lock(mutex_);
+    return answers_;
+  }
+  std::thread::id thread() {
+    std::lock_guard lock(mutex_);
+    return thread_;
+  }
+
+ private:
+  void add(json::Value v) {
+    std::lock_guard lock(mutex_);
+    answers_.push_back(std::move(v));
+    thread_ = std::this_thread::get_id();
+  }
+  std::mutex mutex_;
+  std::vector<json::Value> answers_;
+  std::thread::id thread_;
+};
+
+shell::WindowConfig window_config(const std::string& label, bool visible) {
+  shell::WindowConfig c;
+  c.label = label;
+  c.visible = visible;
+  return c;
+}
+
+class CommandDispatch : public ::testing::Test {
+ protected:
+  CommandDispatch() {
+    for (const char* p : {"osascript", "curl", "open", "sips", "base64"}) bin.add(p);
+    IGNORE_CURSOR_STATE.store(false);
+    state.metrics_service = MetricsService::create();
+  }
+
+  void with_windows(std::initializer_list<const char*> labels) {
+    for (const char* label : labels) app.create_initial_window(window_config(label, std::string(label) == "main"));
+  }
+
+  // Dispatches, waits for every task, and answers (recognised, replies).
+  std::pair<bool, std::vector<json::Value>> call(const std::string& name, json::Value args = json::Value::object(),
+                                                 std::shared_ptr<Recorder> recorder = nullptr) {
+    if (!recorder) recorder = std::make_shared<Recorder>();
+    const bool handled = dispatch_command(app, state, shell::Invocation{name, std::move(args), "main", recorder});
+    app.wait_idle();
+    return {handled, recorder->answers()};
+  }
+
+  TempHome home;
+  FakeBin bin;
+  HeadlessApp app;
+  AppState state;
+};
+
+TEST_F(CommandDispatch, EveryCommandRepliesExactlyOnce) {
+  with_windows({"main", "settings", "clipboard-library"});
+  const char* names[] = {
+      "load_config", "save_config", "get_workspaces", "load_clipboard_library", "save_clipboard_library",
+      "paste_into_active_app", "copy_image_file_to_clipboard", "save_clipboard_image_for_wsl", "extract_image_ocr",
+      "get_system_metrics", "get_media_track", "send_media_command", "get_ai_quotas", "get_github_contributions",
+      "list_open_windows", "focus_window", "close_window", "select_file", "set_autostart", "launch_app",
+      "extract_icon", "check_fullscreen_app", "check_for_updates", "download_update_silent", "install_update",
+      "restart_and_update", "position_dock_window", "list_monitors", "get_cursor_in_window",
+      "set_ignore_cursor_events", "start_drag_window", "open_settings_window", "close_settings_window",
+      "open_clipboard_library_window", "close_clipboard_library_window", "register_app_bar", "unregister_app_bar",
+  };
+  EXPECT_EQ(std::size(names), 37u);
+  for (const char* name : names) {
+    const auto [handled, answers] = call(name);
+    EXPECT_TRUE(handled) << name;
+    EXPECT_EQ(answers.size(), 1u) << name;
+  }
+  const auto [handled, answers] = call("Load_config");
+  EXPECT_FALSE(handled);
+  EXPECT_TRUE(answers.empty());
+}
+
+TEST_F(CommandDispatch, ArgumentMessagesNameCommandAndKey) {
+  with_windows({"main"});
+  EXPECT_EQ(call("launch_app").second[0]["error"], missing_argument_message("launch_app", "path"));
+  EXPECT_EQ(call("focus_window", {{"hwnd", 2.5}}).second[0]["error"],
+            invalid_argument_message("focus_window", "hwnd", "invalid type: floating point `2.5`, expected i64"));
+  // Arguments that are not an object hold no keys.
+  EXPECT_EQ(call("launch_app", json::Value::array({"wt.exe"})).second[0]["error"],
+            missing_argument_message("launch_app", "path"));
+}
+
+TEST_F(CommandDispatch, AsynchronousCommandsReplyFromAWorkerAndTouchWindowsOnTheUiThread) {
+  with_windows({"main", "settings", "clipboard-library"});
+  auto recorder = std::make_shared<Recorder>();
+  ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{"open_settings_window", json::Value::object(), "main", recorder}));
+  app.wait_idle();
+  ASSERT_EQ(recorder->answers(), (std::vector<json::Value>{json::Value{{"reply", nullptr}}}));
+  EXPECT_NE(recorder->thread(), std::this_thread::get_id());
+  // The headless windows refuse operations off the UI thread, so this shows where they ran.
+  EXPECT_TRUE(*app.get_window("settings")->is_visible());
+  const auto events = app.take_events();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].event, "settings-opened");
+}
+
+TEST_F(CommandDispatch, AMissingAuxiliaryWindowIsCreatedWithoutAnEvent) {
+  with_windows({"main"});
+  EXPECT_EQ(call("open_clipboard_library_window").second[0], (json::Value{{"reply", nullptr}}));
+  auto created = app.get_window("clipboard-library");
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(*created->is_visible());
+  EXPECT_EQ(created->outer_size()->width, 1020u);
+  EXPECT_TRUE(app.take_events().empty());
+
+  auto desktop = app.desktop();
+  desktop.fail = {"create_window"};
+  app.set_desktop(desktop);
+  EXPECT_EQ(call("open_settings_window").second[0],
+            (json::Value{{"error", "Falha ao criar janela de ajustes: falha simulada: create_window"}}));
+  EXPECT_FALSE(app.get_window("settings"));
+  EXPECT_EQ(call("close_settings_window").second[0], (json::Value{{"reply", nullptr}}));
+}
+
+TEST_F(CommandDispatch, SetupBuildsTheMenuAndSkipsAMissingDock) {
+  with_windows({"settings"});
+  const shell::TrayConfig tray = tray_config(shell::AppDescription{});
+  ASSERT_TRUE(setup_app(app, tray));
+  const auto set = app.tray();
+  ASSERT_TRUE(set);
+  std::vector<std::pair<std::string, std::string>> items;
+  for (const auto& i : set->items) items.emplace_back(i.id, i.text);
+  EXPECT_EQ(items, (std::vector<std::pair<std::string, std::string>>{
+                       {"show", "Exibir / Ocultar Dock"},
+                       {"quick-paste", "Quick Paste Anywhere (Ctrl+Alt+V)"},
+                       {"clipboard-library", "Biblioteca de Clipboard & OCR (Ctrl+Alt+L)"},
+                       {"settings", "Ajustes do Norvix Dock..."},
+                       {"quit", "Sair do Norvix Dock"},
+                   }));
+  EXPECT_EQ(set->tooltip, "Norvix Dock");
+  EXPECT_TRUE(set->icon_rgba.empty());
+  // No dock window: the state stays false, and the hotkey listener still ran.
+  EXPECT_FALSE(IGNORE_CURSOR_STATE.load());
+  EXPECT_TRUE(std::filesystem::exists(home.data_dir() / "clipboard_library.json"));
+
+  auto desktop = app.desktop();
+  desktop.fail = {"tray"};
+  app.set_desktop(desktop);
+  EXPECT_FALSE(setup_app(app, tray));
+}
+
+TEST(WorkerPool, OneWorkerPerProcessorAndTasksSurviveEachOther) {
+  auto& pool = shell::WorkerPool::shared();
+  const size_t expected = std::max(1u, std::thread::hardware_concurrency());
+  pool.spawn([] { throw std::runtime_error("boom"); });
+  std::atomic<int> done{0};
+  std::latch all(static_cast<std::ptrdiff_t>(expected));
+  // As many tasks as workers, each waiting for all the others: only runs when they run at once.
+  for (size_t i = 0; i < expected; ++i) {
+    pool.spawn([&] {
+      all.arrive_and_wait();
+      ++done;
+    });
+  }
+  while (done.load() < static_cast<int>(expected)) std::this_thread::yield();
+  EXPECT_EQ(pool.worker_count(), expected);
+}
+
+TEST(HeadlessShell, WindowOperationsOffTheUiThreadFail) {
+  HeadlessApp app;
+  app.create_initial_window(window_config("main", true));
+  Status shown;
+  std::thread([&] { shown = app.get_window("main")->show(); }).join();
+  EXPECT_FALSE(shown);
+  // run_on_ui brings it back to the UI thread.
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    shown = app.run_on_ui([&] { return app.get_window("main")->show(); });
+    finished = true;
+  });
+  while (!finished) {
+    app.wait_idle();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  worker.join();
+  EXPECT_TRUE(shown);
+}
+
+TEST(HeadlessShell, DesktopPatchesAreCheckedWhole) {
+  Desktop d = Desktop::defaults();
+  const std::vector<std::string> bad = {
+      R"({"monitors":[{"width":-1}]})", R"({"pointer":[1]})", R"({"holding_monitor":-1})", R"({"fail":"move"})",
+      R"({"main":{"inner_offset":[1,2,3]}})", R"({"nope":1})", R"([])",
+  };
+  for (const auto& text : bad) {
+    EXPECT_FALSE(shell::headless::apply_desktop_json(d, json::Value::parse(text))) << text;
+  }
+  ASSERT_TRUE(shell::headless::apply_desktop_json(
+      d, json::Value::parse(R"({"monitors":[{"name":null,"x":-5,"width":800,"height":600}],"pointer":[1.5,2]})")));
+  ASSERT_EQ(d.monitors.size(), 1u);
+  EXPECT_FALSE(d.monitors[0].monitor.name);
+  EXPECT_EQ(d.monitors[0].monitor.work_area.position.x, -5);
+  EXPECT_EQ(d.monitors[0].monitor.work_area.size.width, 800u);
+  EXPECT_EQ(d.pointer.x, 1.5);
+  EXPECT_EQ(d.main.size.width, 1360u);  // untouched key keeps its value
+}
+
+TEST(RunEntry, ExitStatusComesFromTheShell) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const shell::Runner ok = [](const shell::AppDescription& d, shell::Handlers h) -> Result<int> {
+    // The description is the compiled-in one, and every handler is registered.
+    return d.windows.size() == 3 && h.setup && h.dispatch && h.on_window_event ? 7 : 1;
+  };
+  EXPECT_EXIT(run(ok), ::testing::ExitedWithCode(7), "");
+  const shell::Runner broken = [](const shell::AppDescription&, shell::Handlers) -> Result<int> { return err("boom"); };
+  EXPECT_EXIT(run(broken), ::testing::ExitedWithCode(101), "Erro ao inicializar o Norvix Dock: boom");
+}
+
+}  // namespace
+}  // namespace norvix
