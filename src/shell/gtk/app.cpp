@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "shell/assets.hpp"
+#include "shell/worker_pool.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/internal.hpp"
 #include "support/log.hpp"
@@ -515,7 +516,7 @@ void ShellApp::post_to_ui(std::function<void()> task) {
       boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-void ShellApp::spawn(std::function<void()> task) { workers_.submit(std::move(task)); }
+void ShellApp::spawn(std::function<void()> task) { WorkerPool::shared().spawn(std::move(task)); }
 
 Runner runner() {
   return [](const AppDescription& description, Handlers handlers) -> Result<int> {

@@ -4,12 +4,9 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -32,25 +29,6 @@ guint32 x11_server_time(GdkWindow* window);
 
 // A display as the shell reports it, in physical pixels.
 Monitor monitor_from(GdkMonitor* monitor);
-
-// Worker threads for asynchronous work, one per logical processor, started on first use.
-class Workers {
- public:
-  ~Workers();
-  void submit(std::function<void()> task);
-
- private:
-  struct State {
-    std::mutex mutex;
-    std::condition_variable ready;
-    std::deque<std::function<void()>> queue;
-    bool started = false;
-    bool stopping = false;
-  };
-  static void loop(std::shared_ptr<State> state);
-  // Shared with the threads, which may outlive this object at exit.
-  std::shared_ptr<State> state_ = std::make_shared<State>();
-};
 
 class ShellApp;
 
@@ -159,7 +137,6 @@ class ShellApp final : public App {
   std::vector<std::shared_ptr<ShellWindow>> windows_;  // creation order
   std::vector<std::weak_ptr<ShellWindow>> deferred_loads_;
   std::atomic<int> exit_code_{0};
-  Workers workers_;
   struct Tray {
     GObject* indicator = nullptr;  // AppIndicator
     GtkWidget* menu = nullptr;
