@@ -212,6 +212,36 @@ test('a command called from the page returns through the bridge', async () => {
   }
 });
 
+test('window commands reach the window system: displays, placement, click-through', async () => {
+  await wd.switchTo(handles.main);
+  const invoke = (cmd, args) =>
+    wd.runAsync(
+      `const done = arguments[arguments.length - 1];
+       window.__NORVIX_IPC__.invoke(arguments[0], arguments[1]).then((v) => done({ ok: v }), (e) => done({ err: e }));`,
+      cmd,
+      args,
+    );
+  const monitors = (await invoke('list_monitors', {})).ok;
+  assert.equal(monitors.length, 1);
+  assert.deepEqual([monitors[0].index, monitors[0].width, monitors[0].height, monitors[0].is_current], [0, 1920, 1080, true]);
+  assert.match(monitors[0].name, /^Tela 1 \(.+\)$/);
+
+  const place = () => {
+    const info = xwininfo(display, win('main').id);
+    return [Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]), Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1])];
+  };
+  assert.deepEqual(place(), [(1920 - 1360) / 2, 1080 - 480 - 4], 'at the bottom after start-up');
+  await invoke('position_dock_window', { position: 'top', monitorIndex: null });
+  await until('main at the top', () => place()[1] === 6);
+  await invoke('position_dock_window', { position: 'bottom', monitorIndex: 0 });
+  await until('main at the bottom', () => place()[1] === 1080 - 480 - 4);
+
+  assert.deepEqual(await invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
+  await until('main takes the pointer', () => win('main').inputRects > 0);
+  assert.deepEqual(await invoke('set_ignore_cursor_events', { ignore: true }), { ok: null });
+  await until('main lets it through', () => win('main').inputRects === 0);
+});
+
 test('an event reaches a hidden window, and a close request on settings only hides it', async () => {
   await wd.switchTo(handles['clipboard-library']);
   await wd.runAsync(`
