@@ -250,7 +250,7 @@ void ShellApp::page_loaded() {
   auto pending = std::move(deferred_loads_);
   deferred_loads_.clear();
   for (auto& weak : pending) {
-    if (auto w = weak.lock(); w && w->view() != nullptr) w->load();
+    if (auto w = weak.lock()) w->load();
   }
 }
 

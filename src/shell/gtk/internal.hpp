@@ -57,6 +57,7 @@ class ShellWindow final : public Window {
 
   // UI thread only.
   void build(WebKitWebView* related);
+  // Loads the window's page once; later calls do nothing.
   void load();
   WebKitWebView* view() const { return view_; }
   GtkWindow* gtk_window() const { return window_; }
@@ -80,6 +81,7 @@ class ShellWindow final : public Window {
   WebKitUserContentManager* content_ = nullptr;
   std::map<std::string, std::set<uint64_t>> listeners_;
   std::optional<Position> origin_;  // logical root coordinates of the content area
+  bool loaded_ = false;             // the page has been asked for
 };
 
 class ShellApp final : public App {

@@ -227,6 +227,8 @@ void ShellWindow::build(WebKitWebView* related) {
 }
 
 void ShellWindow::load() {
+  if (loaded_ || view_ == nullptr) return;
+  loaded_ = true;
   std::string url = config_.url;
   while (!url.empty() && url.front() == '/') url.erase(0, 1);
   webkit_web_view_load_uri(view_, (std::string(kOrigin) + "/" + url).c_str());
@@ -261,6 +263,7 @@ Result<T> ShellWindow::on_window(F&& op) {
 
 Status ShellWindow::show() {
   return on_window<void>([&]() -> Status {
+    load();  // a page still waiting for its turn starts now
     gtk_widget_show(GTK_WIDGET(window_));
     return {};
   });
