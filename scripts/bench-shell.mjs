@@ -116,8 +116,26 @@ async function main() {
     return { origin: performance.timeOrigin, dcl: n.domContentLoadedEventStart, interactive: n.domInteractive };`);
   const pageFirstScriptMs = nav.origin + nav.dcl - kept.wall0;
 
+  // The dock at rest with its three pages, before the loops below add their garbage.
+  await until('the three pages', () => ['main', 'settings', 'clipboard-library'].every((l) =>
+    traceLines(kept.trace).some((t) => t.kind === 'call' && t.label === l)), 10000);
+  await sleep(2000);
+  const memory = treeMemory(kept.dock.pid);
+
   // The loop runs in the hidden settings page, whose view polls nothing of its own.
   await wd.switchTo(await wd.handleFor('settings'));
+  // Warm-up: the page's code paths get compiled before anything is timed.
+  await wd.runAsync(
+    `const done = arguments[arguments.length - 1];
+     (async () => {
+       for (let i = 0; i < 300; i++) {
+         await window.__NORVIX_IPC__.invoke('get_cursor_in_window', {});
+         await window.__NORVIX_IPC__.invoke('plugin:event|unlisten', { event: 'bench', eventId: 1 });
+       }
+       done();
+     })();`,
+  );
+  await sleep(300);
   const before = traceLines(kept.trace).length;
   const pageTotal = await wd.runAsync(
     `const done = arguments[arguments.length - 1];
@@ -138,9 +156,24 @@ async function main() {
      })();`,
     CALLS,
   );
+  // WebKit's own transport with nothing of ours in the page: the floor under both figures above.
+  const transportTotal = await wd.runAsync(
+    `const done = arguments[arguments.length - 1];
+     (async () => {
+       const port = window.webkit.messageHandlers.norvix;
+       const message = JSON.stringify({ cmd: 'plugin:event|unlisten', args: { event: 'bench', eventId: 1 } });
+       const t = performance.now();
+       for (let i = 0; i < arguments[0]; i++) await port.postMessage(message);
+       done(performance.now() - t);
+     })();`,
+    CALLS,
+  );
   await sleep(200);
   const all = traceLines(kept.trace).slice(before);
-  const bridgeArrivals = all.filter((l) => l.kind === 'call' && l.command === 'plugin:event|unlisten').map((l) => l.t);
+  const bridgeArrivals = all
+    .filter((l) => l.kind === 'call' && l.command === 'plugin:event|unlisten')
+    .slice(0, CALLS)
+    .map((l) => l.t);
   const bridgeTrips = bridgeArrivals.slice(1).map((t, i) => ms(t - bridgeArrivals[i])).sort((a, b) => a - b);
   const calls = all
     .filter((l) => l.command === 'get_cursor_in_window' && l.label === 'settings');
@@ -150,8 +183,7 @@ async function main() {
   const roundTrips = arrivals.slice(1).map((t, i) => ms(t - arrivals[i])).sort((a, b) => a - b);
   const native = replies.map((t, i) => ms(t - arrivals[i])).sort((a, b) => a - b);
 
-  await sleep(500);
-  const memory = treeMemory(kept.dock.pid);
+  const afterLoops = treeMemory(kept.dock.pid);
 
   const sortedStarts = [...starts].sort((a, b) => a - b);
   const sortedPages = [...pages].sort((a, b) => a - b);
@@ -168,6 +200,7 @@ async function main() {
       native_handling_p50_ms: percentile(native, 50),
       page_clock_mean_ms: pageTotal / CALLS,
     },
+    webkit_transport_page_clock_mean_ms: transportTotal / CALLS,
     bridge_only: {
       round_trip_p50_ms: percentile(bridgeTrips, 50),
       round_trip_p99_ms: percentile(bridgeTrips, 99),
@@ -175,6 +208,7 @@ async function main() {
     },
     load_average: fs.readFileSync('/proc/loadavg', 'utf8').trim(),
     memory_mib: { rss: memory.rss, pss: memory.pss, processes: memory.each },
+    memory_after_loops_mib: { rss: afterLoops.rss, pss: afterLoops.pss },
   };
   console.log(JSON.stringify(report, null, 2));
   const verdict = (ok) => (ok ? 'meets' : 'MISSES');
