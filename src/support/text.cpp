@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
+#include <locale.h>
+#include <wctype.h>
 
 namespace norvix::text {
 
@@ -151,9 +153,14 @@ std::string to_lower(std::string_view s) {
     }
     if (n == 1) {
       out += static_cast<char>((cp >= 'A' && cp <= 'Z') ? cp + 32 : cp);
+    } else if (cp == 0x130) {
+      out += "i\xCC\x87";  // capital I with dot: "i" and a combining dot above
     } else {
-      const auto lower = static_cast<uint32_t>(std::towlower(static_cast<wint_t>(cp)));
-      // towlower depends on the locale; Latin-1 capitals are mapped here regardless.
+      // The process's locale (plain "C" unless a toolkit set one) would map nothing beyond ASCII.
+      static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+      const auto lower = static_cast<uint32_t>(utf8 != static_cast<locale_t>(nullptr)
+                                                   ? ::towlower_l(static_cast<wint_t>(cp), utf8)
+                                                   : std::towlower(static_cast<wint_t>(cp)));
       uint32_t l = lower;
       if (l == cp && ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))) l = cp + 32;
       append_utf8(out, l);

@@ -15,7 +15,7 @@ void append_utf8(std::string& out, uint32_t code_point);
 std::string_view trim(std::string_view s);
 inline std::string trimmed(std::string_view s) { return std::string(trim(s)); }
 
-// Full Unicode lower-casing for the characters our callers meet; ASCII and Latin letters.
+// Unicode lower-casing, the same whatever the process's locale.
 std::string to_lower(std::string_view s);
 
 // "Text (os error N)", as the operating system's error text is shown to users.

@@ -199,6 +199,16 @@ TEST(ClipboardOcr, RepliesAndMessages) {
     EXPECT_EQ(calls[0].args, (std::vector<std::string>{"-l", "JavaScript", "-e", clipboard::kOcrScript}));
     EXPECT_EQ(calls[0].env.at("NORVIX_OCR_PATH"), "C:\\Users\\u\\shot.png");
   }
+  for (const char* blank : {"", " \t "}) {
+    // A blank path is still handed over (empty); the script's status 2 is the failure.
+    FakeBin bin;
+    bin.add("osascript", "", 2);
+    auto r = ClipboardService::extract_image_ocr(blank);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), kFail);
+    ASSERT_EQ(bin.calls("osascript").size(), 1u);
+    EXPECT_EQ(bin.calls("osascript")[0].env.at("NORVIX_OCR_PATH"), "");
+  }
   {
     FakeBin bin;
     bin.add("osascript", "texto");

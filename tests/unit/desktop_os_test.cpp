@@ -47,6 +47,8 @@ TEST(DesktopWindows, ListParsesLinesAndFallsBackToSamples) {
       {"name keeps further bars", "42|My|App\n", 0, {{42, "My|App", "my|app", false}}},
       {"carriage returns dropped", "1|One\r\n2|Two\r\n", 0, {{1, "One", "one", false}, {2, "Two", "two", false}}},
       {"Unicode lower case", "9|ÉDITEUR Ñ\n", 0, {{9, "ÉDITEUR Ñ", "éditeur ñ", false}}},
+      {"lower case beyond Latin-1, whatever the locale", "8|ТЕЛЕГРАМ ΑΘΗΝΑ Ā İ\n", 0,
+       {{8, "ТЕЛЕГРАМ ΑΘΗΝΑ Ā İ", "телеграм αθηνα ā i\u0307", false}}},
       {"empty name kept", "5|\n", 0, {{5, "", "", false}}},
       {"no trailing line feed", "3|Notes", 0, {{3, "Notes", "notes", false}}},
       {"empty output", "", 0, samples()},
