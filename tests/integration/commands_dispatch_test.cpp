@@ -1,6 +1,8 @@
 // The dispatcher from outside: exact names, argument extraction, one answer per call.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands_runner_client.hpp"
 
 namespace norvix::testing {
@@ -127,8 +129,14 @@ TEST(CommandsDispatch, AppBarCommandsOnlyLog) {
     EXPECT_EQ(runner.wait_exit(), 0);
   }
   const std::string log = read_file(fakes.home.home() / "Library" / "Logs" / "com.norvix.dock" / "norvix-dock.log");
-  EXPECT_NE(log.find("[INFO] Simulando registro de AppBar do Windows\n"), std::string::npos) << log;
-  EXPECT_NE(log.find("[INFO] Simulando desregistro de AppBar\n"), std::string::npos) << log;
+  // Exactly one record each, at Info, under the desktop integration's target.
+  for (const std::string record : {"[app_lib::os::windows][INFO] Simulando registro de AppBar do Windows\n",
+                                   "[app_lib::os::windows][INFO] Simulando desregistro de AppBar\n"}) {
+    const size_t at = log.find(record);
+    EXPECT_NE(at, std::string::npos) << log;
+    EXPECT_EQ(log.find(record, at + 1), std::string::npos) << log;
+  }
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
 }
 
 }  // namespace

@@ -144,6 +144,35 @@ TEST(CommandsUpdate, RestartAndUpdateWithoutAnApplicableUpdateFailsAndKeepsRunni
   }
 }
 
+TEST(CommandsUpdate, DownloadCommandsAnswerTheirSentenceAndThePath) {
+  PendingUpdate p;
+  // A fake curl that serves the manifest of 0.5.0 and the installer that p has signed.
+  TempDir served;
+  LatestJson manifest;
+  manifest.schema = 1;
+  manifest.app = "norvix-dock";
+  manifest.version = "0.5.0";
+  manifest.assets = {RemoteAsset{p.asset.name, p.asset.platform, p.asset.size, p.asset.sha256, p.asset.url,
+                                 p.asset.signature}};
+  write_file(served.path() / "latest.json", json::to_compact(manifest));
+  write_file(served.path() / "installer", p.installer_bytes);
+  p.bin.add_script("curl", "served='" + served.path().string() +
+                               "'\nout=''\nwhile [ $# -gt 1 ]; do [ \"$1\" = -o ] && out=\"$2\"; shift; done\n"
+                               "case \"$1\" in *latest.json) cat \"$served/latest.json\" ;; "
+                               "*) cat \"$served/installer\" > \"$out\" ;; esac");
+  CommandRunner runner(p.options());
+  EXPECT_EQ(runner.call("download_update_silent", {{"downloadUrl", p.asset.url}}).last,
+            (Json{{"reply", "Atualização baixada silenciosamente: " + p.installer().string()}}));
+  EXPECT_EQ(read_file(p.installer()), p.installer_bytes);
+  const fs::path setup = p.home.tmp() / "norvix-dock-update-setup.dmg";
+  EXPECT_EQ(runner.call("install_update", {{"downloadUrl", p.asset.url}}).last,
+            (Json{{"reply", "Instalador iniciado: " + setup.string()}}));
+  EXPECT_EQ(runner.wait_exit(), 0);
+  const auto opened = wait_for_open(p.bin, 1);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].args, (std::vector<std::string>{setup.string()}));
+}
+
 TEST(CommandsUpdate, QuitAppliesAPendingUpdateUnlessSwitchedOff) {
   struct Case {
     const char* label;

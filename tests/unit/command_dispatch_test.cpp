@@ -173,6 +173,23 @@ TEST_F(CommandDispatch, SetupBuildsTheMenuAndSkipsAMissingDock) {
   EXPECT_FALSE(setup_app(app, tray));
 }
 
+TEST_F(CommandDispatch, StatusBarOpeningThatFailsShowsAndReportsNothing) {
+  with_windows({"main"});
+  ASSERT_TRUE(setup_app(app, tray_config(shell::AppDescription{})));
+  app.wait_idle();
+  auto desktop = app.desktop();
+  desktop.fail = {"create_window"};
+  app.set_desktop(desktop);
+  for (const char* id : {"settings", "clipboard-library"}) {
+    ASSERT_TRUE(app.choose_tray_item(id));
+    app.wait_idle();
+    EXPECT_FALSE(app.get_window(id)) << id;
+  }
+  EXPECT_TRUE(app.take_events().empty());
+  EXPECT_FALSE(app.exit_code());
+  EXPECT_TRUE(*app.get_window("main")->is_visible());
+}
+
 TEST(WorkerPool, OneWorkerPerProcessorAndTasksSurviveEachOther) {
   auto& pool = shell::WorkerPool::shared();
   const size_t expected = std::max(1u, std::thread::hardware_concurrency());
