@@ -110,6 +110,13 @@ TEST(ConfigStore, UnreadableFilesFallBackAndAreKeptAside) {
        R"({"theme":"g","auto_hide":false,"bar_position":"b","workspaces":[{"id":"a","name":"","color":"","pinned_apps":[],"widgets":[]},{"id":"b","name":"","color":"","pinned_apps":[],"widgets":[5]}]})"},
       {"not UTF-8", "{\"theme\":\"\xff\"}"},
       {"eleven-value array", R"(["g",false,"b",null,null,null,null,null,null,null,null])"},
+      {"thirteen-value array", R"(["g",false,"b",null,null,null,null,null,null,null,null,[],null])"},
+      {"repeated key", R"({"theme":"g","theme":"g","auto_hide":false,"bar_position":"b","workspaces":[]})"},
+      {"text after the record", R"({"theme":"g","auto_hide":false,"bar_position":"b","workspaces":[]} x)"},
+      {"icon_size negative", R"({"theme":"g","auto_hide":false,"bar_position":"b","icon_size":-1,"workspaces":[]})"},
+      {"icon_size above u32",
+       R"({"theme":"g","auto_hide":false,"bar_position":"b","icon_size":4294967296,"workspaces":[]})"},
+      {"icon_size as text", R"({"theme":"g","auto_hide":false,"bar_position":"b","icon_size":"48","workspaces":[]})"},
   };
   for (const auto& [label, content] : cases) {
     TempHome home;
@@ -133,6 +140,29 @@ TEST(ConfigStore, ArrayFormAndBoundaryValuesLoad) {
   const AppConfig c = ConfigService::load();
   EXPECT_EQ(c.icon_size, 4294967295u);
   EXPECT_EQ(c.pomodoro_minutes, 0u);
+}
+
+TEST(ConfigStore, NullShortcutsAndTrailingWhiteSpaceLoad) {
+  TempHome home;
+  const fs::path file = home.data_dir() / "config.json";
+  write_file(file, "{\"theme\":\"g\",\"auto_hide\":false,\"bar_position\":\"b\",\"icon_size\":0,"
+                   "\"shortcuts\":null,\"workspaces\":[]} \t\r\n");
+  const AppConfig c = ConfigService::load();
+  EXPECT_EQ(c.icon_size, 0u);
+  EXPECT_FALSE(c.shortcuts.has_value());
+  ASSERT_TRUE(ConfigService::save(c).ok());
+  EXPECT_NE(read_file(file).find("\"shortcuts\": null,\n"), std::string::npos);
+}
+
+TEST(ConfigStore, ARemovedDataFolderIsMadeAgain) {
+  TempHome home;
+  (void)ConfigService::load();
+  fs::remove_all(home.data_dir());
+  EXPECT_EQ(ConfigService::load(), AppConfig::default_config());
+  EXPECT_TRUE(fs::exists(home.data_dir() / "config.json"));
+  fs::remove_all(home.data_dir());
+  ASSERT_TRUE(ConfigService::save(AppConfig::default_config()).ok());
+  EXPECT_TRUE(fs::exists(home.data_dir() / "config.json"));
 }
 
 TEST(ConfigStore, SaveFailureNamesTheCause) {

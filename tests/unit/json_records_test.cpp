@@ -179,6 +179,53 @@ TEST(RecordWriter, InvalidUtf8IsReplacedNotThrown) {
   EXPECT_NE(out.find("ok\xEF\xBF\xBD"), std::string::npos);
 }
 
+// Workspace records: the expecting texts that the rejection of save_config shows.
+TEST(WorkspaceRecords, ReadingRulesAndMessages) {
+  const std::string ws = R"({"id":"w","name":"n","color":"#000000","pinned_apps":)";
+  const struct {
+    const char* label;
+    std::string text;
+    const char* error_part;  // empty: reads
+  } cases[] = {
+      {"widget as an array", ws + R"([],"widgets":[["clock-1","clock","tile","Relógio"]]})", ""},
+      {"widget array one short", ws + R"([],"widgets":[["clock-1","clock","tile"]]})",
+       "invalid length 3, expected struct DockWidget with 4 elements"},
+      {"widget array one over", ws + R"([],"widgets":[["clock-1","clock","tile","R","x"]]})", "trailing characters"},
+      {"app without name and icon_name", ws + R"([{"id":"a","exec_path":"x","is_running":true}],"widgets":[]})",
+       "missing field `name`"},
+      {"unknown key in an app", ws + R"([{"id":"a","name":"","exec_path":"","icon_name":"","is_running":false,"pinned":1}],"widgets":[]})", ""},
+      {"is_running as 1", ws + R"([["a","n","x","i",1]],"widgets":[]})", "expected a boolean"},
+      {"is_running as text", ws + R"([["a","n","x","i","true"]],"widgets":[]})", "expected a boolean"},
+      {"is_running null", ws + R"([["a","n","x","i",null]],"widgets":[]})", "expected a boolean"},
+      {"text as a number", ws + R"([],"widgets":[["clock-1",5,"tile","R"]]})", "expected a string"},
+      {"list element a number", ws + R"([5],"widgets":[]})", "expected struct PinnedApp"},
+      {"list element a string", ws + R"([],"widgets":["clock"]})", "expected struct DockWidget"},
+      {"list null", ws + R"(null,"widgets":[]})", "expected a sequence"},
+      {"workspace array one short", R"(["w","n","c",[]])", "expected struct Workspace with 5 elements"},
+  };
+  for (const auto& c : cases) {
+    auto text = from_text<Workspace>(c.text);
+    auto value = from_value<Workspace>(Value::parse(c.text, nullptr, false));
+    for (const auto* r : {&text, &value}) {
+      if (*c.error_part == '\0') {
+        EXPECT_TRUE(r->ok()) << c.label << ": " << (r->ok() ? "" : r->error());
+      } else if (std::string(c.error_part) == "trailing characters" && r == &value) {
+        ASSERT_FALSE(r->ok()) << c.label;  // a parsed array reports its length instead
+        EXPECT_NE(r->error().find("invalid length 5, expected fewer elements in array"), std::string::npos) << r->error();
+      } else {
+        ASSERT_FALSE(r->ok()) << c.label;
+        EXPECT_NE(r->error().find(c.error_part), std::string::npos) << c.label << ": " << r->error();
+      }
+    }
+  }
+  // Unknown widget types and repeated ids are kept as they are.
+  auto odd = from_text<Workspace>(ws + R"([["a","n","x","i",true],["a","n","x","i",true]],"widgets":[["x","sparkles","wide","?"]]})");
+  ASSERT_TRUE(odd.ok()) << odd.error();
+  EXPECT_EQ(json::to_compact(*odd),
+            R"({"id":"w","name":"n","color":"#000000","pinned_apps":[{"id":"a","name":"n","exec_path":"x","icon_name":"i","is_running":true},)"
+            R"({"id":"a","name":"n","exec_path":"x","icon_name":"i","is_running":true}],"widgets":[{"id":"x","widget_type":"sparkles","size":"wide","title":"?"}]})");
+}
+
 TEST(RecordRoundTrip, SamplesSurviveBothForms) {
   const AppConfig defaults = AppConfig::default_config();
   for (const std::string& text : {json::to_pretty(defaults), json::to_compact(defaults)}) {

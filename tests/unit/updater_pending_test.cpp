@@ -282,6 +282,23 @@ TEST(UpdaterDownloads, ConcurrentDownloadsAreSerialised) {
   EXPECT_EQ(testing::wait_for_open(b.bin, 2).size(), 2u);
 }
 
+TEST(UpdaterDownloads, CurlGetsTheTwelveArgumentsOfEachRoad) {
+  DownloadBench b;
+  ASSERT_TRUE(UpdaterService::download_update_silent(" " + b.asset.url + "\n").ok());
+  ASSERT_TRUE(UpdaterService::download_and_launch_installer("").ok());
+  auto download = [&](const std::string& limit, const fs::path& partial) {
+    return std::vector<std::string>{"-sSfL", "--proto", "=https", "--proto-redir", "=https", "-A", "Norvix-Dock-Updater",
+                                    "--max-time", limit, "-o", partial.string(), b.asset.url};
+  };
+  const auto calls = b.bin.calls("curl");
+  ASSERT_EQ(calls.size(), 4u);  // manifest and download, for each road
+  EXPECT_EQ(calls[0].args.size(), 10u);
+  EXPECT_EQ(calls[1].args, download("180", b.home.tmp() / "norvix-dock-pending-update.dmg.part"));
+  EXPECT_EQ(calls[2].args.size(), 10u);
+  EXPECT_EQ(calls[3].args, download("120", b.home.tmp() / "norvix-dock-update-setup.dmg.part"));
+  EXPECT_EQ(testing::wait_for_open(b.bin, 1).size(), 1u);  // the opened installer, before the fakes go
+}
+
 TEST(UpdaterDownloads, FilesArePrivateAndLinksAtTheirNamesAreNotFollowed) {
   DownloadBench b;
   write_file(b.work / "victim", "keep");
