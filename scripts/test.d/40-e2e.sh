@@ -10,4 +10,4 @@ fi
 for tool in Xvfb xcompmgr xprop xwininfo xdotool WebKitWebDriver node; do
   command -v "$tool" >/dev/null || { echo "40-e2e: $tool is missing (run scripts/setup)" >&2; exit 1; }
 done
-exec timeout --kill-after=10 180 node --test --test-timeout=150000 --test-reporter=spec tests/e2e/
+exec timeout --kill-after=10 180 node --test --test-timeout=150000 --test-reporter=tap tests/e2e/
