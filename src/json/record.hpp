@@ -290,11 +290,10 @@ void read(TextReader& r, T& out) {
     out = r.read_bool();
   } else if constexpr (std::is_integral_v<T>) {
     if (kind != K::Number) wrong();
-    const std::string desc = r.describe_next();
     const NumberToken t = r.read_number();
-    if (!t.integral) r.fail("invalid type: " + desc + ", expected " + expecting<T>());
+    if (!t.integral) r.fail("invalid type: " + describe(t) + ", expected " + expecting<T>());
     auto v = parse_integer<T>(t.text);
-    if (!v) r.fail("invalid value: " + desc + ", expected " + expecting<T>());
+    if (!v) r.fail("invalid value: " + describe(t) + ", expected " + expecting<T>());
     out = *v;
   } else if constexpr (std::is_floating_point_v<T>) {
     if (kind != K::Number) wrong();

@@ -38,6 +38,10 @@ void TextReader::skip_ws() {
   while (!at_end() && is_ws(text_[pos_])) ++pos_;
 }
 
+std::string describe(const NumberToken& t) {
+  return std::string(t.integral ? "integer `" : "floating point `") + std::string(t.text) + "`";
+}
+
 TextReader::Kind TextReader::peek_kind() {
   skip_ws();
   if (at_end()) return Kind::End;
@@ -271,30 +275,38 @@ void TextReader::enter() {
   if (++depth_ > kMaxDepth) fail("recursion limit exceeded");
 }
 
-void TextReader::begin_object() {
+void TextReader::begin_container(char open, const char* expected) {
   skip_ws();
-  if (current() != '{') fail("expected an object");
+  if (current() != open) fail(expected);
   ++pos_;
   enter();
   first_in_container_ = true;
 }
 
-bool TextReader::next_key(std::string& key) {
+// Consumes the separator before the next member, or the closing bracket (answering false).
+bool TextReader::next_in_container(char close, const char* eof_message, const char* separator_message) {
   skip_ws();
-  if (at_end()) fail("EOF while parsing an object");
-  if (current() == '}') {
+  if (at_end()) fail(eof_message);
+  if (current() == close) {
     ++pos_;
     leave();
     first_in_container_ = false;
     return false;
   }
   if (!first_in_container_) {
-    if (current() != ',') fail("expected `,` or `}`");
+    if (current() != ',') fail(separator_message);
     ++pos_;
     skip_ws();
-    if (current() == '}') fail("trailing comma");
+    if (current() == close) fail("trailing comma");
   }
   first_in_container_ = false;
+  return true;
+}
+
+void TextReader::begin_object() { begin_container('{', "expected an object"); }
+
+bool TextReader::next_key(std::string& key) {
+  if (!next_in_container('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
   if (at_end()) fail("EOF while parsing an object");
   if (current() != '"') fail("key must be a string");
   key = read_string();
@@ -305,32 +317,9 @@ bool TextReader::next_key(std::string& key) {
   return true;
 }
 
-void TextReader::begin_array() {
-  skip_ws();
-  if (current() != '[') fail("expected an array");
-  ++pos_;
-  enter();
-  first_in_container_ = true;
-}
+void TextReader::begin_array() { begin_container('[', "expected an array"); }
 
-bool TextReader::next_element() {
-  skip_ws();
-  if (at_end()) fail("EOF while parsing a list");
-  if (current() == ']') {
-    ++pos_;
-    leave();
-    first_in_container_ = false;
-    return false;
-  }
-  if (!first_in_container_) {
-    if (current() != ',') fail("expected `,` or `]`");
-    ++pos_;
-    skip_ws();
-    if (current() == ']') fail("trailing comma");
-  }
-  first_in_container_ = false;
-  return true;
-}
+bool TextReader::next_element() { return next_in_container(']', "EOF while parsing a list", "expected `,` or `]`"); }
 
 void TextReader::leave_array_early() {
   skip_ws();
@@ -388,11 +377,7 @@ std::string TextReader::describe_next() {
   switch (k) {
     case Kind::Null: out = "null"; break;
     case Kind::Bool: out = std::string("boolean `") + (current() == 't' ? "true" : "false") + "`"; break;
-    case Kind::Number: {
-      const NumberToken t = read_number();
-      out = std::string(t.integral ? "integer `" : "floating point `") + std::string(t.text) + "`";
-      break;
-    }
+    case Kind::Number: out = describe(read_number()); break;
     case Kind::String: out = "string \"" + read_string() + "\""; break;
     case Kind::Array: out = "sequence"; break;
     case Kind::Object: out = "map"; break;

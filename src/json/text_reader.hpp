@@ -20,6 +20,9 @@ struct NumberToken {
   bool integral = true;  // no fraction and no exponent
 };
 
+// "integer `5`" or "floating point `1.5`", as invalid-type messages name a number.
+std::string describe(const NumberToken& t);
+
 class TextReader {
  public:
   explicit TextReader(std::string_view text) : text_(text) {}
@@ -54,6 +57,8 @@ class TextReader {
 
  private:
   void skip_ws();
+  void begin_container(char open, const char* expected);
+  bool next_in_container(char close, const char* eof_message, const char* separator_message);
   char current() const { return pos_ < text_.size() ? text_[pos_] : '\0'; }
   bool at_end() const { return pos_ >= text_.size(); }
   void expect_literal(std::string_view lit);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "commands_runner_client.hpp"
+#include "support/command_names.hpp"
 
 namespace norvix::testing {
 namespace {
@@ -17,16 +18,7 @@ struct Fakes {
   }
 };
 
-const char* kAllCommands[] = {
-    "load_config", "save_config", "get_workspaces", "load_clipboard_library", "save_clipboard_library",
-    "paste_into_active_app", "copy_image_file_to_clipboard", "save_clipboard_image_for_wsl", "extract_image_ocr",
-    "get_system_metrics", "get_media_track", "send_media_command", "get_ai_quotas", "get_github_contributions",
-    "list_open_windows", "focus_window", "close_window", "select_file", "set_autostart", "launch_app",
-    "extract_icon", "check_fullscreen_app", "check_for_updates", "download_update_silent", "install_update",
-    "restart_and_update", "position_dock_window", "list_monitors", "get_cursor_in_window",
-    "set_ignore_cursor_events", "start_drag_window", "open_settings_window", "close_settings_window",
-    "open_clipboard_library_window", "close_clipboard_library_window", "register_app_bar", "unregister_app_bar",
-};
+
 
 TEST(CommandsDispatch, NamesMatchExactly) {
   Fakes fakes;
@@ -36,7 +28,8 @@ TEST(CommandsDispatch, NamesMatchExactly) {
     EXPECT_EQ(runner.call(name).last, (Json{{"unhandled", name}})) << name;
   }
   // Every one of the 37 is recognised and answers exactly once, with or without its arguments.
-  for (const char* name : kAllCommands) {
+  for (const auto view : kAllCommands) {
+    const std::string name(view);
     const Json last = runner.call(name).last;
     EXPECT_TRUE(last.contains("reply") || last.contains("error")) << name << " -> " << last.dump();
     EXPECT_FALSE(last.contains("error") && last["error"].get<std::string>().rfind("runner:", 0) == 0)

@@ -13,6 +13,7 @@
 #include "lib/windows.hpp"
 #include "shell/headless/headless.hpp"
 #include "shell/worker_pool.hpp"
+#include "support/command_names.hpp"
 #include "support/harness.hpp"
 
 namespace norvix {
@@ -83,18 +84,8 @@ class CommandDispatch : public ::testing::Test {
 
 TEST_F(CommandDispatch, EveryCommandRepliesExactlyOnce) {
   with_windows({"main", "settings", "clipboard-library"});
-  const char* names[] = {
-      "load_config", "save_config", "get_workspaces", "load_clipboard_library", "save_clipboard_library",
-      "paste_into_active_app", "copy_image_file_to_clipboard", "save_clipboard_image_for_wsl", "extract_image_ocr",
-      "get_system_metrics", "get_media_track", "send_media_command", "get_ai_quotas", "get_github_contributions",
-      "list_open_windows", "focus_window", "close_window", "select_file", "set_autostart", "launch_app",
-      "extract_icon", "check_fullscreen_app", "check_for_updates", "download_update_silent", "install_update",
-      "restart_and_update", "position_dock_window", "list_monitors", "get_cursor_in_window",
-      "set_ignore_cursor_events", "start_drag_window", "open_settings_window", "close_settings_window",
-      "open_clipboard_library_window", "close_clipboard_library_window", "register_app_bar", "unregister_app_bar",
-  };
-  EXPECT_EQ(std::size(names), 37u);
-  for (const char* name : names) {
+  for (const auto view : testing::kAllCommands) {
+    const std::string name(view);
     const auto [handled, answers] = call(name);
     EXPECT_TRUE(handled) << name;
     EXPECT_EQ(answers.size(), 1u) << name;
