@@ -15,8 +15,7 @@ import {
   fakeBin,
   freePort,
   sleep,
-  startDisplay,
-  startDriver,
+  startDock,
   stopAll,
   track,
   until,
@@ -32,6 +31,7 @@ const TITLES = {
   'clipboard-library': 'Biblioteca de Clipboard & OCR — Norvix Dock',
 };
 
+let dock;
 let display;
 let tmp;
 let wd;
@@ -39,47 +39,20 @@ let home;
 let dockPid;
 let calls;
 let handles = {};
-
-const win = (label) => xWindows(display).find((w) => w.role === label);
-const execBytes = (args) => execFileSync('import', args, { env: { ...process.env, DISPLAY: display } });
+let win;
 
 before(async () => {
-  tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-'));
-  home = path.join(tmp, 'home');
-  const runtime = path.join(tmp, 'run');
-  fs.mkdirSync(home, { recursive: true });
-  fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
-  calls = fakeBin(path.join(tmp, 'bin'), ['xdg-open']);
-  display = await startDisplay();
-  const env = {
-    PATH: `${path.join(tmp, 'bin')}:${process.env.PATH}`,
-    DISPLAY: display,
-    HOME: home,
-    TMPDIR: tmp,
-    XDG_RUNTIME_DIR: runtime,
-    LANG: 'C.UTF-8',
-  };
-  wd = await startDriver(env);
-  // The driver launches the program and asks for automation (--automation); nothing else may.
-  await wd.newSession(path.join(binDir, 'norvix-dock'), ['--automation']);
-  const dock = childrenOf(wd.pid).find((c) => c.name === 'norvix-dock');
-  assert.ok(dock, 'the dock runs as the driver\'s child');
+  dock = await startDock();
+  ({ display, tmp, wd, home, calls, handles, win } = dock);
   dockPid = dock.pid;
-  await until('three windows', () => ['main', 'settings', 'clipboard-library'].every((l) => win(l)));
-  for (const label of Object.keys(TITLES)) handles[label] = await wd.handleFor(label);
-  await wd.switchTo(handles.main);
-  await until('the page to start', () => wd.run('return document.readyState === "complete"'));
 });
 
 after(async () => {
-  if (dockPid) {
-    try {
-      process.kill(dockPid, 'SIGTERM');
-    } catch {}
-  }
-  await stopAll();
-  if (tmp) fs.rmSync(tmp, { recursive: true, force: true });
+  if (dock) await dock.stop();
+  else await stopAll();
 });
+
+const execBytes = (args) => execFileSync('import', args, { env: { ...process.env, DISPLAY: display } });
 
 test('three windows with their titles: main shown, the others hidden', () => {
   for (const [label, title] of Object.entries(TITLES)) {

@@ -210,3 +210,76 @@ export function xwininfo(display, id) {
 export function x(display, program, args) {
   return execFileSync(program, args, { env: { ...process.env, DISPLAY: display } }).toString();
 }
+
+// One dock under test: a private display, a temporary HOME and TMPDIR, fake programs first on
+// PATH, the real executable started by the driver, and a handle for each of its three pages.
+// Options: `fakes` (program names to record), `platform` (put platform/bin on PATH after the
+// fakes, as scripts/start does), `env` (more variables), `seed(home)` (write data files first).
+export const LABELS = ['main', 'settings', 'clipboard-library'];
+
+export async function startDock({ fakes = ['xdg-open'], platform = false, env: extra = {}, seed } = {}) {
+  const os = await import('node:os');
+  const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-'));
+  const home = path.join(tmp, 'home');
+  const runtime = path.join(tmp, 'run');
+  fs.mkdirSync(home, { recursive: true });
+  fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  if (seed) await seed(home);
+  const calls = fakeBin(path.join(tmp, 'bin'), fakes);
+  const display = await startDisplay();
+  const pathList = [path.join(tmp, 'bin'), ...(platform ? [path.join(root, 'platform/bin')] : []), process.env.PATH];
+  const env = {
+    PATH: pathList.join(':'),
+    DISPLAY: display,
+    HOME: home,
+    TMPDIR: tmp,
+    XDG_RUNTIME_DIR: runtime,
+    LANG: 'C.UTF-8',
+    ...extra,
+  };
+  const wd = await startDriver(env);
+  // The driver launches the program and asks for automation (--automation); nothing else may.
+  await wd.newSession(path.join(binDir, 'norvix-dock'), ['--automation']);
+  const child = childrenOf(wd.pid).find((c) => c.name === 'norvix-dock');
+  if (!child) throw new Error("the dock does not run as the driver's child");
+  const win = (label) => xWindows(display).find((w) => w.role === label);
+  await until('three windows', () => LABELS.every((l) => win(l)));
+  const handles = {};
+  for (const label of LABELS) handles[label] = await wd.handleFor(label);
+  await wd.switchTo(handles.main);
+  await until('the page to start', () => wd.run('return document.readyState === "complete"'));
+  const dock = {
+    tmp,
+    home,
+    env,
+    display,
+    wd,
+    pid: child.pid,
+    calls,
+    handles,
+    win,
+    dataDir: path.join(home, 'Library', 'Application Support', 'norvix-dock'),
+    // A command called from the current page: { ok: value } or { err: message }.
+    invoke: (cmd, args = {}) =>
+      wd.runAsync(
+        `const done = arguments[arguments.length - 1];
+         window.__NORVIX_IPC__.invoke(arguments[0], arguments[1]).then((v) => done({ ok: v }), (e) => done({ err: e }));`,
+        cmd,
+        args,
+      ),
+    // Main's upper-left corner on the screen.
+    origin() {
+      const info = xwininfo(display, win('main').id);
+      return [Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]), Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1])];
+    },
+    x: (program, args) => x(display, program, args),
+    async stop() {
+      try {
+        process.kill(child.pid, 'SIGTERM');
+      } catch {}
+      await stopAll();
+      fs.rmSync(tmp, { recursive: true, force: true });
+    },
+  };
+  return dock;
+}

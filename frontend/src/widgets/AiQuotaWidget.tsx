@@ -1,0 +1,3 @@
+export function AiQuotaWidget() {
+  return null;
+}

@@ -1,0 +1,3 @@
+export function ClipboardWidget() {
+  return null;
+}

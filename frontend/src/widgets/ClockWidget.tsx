@@ -1,0 +1,3 @@
+export function ClockWidget() {
+  return null;
+}

@@ -1,0 +1,3 @@
+export function DropZoneWidget() {
+  return null;
+}

@@ -1,0 +1,3 @@
+export function GitHubWidget() {
+  return null;
+}

@@ -1,0 +1,3 @@
+export function MediaPlayerWidget() {
+  return null;
+}

@@ -1,0 +1,3 @@
+export function MiniTerminalWidget() {
+  return null;
+}

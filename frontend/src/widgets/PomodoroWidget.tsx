@@ -1,0 +1,3 @@
+export function PomodoroWidget() {
+  return null;
+}

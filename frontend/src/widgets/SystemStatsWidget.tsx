@@ -1,0 +1,3 @@
+export function SystemStatsWidget() {
+  return null;
+}

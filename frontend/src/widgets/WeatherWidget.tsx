@@ -1,0 +1,3 @@
+export function WeatherWidget() {
+  return null;
+}

@@ -1,0 +1,106 @@
+import { act, render } from '@testing-library/react';
+import { useRef, useState } from 'react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { useDismiss } from '../../src/hooks/useDismiss';
+import { usePolling } from '../../src/hooks/usePolling';
+
+describe('usePolling', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  function Poller(props: { what: string; request: (what: string) => Promise<string>; seen: string[] }) {
+    usePolling(() => props.request(props.what), (v) => props.seen.push(v), 1000, [props.what]);
+    return null;
+  }
+
+  it('asks at once and on each period, restarts on a new key, stops on unmount', async () => {
+    const request = vi.fn(async (what: string) => what);
+    const seen: string[] = [];
+    const view = render(<Poller what="a" request={request} seen={seen} />);
+    await act(async () => {});
+    expect(request).toHaveBeenCalledTimes(1);
+    await act(() => vi.advanceTimersByTimeAsync(2000));
+    expect(request).toHaveBeenCalledTimes(3);
+    view.rerender(<Poller what="b" request={request} seen={seen} />);
+    await act(async () => {});
+    expect(request).toHaveBeenLastCalledWith('b');
+    expect(request).toHaveBeenCalledTimes(4);
+    view.unmount();
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(request).toHaveBeenCalledTimes(4);
+    expect(seen).toEqual(['a', 'a', 'a', 'b']);
+  });
+
+  it('keeps one request in flight and drops a reply from before a restart', async () => {
+    const pending: Array<(v: string) => void> = [];
+    const request = vi.fn((what: string) => new Promise<string>((resolve) => pending.push(() => resolve(what))));
+    const seen: string[] = [];
+    const view = render(<Poller what="old" request={request} seen={seen} />);
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(request).toHaveBeenCalledTimes(1);
+    view.rerender(<Poller what="new" request={request} seen={seen} />);
+    await act(async () => {
+      pending[0]('old');
+      pending[1]('new');
+    });
+    expect(seen).toEqual(['new']);
+  });
+
+  it('logs a failed request and keeps polling', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const request = vi.fn(async () => {
+      throw new Error('x');
+    });
+    render(<Poller what="a" request={request} seen={[]} />);
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect(request).toHaveBeenCalledTimes(2);
+    expect(error).toHaveBeenCalled();
+  });
+});
+
+describe('useDismiss', () => {
+  function Layer(props: { name: string; log: string[]; children?: React.ReactNode }) {
+    const ref = useRef<HTMLDivElement>(null);
+    const [open, setOpen] = useState(true);
+    useDismiss(ref, () => {
+      props.log.push(props.name);
+      setOpen(false);
+    }, { enabled: open });
+    return open ? (
+      <div ref={ref} data-testid={props.name}>
+        {props.children}
+      </div>
+    ) : null;
+  }
+
+  const press = (el: Element) => act(() => void el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
+  const escape = () => act(() => void document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
+
+  it('Escape closes only the top layer, one at a time', () => {
+    const log: string[] = [];
+    render(
+      <Layer name="popover" log={log}>
+        <Layer name="menu" log={log} />
+      </Layer>,
+    );
+    escape();
+    expect(log).toEqual(['menu']);
+    escape();
+    expect(log).toEqual(['menu', 'popover']);
+  });
+
+  it('a press inside an upper layer keeps the layers below; a press outside closes them all', () => {
+    const log: string[] = [];
+    const view = render(
+      <div>
+        <button type="button">outside</button>
+        <Layer name="popover" log={log} />
+        <Layer name="menu" log={log} />
+      </div>,
+    );
+    press(view.getByTestId('menu'));
+    expect(log).toEqual([]);
+    press(view.getByText('outside'));
+    expect(log).toEqual(['menu', 'popover']);
+  });
+});
