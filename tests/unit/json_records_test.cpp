@@ -237,8 +237,7 @@ TEST(RecordRoundTrip, SamplesSurviveBothForms) {
 
 // The JSON test suite's y_/n_ files: every y_ parses as a generic value and every n_ fails.
 TEST(RecordTextReader, JsonTestSuiteConformance) {
-  const std::filesystem::path dir = std::filesystem::path(NORVIX_SHARED_DIR) / "testdata" / "jsontestsuite";
-  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no test suite at " << dir;
+  const std::filesystem::path dir = testing::test_data_path("jsontestsuite/test_parsing");
   int checked = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;
