@@ -336,8 +336,13 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
     responder->reject("malformed command message");
     return;
   }
-  json::Value args = message.contains("args") ? message["args"] : json::Value::object();
-  if (args.is_null()) args = json::Value::object();
+  // Moved, not copied: the copy recurses once per level of nesting, so the depth is bounded first.
+  json::Value args = json::Value::object();
+  if (auto given = message.find("args"); given != message.end() && !given->is_null()) args = std::move(*given);
+  if (auto nesting = json::check_nesting(args); !nesting) {
+    responder->reject(nesting.error());
+    return;
+  }
 
   if (command.starts_with("plugin:")) {
     builtin_command(window, command, args, responder);
