@@ -33,6 +33,9 @@ const LIBRARY: ClipItem[] = [
   clip('plain', { content: 'Uma frase qualquer' }),
 ];
 
+// Each test loads fresh page modules; on a busy machine the first one takes a while.
+vi.setConfig({ testTimeout: 20000 });
+
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
