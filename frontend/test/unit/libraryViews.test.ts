@@ -68,7 +68,7 @@ describe('visibleClips and selectedClip', () => {
     expect(ids(visibleClips(LIBRARY, view, search))).toEqual(expected);
   });
 
-  it.each([
+  it.each<[string | null, string[], string | null]>([
     ['cyan', ['welcome', 'cyan'], 'cyan'],
     ['cyan', ['welcome', 'build'], 'welcome'], // hidden: the first shown one
     [null, ['build', 'cyan'], 'build'],
