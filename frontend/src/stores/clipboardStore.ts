@@ -1,6 +1,7 @@
 // The page's copy of the clipboard library.
 import { createStore } from '../lib/createStore';
 import { nativeApi } from '../lib/nativeApi';
+import { writeTextWhenKnown } from '../lib/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../lib/clips';
 import type { ClipCollection, ClipItem, ClipType } from '../types';
 
@@ -118,8 +119,13 @@ export const useClipboardStore = createStore<ClipboardState>((set, get) => {
     },
 
     captureImageFromClipboard: async () => {
-      const result = await nativeApi.saveClipboardImageForWsl();
-      await navigator.clipboard.writeText(result.wsl_path);
+      // Both start before the first wait, so the clipboard write still belongs to the click.
+      const capture = nativeApi.saveClipboardImageForWsl();
+      const written = writeTextWhenKnown(capture.then((r) => r.wsl_path));
+      // A failed capture fails the write too; the capture's error is the one the caller gets.
+      written.catch(() => undefined);
+      const result = await capture;
+      await written;
       const clip: ClipItem = {
         id: `clip-img-${Date.now()}`,
         content: result.wsl_path,
