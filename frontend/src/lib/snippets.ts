@@ -17,10 +17,11 @@ export interface Expansion {
 }
 
 /**
- * The first clip, in library order, whose shortcut (case kept) and one space end `text`: that
- * ending becomes the clip's content and one space. Null when no shortcut ends the text.
+ * The first clip, in library order, whose shortcut (case kept, beginning with ";") and one space
+ * end `text`: that ending becomes the clip's content and one space. Null when none applies.
  */
 export function expandShortcut(text: string, clips: readonly ClipItem[]): Expansion | null {
+  if (!text.includes(';')) return null;
   for (const clip of clips) {
     const shortcut = clip.shortcut;
     if (typeof shortcut !== 'string' || !shortcut.startsWith(';')) continue;
@@ -30,4 +31,9 @@ export function expandShortcut(text: string, clips: readonly ClipItem[]): Expans
     }
   }
   return null;
+}
+
+/** The value a text field takes after expansion, or null when no snippet applies. */
+export function expandSnippet(value: string, clips: readonly ClipItem[]): string | null {
+  return expandShortcut(value, clips)?.text ?? null;
 }
