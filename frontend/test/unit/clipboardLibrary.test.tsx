@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClipboardLibraryData, ClipItem } from '../../src/types';
 import { deferred, fakeIpc, type IpcAnswer, loadPage, stubClipboard } from './helpers';
 
@@ -24,6 +24,14 @@ const library = (): ClipboardLibraryData => ({
     { id: 'templates', name: 'Respostas & Templates', color: '#F59E0B' },
   ],
 });
+
+// Typing through user-event is slow on a busy machine; a case is not about speed.
+vi.setConfig({ testTimeout: 30000 });
+
+// Transforming the page's modules (icons included) once here keeps it out of the first case.
+beforeAll(async () => {
+  await import('../../src/library/ClipboardLibrary');
+}, 60000);
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
