@@ -339,11 +339,3 @@ export const useDockStore = createStore<DockState>((set, get) => {
     },
   };
 });
-
-/** Reloads the settings and keeps the workspace on screen when it still exists (a reload picks the first). */
-export async function reloadKeepingWorkspace(): Promise<void> {
-  const previous = useDockStore.getState().activeWorkspaceId;
-  await useDockStore.getState().fetchWorkspaces();
-  const { workspaces, setActiveWorkspace } = useDockStore.getState();
-  if (workspaces.some((ws) => ws.id === previous)) setActiveWorkspace(previous);
-}

@@ -2,7 +2,7 @@ import { useCallback, useEffect } from 'react';
 import { isNativeShell, nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
 import { SettingsPanel } from '../settings/SettingsPanel';
-import { reloadKeepingWorkspace, useDockStore } from '../stores/dockStore';
+import { useDockStore } from '../stores/dockStore';
 
 /**
  * Root of the settings window: reloads the settings each time it is shown, and follows the
@@ -14,7 +14,7 @@ export function SettingsWindow() {
     void useDockStore.getState().fetchWorkspaces();
     return subscribeNative({
       'settings-opened': () => void useDockStore.getState().fetchWorkspaces(),
-      'config-updated': () => void reloadKeepingWorkspace(),
+      'config-updated': () => void useDockStore.getState().fetchWorkspaces(useDockStore.getState().activeWorkspaceId),
     });
   }, []);
 

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { APP_VERSION, DEFAULT_SHORTCUTS } from '../../src/lib/settings';
 import type { AppConfig, Workspace } from '../../src/types';
 import { deferred, fakeIpc, flush, loadPage, type IpcAnswer } from './helpers';
@@ -31,6 +31,14 @@ const MONITORS = [
   { index: 1, name: 'Tela 2', width: 2560, height: 1440, is_current: true },
 ];
 
+// Each case renders the whole window and types like a user; a busy machine makes that slow.
+vi.setConfig({ testTimeout: 20000 });
+
+// The first import transforms the whole panel; do it once, outside any case's time.
+beforeAll(async () => {
+  await import('../../src/views/SettingsWindow');
+}, 60000);
+
 beforeEach(() => {
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
@@ -47,7 +55,7 @@ async function openWindow(answers: Record<string, IpcAnswer> = {}, { waitForLoad
   const ipc = fakeIpc({ load_config: savedConfig(), get_workspaces: [], list_monitors: MONITORS, ...answers }, 'settings');
   const page = await loadPage(ipc);
   const { SettingsWindow } = await import('../../src/views/SettingsWindow');
-  const user = userEvent.setup();
+  const user = userEvent.setup({ delay: null });
   render(<SettingsWindow />);
   if (waitForLoad) await waitFor(() => expect(page.useDockStore.getState().isLoading).toBe(false));
   await act(() => flush());
@@ -501,7 +509,7 @@ describe('the overlay form (outside the shell)', () => {
     const { SettingsPanel } = await import('../../src/settings/SettingsPanel');
     const onClose = vi.fn();
     const list = vi.spyOn(page.nativeApi, 'listMonitors');
-    const user = userEvent.setup();
+    const user = userEvent.setup({ delay: null });
     const view = render(<SettingsPanel isOpen={false} onClose={onClose} />);
     expect(view.container.innerHTML).toBe('');
     expect(list).not.toHaveBeenCalled();
