@@ -1,6 +1,7 @@
 // The page's main store: settings, workspaces, readings and update state.
 import { createStore } from '../lib/createStore';
 import { nativeApi } from '../lib/nativeApi';
+import { wholeMinutes } from '../lib/minutes';
 import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../lib/settings';
 import type {
   AppConfig,
@@ -33,7 +34,8 @@ export interface DockState {
   pomodoroMinutes: number;
   shortcuts: ShortcutConfig;
 
-  fetchWorkspaces: () => Promise<void>;
+  /** Loads the settings; `keepActiveId` stays active when the reloaded list still holds it. */
+  fetchWorkspaces: (keepActiveId?: string) => Promise<void>;
   setActiveWorkspace: (id: string) => void;
   updateMetrics: () => Promise<void>;
   fetchOpenWindows: () => Promise<void>;
@@ -42,6 +44,7 @@ export interface DockState {
   setBarPosition: (position: string) => void;
   setIconSize: (size: number) => void;
   toggleAutoHide: () => void;
+  /** Rejects with the native refusal; the switch and the record then stay as they were. */
   toggleAutostart: () => Promise<void>;
   setGithubUsername: (username: string) => void;
   setWeatherCity: (city: string) => void;
@@ -81,6 +84,12 @@ function asList<T>(value: unknown): T[] {
   return Array.isArray(value) ? (value as T[]) : [];
 }
 
+/** The workspace a load makes active: the kept one when still listed, else the first. */
+function activeAfterLoad(workspaces: Workspace[], keep: string | undefined): string {
+  if (keep !== undefined && workspaces.some((ws) => ws.id === keep)) return keep;
+  return workspaces[0]?.id ?? 'work';
+}
+
 export const useDockStore = createStore<DockState>((set, get) => {
   /** Saves the whole settings record without waiting; the layer logs failures. */
   const save = (patch: Partial<SavedConfig>) => {
@@ -118,7 +127,7 @@ export const useDockStore = createStore<DockState>((set, get) => {
     pomodoroMinutes: 25,
     shortcuts: { ...DEFAULT_SHORTCUTS },
 
-    fetchWorkspaces: async () => {
+    fetchWorkspaces: async (keepActiveId) => {
       try {
         const config = (await nativeApi.loadConfig()) as AppConfig;
         const fromNative = await nativeApi.getWorkspaces();
@@ -137,7 +146,8 @@ export const useDockStore = createStore<DockState>((set, get) => {
           weatherCity: config.weather_city || 'São Paulo',
           pomodoroMinutes: config.pomodoro_minutes || 25,
           shortcuts: { ...DEFAULT_SHORTCUTS, ...(config.shortcuts ?? {}) } as ShortcutConfig,
-          activeWorkspaceId: workspaces[0]?.id ?? 'work',
+          // One write, so a kept workspace never shows the first one for a frame.
+          activeWorkspaceId: activeAfterLoad(workspaces, keepActiveId),
           isLoading: false,
         });
       } catch (err) {
@@ -149,7 +159,7 @@ export const useDockStore = createStore<DockState>((set, get) => {
           console.error('Erro ao carregar configurações:', inner);
         }
         // Loading must end even when both answers are unusable.
-        set({ workspaces, activeWorkspaceId: workspaces[0]?.id ?? 'work', isLoading: false });
+        set({ workspaces, activeWorkspaceId: activeAfterLoad(workspaces, keepActiveId), isLoading: false });
       }
     },
 
@@ -192,8 +202,11 @@ export const useDockStore = createStore<DockState>((set, get) => {
     },
 
     setIconSize: (size) => {
-      set({ iconSize: size });
-      save({ icon_size: size });
+      // A range control hands over text; the record holds a number.
+      const iconSize = Math.round(Number(size));
+      if (!Number.isFinite(iconSize) || iconSize < 0) return;
+      set({ iconSize });
+      save({ icon_size: iconSize });
     },
 
     toggleAutoHide: () => {
@@ -204,8 +217,9 @@ export const useDockStore = createStore<DockState>((set, get) => {
 
     toggleAutostart: async () => {
       const autostart = !get().autostart;
-      set({ autostart });
+      // A refusal leaves the switch and the saved record as they were; the caller shows why.
       await nativeApi.setAutostart(autostart);
+      set({ autostart });
       save({ autostart });
     },
 
@@ -220,8 +234,10 @@ export const useDockStore = createStore<DockState>((set, get) => {
     },
 
     setPomodoroMinutes: (minutes) => {
-      set({ pomodoroMinutes: minutes });
-      save({ pomodoro_minutes: minutes });
+      // The native save refuses anything but a whole count, and would then refuse every later save.
+      const pomodoroMinutes = wholeMinutes(minutes);
+      set({ pomodoroMinutes });
+      save({ pomodoro_minutes: pomodoroMinutes });
     },
 
     setShortcuts: (shortcuts) => {

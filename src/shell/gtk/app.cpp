@@ -155,6 +155,7 @@ Status ShellApp::init() {
     const char* display = std::getenv("DISPLAY");
     return err(std::string("cannot open the display ") + (display ? display : "(DISPLAY is not set)"));
   }
+  x11_track_focus();
   icon_ = pixbuf_from_rgba(description_.default_icon_rgba, description_.default_icon_width,
                            description_.default_icon_height);
   if (icon_ != nullptr) gtk_window_set_default_icon(icon_);
@@ -496,6 +497,11 @@ Status ShellApp::emit(std::string_view event, const json::Value& payload) {
   } else {
     post_to_ui(std::move(deliver));
   }
+  return {};
+}
+
+Status ShellApp::restore_previous_focus() {
+  run_on_ui([] { (void)x11_restore_previous_focus(); });
   return {};
 }
 
