@@ -1,7 +1,7 @@
 // Quick paste and the command palette on the real dock: keys typed on the X display, a paste into
 // another X client, and the palette's calculator and repository link.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -38,13 +38,21 @@ const optionTexts = () =>
 const overlayOpen = (placeholderStart) =>
   dock.wd.run('return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith(arguments[0]))', placeholderStart);
 
-test('Ctrl+Alt+P opens the palette, which computes 120 * 4', async () => {
-  focusDock();
-  key('ctrl+alt+p');
-  await until('the palette', () => overlayOpen('Digite para buscar apps'));
-  await until('the search field to take the keys', () =>
+const searchFieldFocused = () =>
+  until('the search field to take the keys', () =>
     dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
   );
+
+// The user clicks the dock and presses an overlay's accelerator.
+async function openOverlay(accelerator, placeholderStart) {
+  focusDock();
+  key(accelerator);
+  await until(placeholderStart, () => overlayOpen(placeholderStart));
+}
+
+test('Ctrl+Alt+P opens the palette, which computes 120 * 4', async () => {
+  await openOverlay('ctrl+alt+p', 'Digite para buscar apps');
+  await searchFieldFocused();
   dock.x('xdotool', ['type', '--delay', '30', '120 * 4']);
   await until('the calculator entry', async () => (await optionTexts())[0]?.startsWith('= 480'));
   key('Escape');
@@ -52,12 +60,8 @@ test('Ctrl+Alt+P opens the palette, which computes 120 * 4', async () => {
 });
 
 test("the palette's repository entry opens the repository page in the user's browser", async () => {
-  focusDock();
-  key('ctrl+alt+p');
-  await until('the palette', () => overlayOpen('Digite para buscar apps'));
-  await until('the search field to take the keys', () =>
-    dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
-  );
+  await openOverlay('ctrl+alt+p', 'Digite para buscar apps');
+  await searchFieldFocused();
   dock.x('xdotool', ['type', '--delay', '30', 'github']);
   await until('the repository entry alone', async () => {
     const texts = await optionTexts();
@@ -67,6 +71,15 @@ test("the palette's repository entry opens the repository page in the user's bro
   await until('xdg-open to be asked', () => dock.calls('xdg-open').length > 0);
   assert.deepEqual(dock.calls('xdg-open'), [settings.REPOSITORY_PAGE_URL]);
 });
+
+// Empty while nobody offers text (xclip's complaint about that stays out of the report).
+const clipboardText = () => {
+  try {
+    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+  } catch {
+    return '';
+  }
+};
 
 // A paste script still running (zombies awaiting their parent count as ended).
 function pasteScriptRunning() {
@@ -115,16 +128,14 @@ test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the appl
   key('ctrl+alt+v');
   await until('quick paste', () => overlayOpen('Quick Paste:'));
   await until('the first clip first', async () => (await optionTexts())[0]?.includes(FIRST_SAMPLE_CLIP));
-  await until('the search field to take the keys', () =>
-    dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
-  );
+  await searchFieldFocused();
   key('Return');
 
   // The focus went back to the entry before the paste keystroke; Return there ends zenity.
   await until('the focus back on the entry', () => focused() === decimal(id));
   await until('quick paste to close', async () => !(await overlayOpen('Quick Paste:')));
   // The paste script puts the text on the clipboard, waits and types Ctrl+V; then it ends.
-  await until('the text on the clipboard', () => dock.x('xclip', ['-selection', 'clipboard', '-o']) === FIRST_SAMPLE_CLIP);
+  await until('the text on the clipboard', () => clipboardText() === FIRST_SAMPLE_CLIP);
   await until('the paste script to end', () => !pasteScriptRunning());
   await sleep(300);
   key('Return');
@@ -135,10 +146,8 @@ test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the appl
 test("quick paste's clipboard reading sees the text the platform's paste put on the clipboard", async () => {
   const text = `texto do teste ${Date.now()}`;
   assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
-  await sleep(700);
-  focusDock();
-  key('ctrl+alt+v');
-  await until('quick paste', () => overlayOpen('Quick Paste:'));
+  await until('the text on the clipboard', () => clipboardText() === text);
+  await openOverlay('ctrl+alt+v', 'Quick Paste:');
   await until('the clipboard text as the newest clip', async () => (await optionTexts()).some((t) => t.includes(text)));
   key('Escape');
 });

@@ -16,24 +16,19 @@ async function docked(ctx) {
   await ctx.page.waitForSelector('[data-view=main]', { state: 'attached' });
 }
 
-async function openPalette(ctx) {
+/** Presses an overlay's accelerator on the dock and waits for its search field to hold the focus. */
+async function openOverlay(ctx, keys, field) {
   await docked(ctx);
-  await ctx.page.keyboard.press('Control+Alt+KeyP');
-  const field = ctx.page.getByRole('combobox');
+  await ctx.page.keyboard.press(keys);
   await field.waitFor();
-  await waitUntil(() => field.evaluate((el) => document.activeElement === el), 2000, () => 'palette field focused');
+  await waitUntil(() => field.evaluate((el) => document.activeElement === el), 2000, () => `${keys}: field focused`);
   return field;
 }
 
-async function openQuickPaste(ctx) {
-  await docked(ctx);
-  await ctx.page.keyboard.press('Control+Alt+KeyV');
-  const field = ctx.page.getByPlaceholder('Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço...');
-  await field.waitFor();
-  // Focused 40 ms after opening.
-  await waitUntil(() => field.evaluate((el) => document.activeElement === el), 2000, () => 'quick paste field focused');
-  return field;
-}
+const openPalette = (ctx) => openOverlay(ctx, 'Control+Alt+KeyP', ctx.page.getByRole('combobox'));
+// Quick paste focuses its field 40 ms after opening.
+const openQuickPaste = (ctx) =>
+  openOverlay(ctx, 'Control+Alt+KeyV', ctx.page.getByPlaceholder('Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço...'));
 
 const optionTitles = (ctx) => ctx.page.getByRole('option').allTextContents();
 
