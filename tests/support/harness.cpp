@@ -32,6 +32,22 @@ unsigned mode_of(const fs::path& p) {
   return st.st_mode & 0777;
 }
 
+fs::path test_data_path(const std::string& relative) {
+  const fs::path p = fs::path(NORVIX_TEST_DATA_DIR) / relative;
+  std::error_code ec;
+  if (!fs::exists(p, ec)) throw std::runtime_error("test data missing: " + p.string());
+  return p;
+}
+
+std::string read_test_data(const std::string& relative) {
+  const fs::path p = test_data_path(relative);
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("test data unreadable: " + p.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 TempDir::TempDir() {
   std::string tmpl = "/tmp/norvix-test-XXXXXX";
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -99,7 +115,9 @@ void FakeBin::add_script(const std::string& name, const std::string& body) {
   fs::create_directories(log);
   std::string script = "#!/bin/sh\n";
   // mkdir is atomic, so concurrent calls each get their own numbered record.
-  script += "i=0\nwhile ! mkdir " + shell_quote(log.string()) + "/$(printf %06d $i) 2>/dev/null; do i=$((i+1)); done\n";
+  // A call that outlives its test (a started-only child) finds the folder gone and stops.
+  script += "i=0\nwhile ! mkdir " + shell_quote(log.string()) + "/$(printf %06d $i) 2>/dev/null; do\n";
+  script += "  [ -d " + shell_quote(log.string()) + " ] || exit 0\n  i=$((i+1))\ndone\n";
   script += "d=" + shell_quote(log.string()) + "/$(printf %06d $i)\n";
   script += "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$d/args\"\n";
   script += "env -0 > \"$d/env\"\n";
