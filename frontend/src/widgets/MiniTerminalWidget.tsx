@@ -62,7 +62,8 @@ export function MiniTerminalWidget() {
       ) : (
         <span className="flex items-center gap-0.5 text-[8px] text-emerald-400">
           &gt; sh
-          <span data-cursor={cursor ? 'on' : 'off'} className={`h-2.5 w-1.5 bg-emerald-400 ${cursor ? '' : 'invisible'}`} />
+          {/* Shown or hidden through its data attribute: a blink changes no class or style. */}
+          <span data-cursor={cursor ? 'on' : 'off'} className="h-2.5 w-1.5 bg-emerald-400 data-[cursor=off]:invisible" />
         </span>
       )}
       <span className="flex items-center justify-between text-[7px]">
