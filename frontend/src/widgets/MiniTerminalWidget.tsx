@@ -52,7 +52,7 @@ export function MiniTerminalWidget() {
           <span className="h-1 w-1 rounded-full bg-emerald-400" />
           <span className="h-1 w-1 rounded-full bg-emerald-600" />
         </span>
-        <SquareTerminal size={9} className={`text-emerald-400 ${busy ? 'animate-pulse' : ''}`} aria-hidden />
+        <SquareTerminal size={9} className={`text-emerald-400 ${busy ? 'animate-pulse-stepped' : ''}`} aria-hidden />
       </span>
       {busy ? (
         <span className="flex min-w-0 flex-col gap-px">
