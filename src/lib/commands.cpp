@@ -106,6 +106,9 @@ void paste_into_active_app(Call& c) {
   std::string text;
   if (!c.take("text", text)) return;
   if (auto library = c.app->get_window(kClipboardLibraryLabel)) (void)library->hide();
+  // The user chose the text inside the dock, which holds the keyboard focus now: the keystroke
+  // must reach the application they worked in before.
+  if (!text.empty()) (void)c.app->restore_previous_focus();
   c.reply(ClipboardService::paste_text_into_active_app(text));
 }
 
@@ -187,8 +190,7 @@ void position_dock(Call& c) {
 void list_monitors_cmd(Call& c) { c.resolve(json::to_value(list_monitors(*c.app))); }
 
 void get_cursor(Call& c) {
-  const auto p = get_cursor_in_window(*c.app);
-  c.resolve(p ? json::Value::array({(*p)[0], (*p)[1]}) : json::Value(nullptr));
+  c.resolve(cursor_json(get_cursor_in_window(*c.app)));
 }
 
 void set_ignore_cursor(Call& c) {

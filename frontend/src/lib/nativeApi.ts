@@ -202,8 +202,16 @@ export const nativeApi = {
     console.log(`[Mock Close Window]: ${hwnd}`);
   },
 
+  /** Logs a refusal and passes it on: the switch must not show a state the system did not take. */
   async setAutostart(enable: boolean): Promise<void> {
-    await withFallback(() => call('set_autostart', { enable }).then(nothing), 'Falha ao definir autostart:', nothing);
+    if (isNativeShell) {
+      try {
+        await call('set_autostart', { enable });
+      } catch (err) {
+        console.error('Falha ao definir autostart:', err);
+        throw err;
+      }
+    }
     console.log(`[Autostart]: ${enable}`);
   },
 
