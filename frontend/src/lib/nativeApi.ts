@@ -245,10 +245,11 @@ export const nativeApi = {
     console.log(`[Media Command]: ${command}`);
   },
 
+  // Inside the shell a failure goes to the caller: the page cannot ask the service itself
+  // there, and sample contributions would pass for a refused user's own.
   getGitHubContributions(username?: string | null): Promise<GitHubContributionsPayload> {
-    return withFallback(
+    return direct(
       () => call<GitHubContributionsPayload>('get_github_contributions', { username }),
-      'Falha ao obter contribuições nativas do GitHub:',
       () => contributionsFromService(username),
     );
   },

@@ -19,3 +19,6 @@ export const DEFAULT_SHORTCUTS: Readonly<ShortcutConfig> = Object.freeze({
 
 export const CONFIG_STORAGE_KEY = 'norvix_dock_config';
 export const CLIPBOARD_STORAGE_KEY = 'norvix_clipboard_library';
+
+/** Public profile pages: this address, "/" and the user name. */
+export const GITHUB_PROFILE_URL = 'https://github.com';

@@ -72,7 +72,7 @@ const METHODS: Row[] = [
   { method: 'getCursorInWindow', args: [], cmd: 'get_cursor_in_window', cmdArgs: {}, policy: 'C', message: null, outside: null },
   { method: 'listMonitors', args: [], cmd: 'list_monitors', cmdArgs: {}, policy: 'C', message: 'Falha ao listar monitores:', outside: samples.sampleMonitors() },
   { method: 'positionDockWindow', args: ['top'], cmd: 'position_dock_window', cmdArgs: { position: 'top', monitorIndex: null }, policy: 'C', message: 'Falha ao posicionar janela do dock:', outside: NOTHING, returnsNothing: true },
-  { method: 'getGitHubContributions', args: ['ana'], cmd: 'get_github_contributions', cmdArgs: { username: 'ana' }, policy: 'C', message: 'Falha ao obter contribuições nativas do GitHub:', outside: samples.sampleContributions('ana') },
+  { method: 'getGitHubContributions', args: ['ana'], cmd: 'get_github_contributions', cmdArgs: { username: 'ana' }, policy: 'P', outside: samples.sampleContributions('ana') },
   { method: 'checkForUpdates', args: [], cmd: 'check_for_updates', cmdArgs: {}, policy: 'P', outside: { current_version: APP_VERSION, latest_version: APP_VERSION, has_update: false, release_notes: 'Você está usando a versão mais recente.', page_url: UPDATE_PAGE_URL, auto_update_enabled: false } },
   { method: 'installUpdate', args: ['https://u/x.dmg'], cmd: 'install_update', cmdArgs: { downloadUrl: 'https://u/x.dmg' }, policy: 'P', outside: 'Simulação de atualização concluída' },
   { method: 'downloadUpdateSilent', args: ['https://u/x.dmg'], cmd: 'download_update_silent', cmdArgs: { downloadUrl: 'https://u/x.dmg' }, policy: 'P', outside: 'Simulação: download silencioso concluído' },
@@ -114,10 +114,10 @@ afterEach(() => {
 });
 
 describe('nativeApi: one method per command', () => {
-  it('covers 36 commands, 24 with a fallback, 11 passing failures on and 1 logging them too', () => {
+  it('covers 36 commands, 23 with a fallback, 12 passing failures on and 1 logging them too', () => {
     expect(new Set(METHODS.map((r) => r.cmd)).size).toBe(36);
-    expect(METHODS.filter((r) => r.policy === 'C')).toHaveLength(24);
-    expect(METHODS.filter((r) => r.policy === 'P')).toHaveLength(11);
+    expect(METHODS.filter((r) => r.policy === 'C')).toHaveLength(23);
+    expect(METHODS.filter((r) => r.policy === 'P')).toHaveLength(12);
     expect(METHODS.filter((r) => r.policy === 'L')).toHaveLength(1);
   });
 
