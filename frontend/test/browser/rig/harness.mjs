@@ -165,15 +165,9 @@ export async function waitUntil(predicate, timeout = 5000, describe = () => '') 
   }
 }
 
-// Outside the shell the GitHub widget asks the contributions service from the page itself; the
-// shell's policy, which the rig applies to every page, refuses that request as the shell would.
-const CONTRIBUTIONS_API_URL = JSON.parse(
-  readFileSync(new URL('../../../../cmake/implementation-settings.json', import.meta.url), 'utf8'),
-).CONTRIBUTIONS_API_URL;
-
 /** The checks every case ends with: no CSP violation, no uncaught error. */
 export function assertClean(ctx, { allowCsp = [], allowPageErrors = false } = {}) {
-  const allowed = (text) => text.includes(`${CONTRIBUTIONS_API_URL}/`) || allowCsp.some((re) => re.test(text));
+  const allowed = (text) => allowCsp.some((re) => re.test(text));
   const csp = ctx.rec.csp.filter((v) => !allowed(`${v.directive} ${v.blocked} ${v.sample}`));
   assert.deepEqual(csp, [], 'content security policy violations');
   const cspConsole = ctx.rec.console.filter((m) => m.type === 'error' && CSP_CONSOLE.test(m.text) && !allowed(m.text));
