@@ -83,8 +83,10 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
     <div
       data-testid="dock-bar"
       data-theme={theme}
-      className="pointer-events-auto flex items-center gap-2.5 rounded-3xl border px-4 py-2 transition-[border-color,box-shadow] duration-300"
+      className="flex items-center gap-2.5 rounded-3xl border px-4 py-2 transition-[border-color,box-shadow] duration-300"
       style={{
+        // The container takes no pointer events; the bar does (unless the container hides it).
+        pointerEvents: 'auto',
         background: look.background,
         backdropFilter: `blur(${look.blur}px)`,
         WebkitBackdropFilter: `blur(${look.blur}px)`,

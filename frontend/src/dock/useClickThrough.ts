@@ -24,12 +24,15 @@ interface Run {
  * Lets mouse clicks pass through the empty parts of the dock window. The shell tells the page
  * where the pointer is (`cursor-moved`); the page hit-tests that point and switches the window's
  * click-through only when the answer changes. Each restart (an overlay opened or closed) asks
- * the pointer position once. While `overlayOpen`, the window takes all input.
+ * the pointer position once; a change of the page under a still pointer hit-tests its last
+ * known position again. While `overlayOpen`, the window takes all input.
  */
 export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartKey: readonly unknown[]): void {
   const runRef = useRef<Run | null>(null);
   // One pointer request at a time: a held UI thread must not pile them up.
   const inFlightRef = useRef(false);
+  // Where the pointer was last seen (null: outside the window; undefined: not known yet).
+  const lastPosRef = useRef<CursorPosition | undefined>(undefined);
   const overlayRef = useRef(overlayOpen);
   overlayRef.current = overlayOpen;
 
@@ -37,6 +40,7 @@ export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartK
   useEffect(() => {
     if (!enabled) return undefined;
     const onPosition = (pos: CursorPosition) => {
+      lastPosRef.current = pos;
       const run = runRef.current;
       if (!run || run.stopped) return;
       run.wantsReading = false;
@@ -47,9 +51,18 @@ export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartK
     const unsubscribe = subscribeNative({
       'cursor-moved': (e) => onPosition(asPosition(e.payload)),
     });
+    // The page changed under a still pointer (the bar appeared, an icon went away): hit-test
+    // the last known position again. No native call unless the answer changed.
+    const observer = new MutationObserver(() => {
+      const run = runRef.current;
+      const pos = lastPosRef.current;
+      if (run && !run.stopped && pos !== undefined) evaluate(run, pos, overlayRef.current);
+    });
+    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['class', 'style'] });
     return () => {
       window.removeEventListener('mousemove', onMouseMove);
       unsubscribe();
+      observer.disconnect();
     };
   }, [enabled]);
 
@@ -83,6 +96,7 @@ export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartK
     if (!run.stopped) {
       if (run.wantsReading) {
         run.wantsReading = false;
+        lastPosRef.current = pos;
         evaluate(run, pos, overlayRef.current);
       }
       return;

@@ -11,14 +11,21 @@ export function writeClipboardText(text: string): void {
 
 /**
  * Writes the text that `text` comes to, once it is known; a rejected `text` writes nothing and
- * rejects the write. WebKit refuses a clipboard write that starts after the click's handler has
- * awaited anything, so the write starts now, inside the gesture, with an item whose data is
- * still to come. Without ClipboardItem the text is written when it arrives.
+ * rejects the write. An engine may allow clipboard writes only during the user's gesture, which
+ * ends at the click handler's first wait, so the write starts now, inside the gesture, with an
+ * item whose data is still to come. Without ClipboardItem the text is written when it arrives.
  */
 export function writeTextWhenKnown(text: Promise<string>): Promise<void> {
   const clipboard = typeof navigator !== 'undefined' ? navigator.clipboard : undefined;
   if (typeof ClipboardItem === 'function' && typeof clipboard?.write === 'function') {
-    const data = text.then((t) => new Blob([t], { type: 'text/plain' }));
+    // WebKit writes the reason of a rejected item when it is a text or a Blob (a failed native
+    // command rejects with its message), so a failure reaches it as an Error only.
+    const data = text.then(
+      (t) => new Blob([t], { type: 'text/plain' }),
+      () => {
+        throw new Error('Nada a copiar');
+      },
+    );
     // The engine reports a rejected item through write(); this copy needs no handler of its own.
     data.catch(() => undefined);
     return clipboard.write([new ClipboardItem({ 'text/plain': data })]);

@@ -178,12 +178,14 @@ describe('captureImageFromClipboard', () => {
     }
     vi.stubGlobal('ClipboardItem', FakeItem);
     const written: string[] = [];
+    const items: FakeItem[] = [];
     const write = vi.fn(async ([item]: FakeItem[]) => {
+      items.push(item);
       box.text = await blobText(await item.items['text/plain']);
       written.push(box.text);
     });
     Object.assign(clipboard, { write });
-    return { clipboard, write, written };
+    return { clipboard, write, written, items };
   }
   afterEach(() => vi.unstubAllGlobals());
 
@@ -241,7 +243,7 @@ describe('captureImageFromClipboard', () => {
     ['the capture fails', { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem' } }, false, 'Nenhuma imagem'],
     ['the engine refuses the write', { save_clipboard_image_for_wsl: capture }, true, 'denied'],
   ])('with ClipboardItem, passes the failure on and changes nothing when %s', async (_name, answers, refuseWrite, error) => {
-    const { write } = stubItemClipboard();
+    const { write, items } = stubItemClipboard();
     if (refuseWrite) write.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
     const unhandled = vi.fn();
     process.on('unhandledRejection', unhandled);
@@ -253,6 +255,8 @@ describe('captureImageFromClipboard', () => {
       expect(saves()).toEqual([]);
       await flush();
       expect(unhandled).not.toHaveBeenCalled();
+      // WebKit would write a text or Blob reason as the item's data: only an Error reaches it.
+      if (!refuseWrite) await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);
     } finally {
       process.off('unhandledRejection', unhandled);
     }
