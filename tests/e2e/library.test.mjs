@@ -165,16 +165,21 @@ test('a new snippet is saved in the library file and expands in the dock palette
 });
 
 test('"Colar no App" hides the window and the text reaches the application in front', async () => {
-  const target = track(spawn('zenity', ['--entry', '--title=Destino da colagem', '--text=Cole aqui'], { env: dock.env }));
-  let typed = '';
-  target.stdout.on('data', (d) => (typed += d));
+  const target = track(
+    spawn('zenity', ['--entry', '--title=Destino da colagem', '--text=Cole aqui'], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }),
+  );
+  let printed = '';
+  target.stdout.on('data', (d) => (printed += d));
+  const ended = new Promise((resolve) => target.on('exit', resolve));
   const targetId = await until('the other X client', () => {
     try {
-      return dock.x('xdotool', ['search', '--name', 'Destino da colagem']).trim().split('\n')[0];
+      return dock.x('xdotool', ['search', '--onlyvisible', '--name', 'Destino da colagem']).trim().split('\n')[0];
     } catch {
       return '';
     }
   });
+  dock.x('xdotool', ['windowmove', '--sync', targetId, '0', '0']); // clear of the library window
+  await sleep(500); // its text field takes the focus once the window is shown
   // The user works in the other application, then calls the library from the dock.
   dock.x('xdotool', ['windowfocus', '--sync', targetId]);
   await openLibraryWithKeys();
@@ -182,14 +187,14 @@ test('"Colar no App" hides the window and the text reaches the application in fr
   await dock.wd.click(await element('return [...document.querySelectorAll("li")].find((li) => li.textContent.includes("Abraços, equipe Norvix")) || null'));
   // A real click: the command hides the window while its click is handled, and WebDriver's own
   // click would then wait for a page that no longer paints.
-  dock.x('xdotool', ['windowmove', '--sync', targetId, '0', '0']);
   const [x, y] = await screenPoint('clipboard-library', await button('Colar no App'));
   dock.x('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', '1']);
 
   await until('the library window hidden', () => !dock.win('clipboard-library').viewable);
-  await sleep(800); // the paste script's pause, then the keystroke
-  dock.x('xdotool', ['windowfocus', '--sync', targetId]);
+  await until('the focus back on the other client', () => dock.x('xdotool', ['getwindowfocus']).trim() === String(Number(targetId)));
+  await until('the text on the clipboard', () => dock.x('xclip', ['-selection', 'clipboard', '-o']) === 'Abraços, equipe Norvix');
+  await sleep(1000); // the paste script's pause, then its keystroke
   dock.x('xdotool', ['key', 'Return']);
-  await until('the other client ends', () => target.exitCode !== null);
-  assert.equal(typed.trim(), 'Abraços, equipe Norvix');
+  await Promise.race([ended, sleep(10000)]);
+  assert.equal(printed, 'Abraços, equipe Norvix\n');
 });
