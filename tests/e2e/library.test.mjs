@@ -7,7 +7,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 
-import { sleep, startDock, stopAll, track, until } from './support.mjs';
+import { childrenOf, sleep, startDock, stopAll, track, until } from './support.mjs';
 
 let dock;
 
@@ -46,6 +46,20 @@ const bodyText = () => dock.wd.run('return document.body.innerText');
 function keysToMain(keys) {
   dock.x('xdotool', ['windowfocus', '--sync', dock.win('main').id]);
   dock.x('xdotool', ['key', '--clearmodifiers', keys]);
+}
+
+// The paste script, started by the dock without waiting, still at work (an ended one may linger
+// as a zombie until the dock reaps it).
+function pasteScriptRunning() {
+  return childrenOf(dock.pid).some(({ pid, name }) => {
+    if (name !== 'osascript') return false;
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      return !stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+    } catch {
+      return false;
+    }
+  });
 }
 
 // The centre of an element of a page, on the screen.
@@ -193,8 +207,9 @@ test('"Colar no App" hides the window and the text reaches the application in fr
   await until('the library window hidden', () => !dock.win('clipboard-library').viewable);
   await until('the focus back on the other client', () => dock.x('xdotool', ['getwindowfocus']).trim() === String(Number(targetId)));
   await until('the text on the clipboard', () => dock.x('xclip', ['-selection', 'clipboard', '-o']) === 'Abraços, equipe Norvix');
-  await sleep(1000); // the paste script's pause, then its keystroke
+  await until('the paste script to end', () => !pasteScriptRunning(), 30000);
+  assert.equal(dock.x('xdotool', ['getwindowfocus']).trim(), String(Number(targetId)));
   dock.x('xdotool', ['key', 'Return']);
-  await Promise.race([ended, sleep(10000)]);
+  await Promise.race([ended, sleep(30000)]);
   assert.equal(printed, 'Abraços, equipe Norvix\n');
 });
