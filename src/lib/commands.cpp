@@ -105,10 +105,11 @@ void save_clipboard_library(Call& c) {
 void paste_into_active_app(Call& c) {
   std::string text;
   if (!c.take("text", text)) return;
-  if (auto library = c.app->get_window(kClipboardLibraryLabel)) (void)library->hide();
   // The user chose the text inside the dock, which holds the keyboard focus now: the keystroke
-  // must reach the application they worked in before.
+  // must reach the application they worked in before. Give the focus back while the library
+  // window may still hold it; hidden first, the focus would fall to no window at all.
   if (!text.empty()) (void)c.app->restore_previous_focus();
+  if (auto library = c.app->get_window(kClipboardLibraryLabel)) (void)library->hide();
   c.reply(ClipboardService::paste_text_into_active_app(text));
 }
 

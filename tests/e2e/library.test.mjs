@@ -7,7 +7,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 
-import { sleep, startDock, stopAll, track, until } from './support.mjs';
+import { childrenOf, sleep, startDock, stopAll, track, until } from './support.mjs';
 
 let dock;
 
@@ -32,13 +32,46 @@ const button = (text) =>
   element('return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]) || null', text);
 const byPlaceholder = (text) => element('return document.querySelector(`[placeholder="${arguments[0]}"]`)', text);
 const typeInto = (id, text) => dock.wd.request('POST', `${dock.wd.session}/element/${id}/value`, { text });
-const toast = () => dock.wd.run('return document.querySelector("[role=status]").textContent');
+// Toasts last 2.4 s, which a busy machine's WebDriver round trips can miss: the page records each.
+const watchToasts = () =>
+  dock.wd.run(`
+    window.__toasts = [];
+    const box = document.querySelector('[role=status]');
+    new MutationObserver(() => box.textContent && window.__toasts.push(box.textContent))
+      .observe(box, { subtree: true, childList: true, characterData: true });`);
+const toastShown = (text) => until(`the toast ${text}`, () => dock.wd.run('return window.__toasts.includes(arguments[0])', text));
 const bodyText = () => dock.wd.run('return document.body.innerText');
 
 // Real keys for the dock: X focus on its window, then the key through the X server.
 function keysToMain(keys) {
   dock.x('xdotool', ['windowfocus', '--sync', dock.win('main').id]);
   dock.x('xdotool', ['key', '--clearmodifiers', keys]);
+}
+
+// The paste script, started by the dock without waiting, still at work (an ended one may linger
+// as a zombie until the dock reaps it).
+function pasteScriptRunning() {
+  return childrenOf(dock.pid).some(({ pid, name }) => {
+    if (name !== 'osascript') return false;
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      return !stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+    } catch {
+      return false;
+    }
+  });
+}
+
+// The centre of an element of a page, on the screen.
+async function screenPoint(label, id) {
+  const rect = await dock.wd.run(
+    'const r = arguments[0].getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2];',
+    { 'element-6066-11e4-a52e-4f735466cecf': id },
+  );
+  const info = dock.x('xwininfo', ['-id', dock.win(label).id]);
+  const left = Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]);
+  const top = Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]);
+  return [Math.round(left + rect[0]), Math.round(top + rect[1])];
 }
 
 async function openLibraryWithKeys() {
@@ -97,8 +130,9 @@ test('a capture takes the image on the X clipboard and puts its path there', asy
     spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', file], { env: dock.env, stdio: 'ignore' }),
   );
   await sleep(300);
+  await watchToasts();
   await dock.wd.click(await button('+ Capturar Print do Ctrl+V'));
-  await until('the capture toast', async () => (await toast()) === '✓ Print capturado e adicionado à biblioteca!');
+  await toastShown('✓ Print capturado e adicionado à biblioteca!');
 
   const clip = await until('the capture in the library file', () => libraryFile().clips.find((c) => c.clip_type === 'image'));
   assert.match(clip.content, /\/norvix-clips\/clip-\d+\.png$/);
@@ -115,13 +149,14 @@ test('a capture takes the image on the X clipboard and puts its path there', asy
 
 test('a new snippet is saved in the library file and expands in the dock palette', async () => {
   await dock.wd.switchTo(dock.handles['clipboard-library']);
+  await watchToasts();
   await dock.wd.click(await button('Novo Snippet / ;Atalho'));
   const shortcut = await byPlaceholder(';welcome');
   await dock.wd.request('POST', `${dock.wd.session}/element/${shortcut}/clear`, {});
   await typeInto(shortcut, 'assinatura');
   await typeInto(await byPlaceholder('Digite o texto completo que será inserido...'), '  Abraços, equipe Norvix  ');
   await dock.wd.click(await button('Salvar Snippet'));
-  await until('the snippet toast', async () => (await toast()) === '✓ Novo snippet / atalho adicionado!');
+  await toastShown('✓ Novo snippet / atalho adicionado!');
 
   const saved = await until('the snippet in the file', () => libraryFile().clips.find((c) => c.shortcut === ';assinatura'));
   assert.deepEqual(
@@ -144,27 +179,37 @@ test('a new snippet is saved in the library file and expands in the dock palette
 });
 
 test('"Colar no App" hides the window and the text reaches the application in front', async () => {
-  const target = track(spawn('zenity', ['--entry', '--title=Destino da colagem', '--text=Cole aqui'], { env: dock.env }));
-  let typed = '';
-  target.stdout.on('data', (d) => (typed += d));
+  const target = track(
+    spawn('zenity', ['--entry', '--title=Destino da colagem', '--text=Cole aqui'], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }),
+  );
+  let printed = '';
+  target.stdout.on('data', (d) => (printed += d));
+  const ended = new Promise((resolve) => target.on('exit', resolve));
   const targetId = await until('the other X client', () => {
     try {
-      return dock.x('xdotool', ['search', '--name', 'Destino da colagem']).trim().split('\n')[0];
+      return dock.x('xdotool', ['search', '--onlyvisible', '--name', 'Destino da colagem']).trim().split('\n')[0];
     } catch {
       return '';
     }
   });
+  dock.x('xdotool', ['windowmove', '--sync', targetId, '0', '0']); // clear of the library window
+  await sleep(500); // its text field takes the focus once the window is shown
   // The user works in the other application, then calls the library from the dock.
   dock.x('xdotool', ['windowfocus', '--sync', targetId]);
   await openLibraryWithKeys();
   await dock.wd.click(await element('return [...document.querySelectorAll("nav button")].find((b) => b.textContent.startsWith("Timeline Visual"))'));
   await dock.wd.click(await element('return [...document.querySelectorAll("li")].find((li) => li.textContent.includes("Abraços, equipe Norvix")) || null'));
-  await dock.wd.click(await button('Colar no App'));
+  // A real click: the command hides the window while its click is handled, and WebDriver's own
+  // click would then wait for a page that no longer paints.
+  const [x, y] = await screenPoint('clipboard-library', await button('Colar no App'));
+  dock.x('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', '1']);
 
   await until('the library window hidden', () => !dock.win('clipboard-library').viewable);
-  await sleep(800); // the paste script's pause, then the keystroke
-  dock.x('xdotool', ['windowfocus', '--sync', targetId]);
+  await until('the focus back on the other client', () => dock.x('xdotool', ['getwindowfocus']).trim() === String(Number(targetId)));
+  await until('the text on the clipboard', () => dock.x('xclip', ['-selection', 'clipboard', '-o']) === 'Abraços, equipe Norvix');
+  await until('the paste script to end', () => !pasteScriptRunning(), 30000);
+  assert.equal(dock.x('xdotool', ['getwindowfocus']).trim(), String(Number(targetId)));
   dock.x('xdotool', ['key', 'Return']);
-  await until('the other client ends', () => target.exitCode !== null);
-  assert.equal(typed.trim(), 'Abraços, equipe Norvix');
+  await Promise.race([ended, sleep(30000)]);
+  assert.equal(printed, 'Abraços, equipe Norvix\n');
 });

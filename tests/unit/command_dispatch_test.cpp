@@ -127,6 +127,15 @@ TEST_F(CommandDispatch, APasteGivesTheFocusBackBeforeTheKeystrokeUnlessThereIsNo
   EXPECT_EQ(app.focus_restores(), 1u);
 }
 
+TEST_F(CommandDispatch, APasteFromTheLibraryGivesTheFocusBackBeforeItHidesThatWindow) {
+  with_windows({"main", "clipboard-library"});
+  ASSERT_TRUE(app.run_on_ui([&] { return app.get_window("clipboard-library")->show(); }));
+  EXPECT_EQ(call("paste_into_active_app", {{"text", "olá"}}).second[0], (json::Value{{"reply", nullptr}}));
+  EXPECT_EQ(app.focus_restores(), 1u);
+  EXPECT_EQ(app.visible_at_last_focus_restore(), (std::vector<std::string>{"main", "clipboard-library"}));
+  EXPECT_EQ(app.windows_state()["clipboard-library"]["visible"], json::Value(false));
+}
+
 TEST_F(CommandDispatch, AMissingAuxiliaryWindowIsCreatedWithoutAnEvent) {
   with_windows({"main"});
   EXPECT_EQ(call("open_clipboard_library_window").second[0], (json::Value{{"reply", nullptr}}));

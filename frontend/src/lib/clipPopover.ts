@@ -1,6 +1,8 @@
 // Rules of the bar's clipboard popover that need no component: categories, search, the
 // snippet-shortcut editor's text, the digit keys and where the popover and clip menu stand.
 import type { ClipItem } from '../types';
+import { visibleClips } from './libraryViews';
+import { normalizeShortcut as storedShortcut } from './snippets';
 
 export const CLIP_CATEGORIES = [
   { id: 'all', label: 'Todos' },
@@ -14,38 +16,18 @@ export const CLIP_CATEGORIES = [
 
 export type ClipCategory = (typeof CLIP_CATEGORIES)[number]['id'];
 
-function inCategory(clip: ClipItem, category: ClipCategory): boolean {
-  switch (category) {
-    case 'all':
-      return true;
-    case 'pinned':
-      return clip.pinned === true;
-    case 'shortcuts':
-      return typeof clip.shortcut === 'string' && clip.shortcut !== '';
-    default:
-      return clip.clip_type === category;
-  }
-}
-
 /**
  * The clips the popover lists, in the store's order: the search (trimmed, any case) looks in
- * the content, the recognised text and the shortcut, sensitive clips included.
+ * the content, the recognised text and the shortcut, sensitive clips included. The categories
+ * are the library window's views of the same ids.
  */
 export function filterClips(clips: readonly ClipItem[], search: string, category: ClipCategory): ClipItem[] {
-  const s = search.trim().toLowerCase();
-  return clips.filter((clip) => {
-    if (s && ![clip.content, clip.ocr_text, clip.shortcut].some((text) => text?.toLowerCase().includes(s))) {
-      return false;
-    }
-    return inCategory(clip, category);
-  });
+  return visibleClips(clips, category, search);
 }
 
 /** The shortcut the editor saves for `text`, or undefined to remove the clip's shortcut. */
 export function normalizeShortcut(text: string): string | undefined {
-  const t = text.trim();
-  if (t === '' || t === ';') return undefined;
-  return t.startsWith(';') ? t : `;${t}`;
+  return storedShortcut(text) || undefined;
 }
 
 export interface DigitKey {

@@ -374,7 +374,16 @@ Status HeadlessApp::emit(std::string_view event, const json::Value& payload) {
 Status HeadlessApp::restore_previous_focus() {
   std::lock_guard lock(mutex_);
   ++focus_restores_;
+  visible_at_last_focus_restore_.clear();
+  for (const auto& w : windows_) {
+    if (w->exists && w->visible) visible_at_last_focus_restore_.push_back(w->label());
+  }
   return {};
+}
+
+std::vector<std::string> HeadlessApp::visible_at_last_focus_restore() const {
+  std::lock_guard lock(mutex_);
+  return visible_at_last_focus_restore_;
 }
 
 size_t HeadlessApp::focus_restores() const {

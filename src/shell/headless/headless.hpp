@@ -103,6 +103,8 @@ class HeadlessApp final : public App {
   size_t focus_restores() const;
   // One tick of every periodic task, in the order they were started.
   void fire_timers();
+  // The labels of the windows that were visible when the focus was last given back.
+  std::vector<std::string> visible_at_last_focus_restore() const;
   // Runs posted UI tasks until no spawned task is left and nothing is queued.
   void wait_idle();
   // {LABEL: {"exists","visible","minimized","focused","x","y","width","height","ignore_cursor",
@@ -130,6 +132,7 @@ class HeadlessApp final : public App {
   std::function<void(App&, Window&, WindowEvent&)> window_event_handler_;
   std::optional<int> exit_code_;
   size_t focus_restores_ = 0;
+  std::vector<std::string> visible_at_last_focus_restore_;
 };
 
 }  // namespace norvix::shell::headless
