@@ -46,6 +46,10 @@ export default defineConfig({
     emptyOutDir: true,
     assetsDir: 'assets',
     sourcemap: false,
+    // Terser's extra passes take a few per cent more off the bundle than the default minifier.
+    minify: 'terser',
+    terserOptions: { compress: { passes: 3 }, module: true },
+    cssMinify: 'lightningcss',
   },
   test: {
     environment: 'jsdom',

@@ -1,11 +1,10 @@
-import { type MouseEvent, useCallback, useEffect, useState } from 'react';
+import { lazy, type MouseEvent, Suspense, useCallback, useEffect, useState } from 'react';
 import { barContainerStyle, hotStripStyle } from '../lib/dockLayout';
 import { isNativeShell, nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
 import { CLIPBOARD_STORAGE_KEY } from '../lib/settings';
 import { CommandPalette } from '../overlays/CommandPalette';
 import { QuickPaste } from '../overlays/QuickPaste';
-import { SettingsPanel } from '../settings/SettingsPanel';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
@@ -15,6 +14,9 @@ import { type ContextMenuData, DockContextMenu } from './DockContextMenu';
 import { useClickThrough } from './useClickThrough';
 import { useDockKeys } from './useDockKeys';
 import { useSnippetExpansion } from './useSnippetExpansion';
+
+// Only the page outside the shell shows the settings as an overlay; inside it they have a window.
+const SettingsPanel = lazy(() => import('../settings/SettingsPanel').then((m) => ({ default: m.SettingsPanel })));
 
 /** Root of the dock window. */
 export function DockApp() {
@@ -138,7 +140,11 @@ export function DockApp() {
         onRemoveApp={(id) => removeAppFromWorkspace(id)}
         onLaunchApp={(path) => void launchApp(path)}
       />
-      <SettingsPanel isOpen={isSettingsOverlayOpen} onClose={() => setSettingsOverlayOpen(false)} />
+      {isSettingsOverlayOpen && (
+        <Suspense fallback={null}>
+          <SettingsPanel isOpen onClose={() => setSettingsOverlayOpen(false)} />
+        </Suspense>
+      )}
     </div>
   );
 }
