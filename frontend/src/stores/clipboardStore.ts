@@ -54,6 +54,13 @@ function hasSyncableLength(text: string): boolean {
   return true;
 }
 
+/** The clip with the patch's keys; a key given as undefined is taken off (no shortcut, no folder). */
+function mergeClip(clip: ClipItem, patch: Partial<ClipItem>): ClipItem {
+  const merged: Record<string, unknown> = { ...clip, ...patch };
+  for (const [key, value] of Object.entries(patch)) if (value === undefined) delete merged[key];
+  return merged as unknown as ClipItem;
+}
+
 export const useClipboardStore = createStore<ClipboardState>((set, get) => {
   /** Sets the clips, then saves the whole library as it now is. */
   const commit = async (partial: Partial<ClipboardState>) => {
@@ -177,7 +184,7 @@ export const useClipboardStore = createStore<ClipboardState>((set, get) => {
     },
 
     updateClip: async (id, patch) => {
-      const clips = get().clips.map((c) => (c.id === id ? { ...c, ...patch } : c));
+      const clips = get().clips.map((c) => (c.id === id ? mergeClip(c, patch) : c));
       await commit({ clips: trimClipHistory(clips) });
     },
 

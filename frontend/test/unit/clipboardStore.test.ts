@@ -331,6 +331,13 @@ describe('editing the library', () => {
     expect(saves()).toHaveLength(5);
   });
 
+  it('updateClip takes off the keys its patch gives as undefined', async () => {
+    const { s, saves } = await store({}, [clip('a', { shortcut: ';a', collection_id: 'col1', ocr_text: 'n' })]);
+    await s.getState().updateClip('a', { shortcut: undefined, collection_id: undefined, ocr_text: '' });
+    expect(s.getState().clips[0]).toEqual(clip('a', { ocr_text: '' }));
+    expect(Object.keys(saves().at(-1)!.clips[0])).not.toContain('shortcut');
+  });
+
   it('collections: added with a trimmed name; removing one takes it off its clips', async () => {
     const { s, saves } = await store({}, [clip('a', { collection_id: 'col1' }), clip('b', { collection_id: 'other' })]);
     await s.getState().addCollection('  Nova  ', '#123456');

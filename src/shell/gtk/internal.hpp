@@ -27,6 +27,12 @@ inline bool is_our_page(const char* uri) {
 // A timestamp the window manager accepts for focus changes that no input event started.
 guint32 x11_server_time(GdkWindow* window);
 
+// The window outside ours that had the keyboard focus last, followed from the window manager's
+// active window (or, with no window manager, the X input focus) from start-up on. UI thread only.
+void x11_track_focus();
+// Gives the focus back to it while one of our windows holds the focus; false when nothing was done.
+bool x11_restore_previous_focus();
+
 // A display as the shell reports it, in physical pixels.
 Monitor monitor_from(GdkMonitor* monitor);
 
@@ -95,6 +101,7 @@ class ShellApp final : public App {
   Result<std::optional<Monitor>> primary_monitor() override;
   Result<PointerPosition> cursor_position() override;
   Status emit(std::string_view event, const json::Value& payload) override;
+  Status restore_previous_focus() override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;
   bool on_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }

@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 const BRIDGE_CHUNK = /\/assets\/(core|event)-[^/]+\.js$/;
 const LOAD = {
   main: ['load_config', 'get_workspaces', 'load_clipboard_library'],
-  settings: ['load_config', 'get_workspaces'],
+  // The settings panel also reads the displays for its picker.
+  settings: ['load_config', 'get_workspaces', 'list_monitors'],
   'clipboard-library': ['load_clipboard_library'],
 };
 
