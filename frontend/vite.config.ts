@@ -52,5 +52,8 @@ export default defineConfig({
     include: ['test/unit/**/*.test.{ts,tsx}'],
     restoreMocks: true,
     setupFiles: ['test/unit/setup.ts'],
+    // A component test's first render loads the page modules; on a busy machine that alone can
+    // take seconds.
+    testTimeout: 30000,
   },
 });

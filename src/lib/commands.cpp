@@ -190,8 +190,7 @@ void position_dock(Call& c) {
 void list_monitors_cmd(Call& c) { c.resolve(json::to_value(list_monitors(*c.app))); }
 
 void get_cursor(Call& c) {
-  const auto p = get_cursor_in_window(*c.app);
-  c.resolve(p ? json::Value::array({(*p)[0], (*p)[1]}) : json::Value(nullptr));
+  c.resolve(cursor_json(get_cursor_in_window(*c.app)));
 }
 
 void set_ignore_cursor(Call& c) {

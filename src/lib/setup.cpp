@@ -34,6 +34,7 @@ Status setup_app(shell::App& app, const shell::TrayConfig& tray) {
     (void)main->set_ignore_cursor_events(true);
     IGNORE_CURSOR_STATE.store(true);
   }
+  start_pointer_watch(app);
 
   start_global_hotkey_listener(app);
   return {};

@@ -11,7 +11,8 @@ namespace norvix {
 shell::TrayConfig tray_config(const shell::AppDescription& description);
 
 // Runs once on the UI thread after the windows exist: status-bar icon, first placement of the
-// dock, click-through, the hotkey listener. Fails only when the status-bar icon cannot be made.
+// dock, click-through, the pointer watch, the hotkey listener. Fails only when the status-bar icon
+// cannot be made.
 Status setup_app(shell::App& app, const shell::TrayConfig& tray);
 
 void on_tray_menu_event(shell::App& app, const std::string& id);

@@ -168,6 +168,24 @@ std::optional<std::array<double, 2>> get_cursor_in_window(shell::App& app) {
   return std::nullopt;
 }
 
+json::Value cursor_json(const std::optional<std::array<double, 2>>& cursor) {
+  return cursor ? json::Value::array({(*cursor)[0], (*cursor)[1]}) : json::Value(nullptr);
+}
+
+void PointerWatch::tick(shell::App& app) {
+  auto window = app.get_window(kMainLabel);
+  if (!window) return;
+  if (auto shown = window->is_visible(); !shown || !*shown) return;
+  const auto now = get_cursor_in_window(app);
+  if (now == sent_) return;
+  sent_ = now;
+  (void)app.emit_to(kMainLabel, kCursorMovedEvent, cursor_json(now));
+}
+
+void start_pointer_watch(shell::App& app) {
+  app.every(kPointerWatchPeriod, [&app, watch = PointerWatch{}]() mutable { watch.tick(app); });
+}
+
 Status set_ignore_cursor_events(shell::App& app, bool ignore) {
   const bool previous = IGNORE_CURSOR_STATE.exchange(ignore);
   if (previous == ignore) return {};

@@ -3,6 +3,7 @@
 // the pointer inside the dock, click-through, dragging, and the two auxiliary windows.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,6 +39,26 @@ Status position_dock_window(shell::App& app, const std::optional<std::string>& p
 std::vector<MonitorInfo> list_monitors(shell::App& app);
 // Logical pixels relative to the dock's content area, or nullopt outside it or on any failure.
 std::optional<std::array<double, 2>> get_cursor_in_window(shell::App& app);
+// That reading as the page receives it: [x, y] or null.
+json::Value cursor_json(const std::optional<std::array<double, 2>>& cursor);
+
+// The pointer watched natively for the dock's page, so that the page does not have to ask on a
+// timer (each call from the page wakes the web process). Every kPointerWatchPeriod while `main`
+// exists and is shown, get_cursor_in_window is read; main's page gets kCursorMovedEvent with that
+// answer when it changed: [x, y] as the pointer moves inside, null once as it leaves.
+inline constexpr const char* kCursorMovedEvent = "cursor-moved";
+inline constexpr std::chrono::milliseconds kPointerWatchPeriod{45};
+
+class PointerWatch {
+ public:
+  void tick(shell::App& app);
+
+ private:
+  std::optional<std::array<double, 2>> sent_;  // outside until told otherwise
+};
+
+// Ticks a PointerWatch on the UI thread for the rest of the application's life.
+void start_pointer_watch(shell::App& app);
 Status set_ignore_cursor_events(shell::App& app, bool ignore);
 Status start_drag_window(shell::App& app);
 

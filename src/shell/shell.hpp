@@ -3,6 +3,7 @@
 // events to every page, the status-bar icon, the UI thread, the worker pool and the exit.
 // Two backends implement it: shell/gtk (GTK 3 + WebKitGTK) and shell/headless (in memory).
 // The core includes only this header.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -141,6 +142,8 @@ class App {
 
   // A named event with a JSON payload to the pages of every window, hidden ones included.
   virtual Status emit(std::string_view event, const json::Value& payload) = 0;
+  // The same to the page of one window only.
+  virtual Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) = 0;
 
   // While one of our windows has the keyboard focus, gives it back to the window outside ours
   // that had it last (the one the user worked in before turning to the dock), so that a keystroke
@@ -157,6 +160,8 @@ class App {
   virtual bool on_ui_thread() const = 0;
   virtual void post_to_ui(std::function<void()> task) = 0;
   virtual void spawn(std::function<void()> task) = 0;
+  // Runs `tick` on the UI thread every `period` for the rest of the application's life.
+  virtual void every(std::chrono::milliseconds period, std::function<void()> tick) = 0;
 
   // Runs `f` on the UI thread and waits for its result (directly when already there).
   template <class F>

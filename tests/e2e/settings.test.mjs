@@ -20,7 +20,7 @@ after(async () => {
 
 // An element of the current page, found by a script, as a WebDriver reference.
 async function element(script, ...args) {
-  const found = await until(`element: ${script}`, () => dock.wd.run(script, ...args), 10000);
+  const found = await until(`element: ${script}`, () => dock.wd.run(script, ...args), 30000);
   return Object.values(found)[0];
 }
 

@@ -115,7 +115,9 @@ void FakeBin::add_script(const std::string& name, const std::string& body) {
   fs::create_directories(log);
   std::string script = "#!/bin/sh\n";
   // mkdir is atomic, so concurrent calls each get their own numbered record.
-  script += "i=0\nwhile ! mkdir " + shell_quote(log.string()) + "/$(printf %06d $i) 2>/dev/null; do i=$((i+1)); done\n";
+  // A call that outlives its test (a started-only child) finds the folder gone and stops.
+  script += "i=0\nwhile ! mkdir " + shell_quote(log.string()) + "/$(printf %06d $i) 2>/dev/null; do\n";
+  script += "  [ -d " + shell_quote(log.string()) + " ] || exit 0\n  i=$((i+1))\ndone\n";
   script += "d=" + shell_quote(log.string()) + "/$(printf %06d $i)\n";
   script += "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > \"$d/args\"\n";
   script += "env -0 > \"$d/env\"\n";

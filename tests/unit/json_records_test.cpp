@@ -213,7 +213,9 @@ TEST(RecordValueReader, NestingIsBoundedWithoutRecursion) {
       const Value v = Value::parse(nested(c.depth, objects));  // the parser itself does not recurse
       const Status s = json::check_nesting(v);
       EXPECT_EQ(s.ok(), c.ok);
-      if (!s.ok()) EXPECT_EQ(s.error(), "argument nested deeper than 512 levels");
+      if (!s.ok()) {
+        EXPECT_EQ(s.error(), "argument nested deeper than 512 levels");
+      }
     }
   }
   // The text reader has its own, lower bound.

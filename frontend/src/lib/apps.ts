@@ -50,7 +50,8 @@ export function matchesWindow(win: Pick<WindowInfo, 'title'>, app: Pick<PinnedAp
   return (b.length > 2 && t.includes(b)) || (n.length > 2 && t.includes(n));
 }
 
-/** The first open window, in list order, that belongs to `app`. */
-export function windowOf(app: PinnedApp, windows: readonly WindowInfo[]): WindowInfo | null {
-  return windows.find((w) => matchesWindow(w, app)) ?? null;
+/** The first open window, in list order, that belongs to `app`; a list that is not one holds none. */
+export function windowOf(app: PinnedApp, windows: readonly WindowInfo[] | null | undefined): WindowInfo | null {
+  if (!Array.isArray(windows)) return null;
+  return windows.find((w) => w && matchesWindow(w, app)) ?? null;
 }

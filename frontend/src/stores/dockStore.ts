@@ -176,7 +176,8 @@ export const useDockStore = createStore<DockState>((set, get) => {
 
     fetchOpenWindows: async () => {
       try {
-        set({ openWindows: await nativeApi.listOpenWindows() });
+        // Anything but a list (a null answer) would break window matching on the bar.
+        set({ openWindows: asList<WindowInfo>(await nativeApi.listOpenWindows()) });
       } catch (err) {
         console.error('Erro ao carregar janelas abertas:', err);
       }

@@ -52,7 +52,7 @@ export function AiQuotaWidget() {
         className={tileClass(open ? 'purple' : null, 'flex min-w-[145px] items-center gap-2 px-2 text-left')}
       >
         <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-lg bg-purple-500/25 text-purple-300">
-          <Cpu size={16} className="animate-pulse" aria-hidden />
+          <Cpu size={16} className="animate-pulse-stepped" aria-hidden />
         </span>
         <span className="flex min-w-0 flex-1 flex-col gap-0.5 leading-tight">
           <span className="flex items-center justify-between gap-1">

@@ -53,7 +53,7 @@ export function MediaPlayerWidget() {
     >
       <div
         className={`flex h-8 w-8 shrink-0 items-center justify-center rounded-lg bg-gradient-to-br from-pink-500 to-rose-600 ${
-          track.is_playing ? 'animate-pulse' : ''
+          track.is_playing ? 'animate-pulse-stepped' : ''
         }`}
       >
         <Music size={16} aria-hidden />

@@ -52,7 +52,7 @@ export function MiniTerminalWidget() {
           <span className="h-1 w-1 rounded-full bg-emerald-400" />
           <span className="h-1 w-1 rounded-full bg-emerald-600" />
         </span>
-        <SquareTerminal size={9} className={`text-emerald-400 ${busy ? 'animate-pulse' : ''}`} aria-hidden />
+        <SquareTerminal size={9} className={`text-emerald-400 ${busy ? 'animate-pulse-stepped' : ''}`} aria-hidden />
       </span>
       {busy ? (
         <span className="flex min-w-0 flex-col gap-px">
@@ -62,7 +62,8 @@ export function MiniTerminalWidget() {
       ) : (
         <span className="flex items-center gap-0.5 text-[8px] text-emerald-400">
           &gt; sh
-          <span data-cursor={cursor ? 'on' : 'off'} className={`h-2.5 w-1.5 bg-emerald-400 ${cursor ? '' : 'invisible'}`} />
+          {/* Shown or hidden through its data attribute: a blink changes no class or style. */}
+          <span data-cursor={cursor ? 'on' : 'off'} className="h-2.5 w-1.5 bg-emerald-400 data-[cursor=off]:invisible" />
         </span>
       )}
       <span className="flex items-center justify-between text-[7px]">

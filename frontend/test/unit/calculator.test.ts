@@ -89,7 +89,7 @@ describe('calculate', () => {
     expect(calculate('('.repeat(10000) + '1')).toBeNull();
   });
 
-  it('reads deep but well-formed nesting', () => {
+  it('reads deep but well-formed nesting', { timeout: 30_000 }, () => {
     expect(evaluateExpression('('.repeat(10000) + '1' + ')'.repeat(10000))).toBe(1);
     expect(calculate('-'.repeat(1).concat(' -'.repeat(5000), ' 1'))).toBe('-1');
   });
@@ -203,5 +203,5 @@ describe('calculate against the JavaScript engine', () => {
     // Enough of both kinds to mean something.
     expect(withEntry).toBeGreaterThan(1500);
     expect(compared - withEntry).toBeGreaterThan(1500);
-  });
+  }, 60_000); // well under a second alone; a busy machine may stretch it
 });

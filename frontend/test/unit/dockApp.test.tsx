@@ -11,6 +11,9 @@ vi.mock('../../src/overlays/QuickPaste', async () => ({ QuickPaste: (await impor
 vi.mock('../../src/settings/SettingsPanel', async () => ({ SettingsPanel: (await import('./dockMocks')).SettingsPanel }));
 vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('./dockMocks')).widgetFor }));
 
+// Each case loads a fresh copy of the page; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   localStorage.clear();
   quietConsole();
@@ -456,5 +459,27 @@ describe('context menu', () => {
     fireEvent.contextMenu(bar, { clientX: 300, clientY: 400 });
     fireEvent.mouseDown(document.body);
     expect(screen.queryByRole('menu')).toBeNull();
+  });
+});
+
+describe('context menu keyboard', () => {
+  it('takes the focus on open; arrows, Home and End move among the items, Enter chooses', async () => {
+    const dock = await mountDock();
+    fireEvent.contextMenu(await barShown(), { clientX: 300, clientY: 400 });
+    const menu = screen.getByRole('menu');
+    expect(document.activeElement).toBe(menu);
+    const user = userEvent.setup();
+    const focused = () => document.activeElement?.textContent;
+    await user.keyboard('{ArrowDown}');
+    expect(focused()).toBe('Adicionar Aplicativo (.exe)...');
+    await user.keyboard('{ArrowUp}');
+    expect(focused()).toBe('Gerenciar Ambientes...');
+    await user.keyboard('{Home}');
+    expect(focused()).toBe('Adicionar Aplicativo (.exe)...');
+    await user.keyboard('{End}{ArrowDown}{ArrowDown}');
+    expect(focused()).toBe('Ajustes do Dock...');
+    await user.keyboard('{Enter}');
+    expect(screen.queryByRole('menu')).toBeNull();
+    await waitFor(() => expect(dock.calls('open_settings_window')).toHaveLength(1));
   });
 });

@@ -88,6 +88,8 @@ describe('matchesWindow', () => {
     const windows = [win('Firefox', 1), win('Google Chrome', 2), win('Chrome - outra', 3)];
     expect(windowOf(app('Navegador', 'chrome.exe'), windows)?.id).toBe(2);
     expect(windowOf(app('Spotify', 'spotify.exe'), windows)).toBeNull();
+    // A native side that answered nothing usable.
+    expect(windowOf(app('Navegador', 'chrome.exe'), null)).toBeNull();
   });
 });
 

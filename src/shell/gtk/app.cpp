@@ -49,6 +49,19 @@ bool launched_by_driver() {
   return false;
 }
 
+using Task = std::function<void()>;
+
+// A task run from a GLib source: a failure is logged, never thrown into the toolkit.
+void run_task(gpointer data) {
+  try {
+    (*static_cast<Task*>(data))();
+  } catch (const std::exception& e) {
+    log::error(kTarget, std::string("tarefa da interface falhou: ") + e.what());
+  }
+}
+
+void delete_task(gpointer data) { delete static_cast<Task*>(data); }
+
 // One reply owed to the page. WebKit is touched only on the UI thread, so the reply travels there.
 class PageResponder final : public Responder {
  public:
@@ -480,24 +493,33 @@ Result<PointerPosition> ShellApp::cursor_position() {
 }
 
 Status ShellApp::emit(std::string_view event, const json::Value& payload) {
-  std::string name(event);
-  std::string script = "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + dump(json::Value(name)) +
+  deliver({}, std::string(event), payload);
+  return {};
+}
+
+Status ShellApp::emit_to(std::string_view label, std::string_view event, const json::Value& payload) {
+  deliver(std::string(label), std::string(event), payload);
+  return {};
+}
+
+void ShellApp::deliver(std::string label, std::string event, const json::Value& payload) {
+  std::string script = "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + dump(json::Value(event)) +
                        "," + dump(payload) + ")";
-  auto deliver = [this, name = std::move(name), script = std::move(script)] {
+  auto send = [this, label = std::move(label), event = std::move(event), script = std::move(script)] {
     // Hidden windows too: each page keeps its own copy of the stores in step.
     for (auto& w : windows_) {
-      if (w->view() != nullptr && w->listens_to(name)) {
+      if (!label.empty() && w->label() != label) continue;
+      if (w->view() != nullptr && w->listens_to(event)) {
         webkit_web_view_evaluate_javascript(w->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
                                             nullptr, nullptr, nullptr, nullptr);
       }
     }
   };
   if (on_ui_thread()) {
-    deliver();
+    send();
   } else {
-    post_to_ui(std::move(deliver));
+    post_to_ui(std::move(send));
   }
-  return {};
 }
 
 Status ShellApp::restore_previous_focus() {
@@ -513,21 +535,33 @@ void ShellApp::exit(int code) {
 }
 
 void ShellApp::post_to_ui(std::function<void()> task) {
-  auto* boxed = new std::function<void()>(std::move(task));
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        try {
-          (*static_cast<std::function<void()>*>(data))();
-        } catch (const std::exception& e) {
-          log::error(kTarget, std::string("tarefa da interface falhou: ") + e.what());
-        }
+        run_task(data);
         return G_SOURCE_REMOVE;
       },
-      boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new Task(std::move(task)), delete_task);
 }
 
 void ShellApp::spawn(std::function<void()> task) { WorkerPool::shared().spawn(std::move(task)); }
+
+void ShellApp::every(std::chrono::milliseconds period, std::function<void()> tick) {
+  auto start = [period, tick = std::move(tick)]() mutable {
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(period.count()),
+        [](gpointer data) -> gboolean {
+          run_task(data);
+          return G_SOURCE_CONTINUE;
+        },
+        new Task(std::move(tick)), delete_task);
+  };
+  if (on_ui_thread()) {
+    start();
+  } else {
+    post_to_ui(std::move(start));
+  }
+}
 
 Runner runner() {
   return [](const AppDescription& description, Handlers handlers) -> Result<int> {

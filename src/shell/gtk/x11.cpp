@@ -108,9 +108,11 @@ GdkFilterReturn on_x_event(GdkXEvent* raw, GdkEvent*, gpointer) {
     if (e->xproperty.window == focus.root && e->xproperty.atom == focus.net_active) note(active_window());
   } else if (e->type == FocusIn || e->type == FocusOut) {
     const int detail = e->xfocus.detail;
+    // The window named in the report, not the focus now: this report may be read late, after the
+    // focus has already moved on to the dock.
     if (e->type == FocusIn && detail != NotifyPointer && detail != NotifyPointerRoot && detail != NotifyDetailNone &&
         detail != NotifyInferior && !window_manager_tracks_activity()) {
-      note_input_focus();
+      note(e->xfocus.window);
     }
     // Reports on the other clients' windows are for us alone, not for the toolkit.
     if (gdk_x11_window_lookup_for_display(focus.display, e->xfocus.window) == nullptr) return GDK_FILTER_REMOVE;

@@ -382,6 +382,15 @@ size_t HeadlessApp::focus_restores() const {
   return focus_restores_;
 }
 
+Status HeadlessApp::emit_to(std::string_view label, std::string_view event, const json::Value& payload) {
+  std::lock_guard lock(mutex_);
+  if (auto s = check("emit"); !s) return s;
+  for (const auto& w : windows_) {
+    if (w->exists && w->label() == label) events_.push_back({std::string(event), w->label(), payload});
+  }
+  return {};
+}
+
 Status HeadlessApp::set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) {
   std::lock_guard lock(mutex_);
   if (auto s = check("tray"); !s) return s;
@@ -420,6 +429,23 @@ void HeadlessApp::spawn(std::function<void()> task) {
     } done{this};
     task();
   });
+}
+
+void HeadlessApp::every(std::chrono::milliseconds /*period*/, std::function<void()> tick) {
+  std::lock_guard lock(mutex_);
+  timers_.push_back(std::move(tick));
+}
+
+void HeadlessApp::fire_timers() {
+  for (size_t i = 0;; ++i) {
+    std::function<void()>* tick = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (i >= timers_.size()) return;
+      tick = &timers_[i];
+    }
+    (*tick)();
+  }
 }
 
 void HeadlessApp::wait_idle() {

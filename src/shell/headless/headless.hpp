@@ -74,11 +74,14 @@ class HeadlessApp final : public App {
   Result<PointerPosition> cursor_position() override;
   Status emit(std::string_view event, const json::Value& payload) override;
   Status restore_previous_focus() override;
+  Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;
   bool on_ui_thread() const override;
   void post_to_ui(std::function<void()> task) override;
   void spawn(std::function<void()> task) override;
+  // Kept, never run by time: fire_timers() runs them.
+  void every(std::chrono::milliseconds period, std::function<void()> tick) override;
 
   // Controls of the simulation (UI thread).
   // The description's windows: created whatever the fail list says.
@@ -98,6 +101,8 @@ class HeadlessApp final : public App {
   std::vector<EmittedEvent> take_events();
   // How often the focus was given back to the window before ours.
   size_t focus_restores() const;
+  // One tick of every periodic task, in the order they were started.
+  void fire_timers();
   // Runs posted UI tasks until no spawned task is left and nothing is queued.
   void wait_idle();
   // {LABEL: {"exists","visible","minimized","focused","x","y","width","height","ignore_cursor",
@@ -118,6 +123,7 @@ class HeadlessApp final : public App {
   std::vector<std::shared_ptr<HeadlessWindow>> windows_;  // creation order, destroyed ones kept
   std::vector<EmittedEvent> events_;
   std::deque<std::function<void()>> ui_queue_;
+  std::deque<std::function<void()>> timers_;  // a deque: a tick may start another
   size_t in_flight_ = 0;
   std::optional<TrayConfig> tray_;
   std::function<void(const std::string&)> tray_handler_;

@@ -9,7 +9,7 @@ async function ready(ctx, cmds) {
 
 /** Emits `event` once subscribed, then checks which commands it caused. */
 async function emitAndExpect(ctx, event, expected, handlers = 1) {
-  await waitUntil(() => ctx.liveListeners().filter((e) => e === event).length === handlers, 5000, () => `listener for ${event}`);
+  await waitUntil(() => ctx.liveListeners().filter((e) => e === event).length >= handlers, 5000, () => `listener for ${event}`);
   const before = ctx.rec.calls.length;
   assert.equal(await ctx.emit(event, { ignored: true }), handlers, `handlers for ${event}`);
   if (expected.length) await waitUntil(() => ctx.rec.calls.length >= before + expected.length, 5000, () => expected.join(', '));

@@ -1,6 +1,7 @@
 // Opens the built page in Debian's Chromium, with or without a scripted
 // native shell, and records everything a case may want to check.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { defaultAnswers } from './fixtures.mjs';
 
@@ -164,9 +165,15 @@ export async function waitUntil(predicate, timeout = 5000, describe = () => '') 
   }
 }
 
+// Outside the shell the GitHub widget asks the contributions service from the page itself; the
+// shell's policy, which the rig applies to every page, refuses that request as the shell would.
+const CONTRIBUTIONS_API_URL = JSON.parse(
+  readFileSync(new URL('../../../../cmake/implementation-settings.json', import.meta.url), 'utf8'),
+).CONTRIBUTIONS_API_URL;
+
 /** The checks every case ends with: no CSP violation, no uncaught error. */
 export function assertClean(ctx, { allowCsp = [], allowPageErrors = false } = {}) {
-  const allowed = (text) => allowCsp.some((re) => re.test(text));
+  const allowed = (text) => text.includes(`${CONTRIBUTIONS_API_URL}/`) || allowCsp.some((re) => re.test(text));
   const csp = ctx.rec.csp.filter((v) => !allowed(`${v.directive} ${v.blocked} ${v.sample}`));
   assert.deepEqual(csp, [], 'content security policy violations');
   const cspConsole = ctx.rec.console.filter((m) => m.type === 'error' && CSP_CONSOLE.test(m.text) && !allowed(m.text));

@@ -11,6 +11,8 @@ Object.assign(globalThis, { jest: { advanceTimersByTime: (ms: number) => vi.adva
 
 /** Fake clock and a fresh main store for every test of the file; `state` overrides the store. */
 export function widgetTestSetup(state: () => Partial<DockState> = () => ({})) {
+  // A test's time is on the fake clock; the real one only bounds a machine busy with other work.
+  vi.setConfig({ testTimeout: 20_000 });
   beforeEach(() => {
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2026, 11, 14, 14, 5, 30));

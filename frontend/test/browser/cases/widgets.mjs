@@ -1,0 +1,187 @@
+// The bar's widgets in a real engine: a file drop, the media keys, the contributions grid and the
+// quota panel, each on a workspace that holds only that widget.
+import assert from 'node:assert/strict';
+import { waitUntil } from '../rig/harness.mjs';
+import { config } from '../rig/fixtures.mjs';
+
+const workspaceWith = (...types) => {
+  const c = config();
+  c.workspaces[0].widgets = types.map((t, i) => ({ id: `${t}-${i}`, widget_type: t, size: 'tile', title: t }));
+  return c;
+};
+
+/** The main window with `config`; the native side answers an empty window list. */
+const openWith = (cfg, answers = {}) => ({
+  label: 'main',
+  answers: { load_config: { reply: cfg }, list_open_windows: { reply: [] }, ...answers },
+});
+
+const track = (title, is_playing = true) => ({ title, artist: 'Artista', is_playing, progress_percent: 50 });
+
+const grid = (level) => Array.from({ length: 9 }, (_, w) => [0, 1, 2, 3].map((d) => (w * 4 + d) % 5 === 0 ? level : 0));
+
+const QUOTAS = [
+  ['claude', 'Claude Code', 38, 50, 76, '2h 45m', 'warning', 4.2],
+  ['cursor', 'Cursor Pro', 485, 500, 97, '42m', 'exceeded', 19.9],
+  ['openai', 'OpenAI Codex', 120, 500, 24, '1d 12h', 'ok', 1.85],
+  ['gemini', 'Gemini 1.5 Pro', 14, 100, 14, '5h 10m', 'ok', 0.45],
+].map(([id, name, used_requests, total_requests, used_percentage, resets_in, status, cost_estimate_usd]) => ({
+  id, name, used_requests, total_requests, used_percentage, resets_in, status, cost_estimate_usd, source: 'auto',
+}));
+
+/** Waits for the element that `selector` names and answers it. */
+async function shown(ctx, selector) {
+  const el = ctx.page.locator(selector).first();
+  await el.waitFor({ state: 'visible', timeout: 5000 });
+  return el;
+}
+
+export const cases = [
+  {
+    name: 'widgets: files dropped on the drop zone go to the shelf, by name and size only',
+    open: openWith(workspaceWith('drop-zone')),
+    async run(ctx) {
+      const tile = await shown(ctx, 'button[title="Solte arquivos aqui para guardar temporariamente"]');
+      // Files made in the page, carried by a synthetic drag: over the tile, then dropped on it.
+      const fire = (type) =>
+        tile.evaluate((el, type) => {
+          const transfer = new DataTransfer();
+          if (type === 'drop') {
+            transfer.items.add(new File(['x'.repeat(1536)], 'notas.txt', { type: 'text/plain' }));
+            transfer.items.add(new File([new Uint8Array(3 * 1048576)], 'vídeo.mp4'));
+          }
+          // dispatchEvent answers false when the page prevented the default handling.
+          return el.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: transfer }));
+        }, type);
+      assert.equal(await fire('dragover'), false);
+      await shown(ctx, 'button[data-dragging="true"]');
+      assert.equal(await fire('drop'), false);
+      await shown(ctx, 'button[title="2 arquivo(s) na prateleira. Clique para ver."]');
+      assert.equal(await ctx.page.locator('button[title^="2 arquivo"]').textContent(), 'Pronto2');
+
+      await ctx.page.click('button[title^="2 arquivo"]');
+      const shelf = await shown(ctx, '[role="dialog"][aria-label="Prateleira de Arquivos"]');
+      const rows = await shelf.locator('li').allTextContents();
+      assert.deepEqual(rows, ['notas.txt1.5 KB', 'vídeo.mp43.0 MB']);
+      // Nothing was read or sent: no command carries the files.
+      assert.ok(!JSON.stringify(ctx.rec.calls).includes('notas.txt'));
+
+      await shelf.locator('button', { hasText: 'Explorador' }).click();
+      await ctx.waitForCalls('launch_app');
+      assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'launch_app').args, { path: 'explorer.exe' });
+      await shelf.locator('button', { hasText: 'Limpar' }).click();
+      assert.equal(await shelf.locator('li').textContent(), 'Nenhum arquivo guardado no momento.');
+    },
+  },
+
+  {
+    name: 'widgets: the media buttons send their commands; skipping reads the track again',
+    open: openWith(workspaceWith('media-player'), { get_media_track: { reply: track('Primeira') } }),
+    async run(ctx) {
+      await shown(ctx, '[title="Primeira - Artista"]');
+      const sent = () => ctx.rec.calls.filter((c) => c.cmd === 'send_media_command').map((c) => c.args.command);
+
+      ctx.answers.get_media_track = { reply: track('Seguinte') };
+      const before = ctx.count('get_media_track');
+      await ctx.page.click('button[aria-label="Próxima"]');
+      await shown(ctx, '[title="Seguinte - Artista"]');
+      assert.ok(ctx.count('get_media_track') > before);
+      const order = ctx.commands().slice(ctx.commands().indexOf('send_media_command'));
+      assert.deepEqual(order.slice(0, 2), ['send_media_command', 'get_media_track']);
+
+      ctx.answers.get_media_track = { reply: track('Anterior') };
+      await ctx.page.click('button[aria-label="Anterior"]');
+      await shown(ctx, '[title="Anterior - Artista"]');
+
+      const reads = ctx.count('get_media_track');
+      await ctx.page.click('button[aria-label="Pausar"]');
+      await shown(ctx, 'button[aria-label="Reproduzir"]');
+      await waitUntil(() => sent().length === 3);
+      assert.deepEqual(sent(), ['next', 'prev', 'play_pause']);
+      await ctx.page.waitForTimeout(200);
+      assert.equal(ctx.count('get_media_track'), reads, 'play/pause does not read the track');
+    },
+  },
+
+  {
+    name: 'widgets: the contributions grid shows the native answer for the user without its "@"',
+    open: openWith(
+      { ...workspaceWith('github'), github_username: '@ana-dev' },
+      { get_github_contributions: { reply: { total_contributions: 1234, weeks: grid(4), username: 'ana-dev' } } },
+    ),
+    async run(ctx) {
+      const link = await shown(ctx, 'a[title="GitHub: @ana-dev | 1234 contribuições no último ano"]');
+      assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'get_github_contributions').args, { username: 'ana-dev' });
+      assert.equal(await link.getAttribute('href'), 'https://github.com/ana-dev');
+      assert.equal(await link.locator('[data-figure="total"]').textContent(), '1.234');
+      const levels = await link.locator('[data-level]').evaluateAll((els) => els.map((e) => Number(e.dataset.level)));
+      assert.deepEqual(levels, grid(4).flat());
+      // Level 4 glows; level 0 is the faint square.
+      const look = await link.locator('[data-level]').evaluateAll((els) => els.slice(0, 2).map((e) => getComputedStyle(e).boxShadow !== 'none'));
+      assert.deepEqual(look, [true, false]);
+    },
+  },
+
+  {
+    name: 'widgets: a refused contributions request keeps the empty grid, never the sample',
+    open: openWith(
+      { ...workspaceWith('github'), github_username: 'nome_invalido' },
+      { get_github_contributions: { reject: 'Nome de usuário GitHub inválido' } },
+    ),
+    async run(ctx) {
+      await ctx.waitForCalls('get_github_contributions');
+      await waitUntil(() => ctx.rec.console.some((m) => m.text.startsWith('Erro ao carregar contribuições do GitHub:')));
+      const link = await shown(ctx, 'a[title="GitHub: @nome_invalido | 0 contribuições no último ano"]');
+      assert.equal(await link.locator('[data-figure="total"]').textContent(), '0');
+      const levels = await link.locator('[data-level]').evaluateAll((els) => els.map((e) => Number(e.dataset.level)));
+      assert.deepEqual(levels, Array(36).fill(0));
+      // The page did not try the service itself.
+      assert.deepEqual(ctx.requested(/contributions/), []);
+    },
+  },
+
+  {
+    name: 'widgets: the quota panel opens from its tile and closes with "Fechar", the tile and Escape',
+    open: openWith(workspaceWith('ai-quota'), { get_ai_quotas: { reply: QUOTAS } }),
+    async run(ctx) {
+      await ctx.waitForCalls('get_ai_quotas');
+      const tile = await shown(ctx, 'button[title^="Cotas de IA:"]');
+      const panel = '[role="dialog"][aria-label="Cotas de IA & Modelos"]';
+
+      await tile.click();
+      const open = await shown(ctx, panel);
+      assert.equal(await open.locator('li').count(), 4);
+      assert.match(await open.textContent(), /Gasto: \$19\.90/);
+      const box = await open.boundingBox();
+      const tileBox = await tile.boundingBox();
+      assert.ok(Math.abs(box.x + box.width - (tileBox.x + tileBox.width)) < 1, 'aligned with the right edge');
+      assert.ok(box.y + box.height <= tileBox.y, 'above a bar at the bottom');
+      await open.locator('button', { hasText: 'Fechar' }).click();
+      await ctx.page.locator(panel).waitFor({ state: 'detached' });
+
+      await tile.click();
+      await shown(ctx, panel);
+      await tile.click();
+      await ctx.page.locator(panel).waitFor({ state: 'detached' });
+
+      await tile.click();
+      await shown(ctx, panel);
+      await ctx.page.keyboard.press('Escape');
+      await ctx.page.locator(panel).waitFor({ state: 'detached' });
+    },
+  },
+
+  {
+    name: 'widgets: with the bar at the top a popover opens downward, inside the window',
+    open: openWith({ ...workspaceWith('clock'), bar_position: 'top' }),
+    async run(ctx) {
+      const tile = await shown(ctx, 'button[title="Clique para abrir o calendário"]');
+      await tile.click();
+      const calendar = await shown(ctx, '[role="dialog"][aria-label="Calendário"]');
+      const box = await calendar.boundingBox();
+      const tileBox = await tile.boundingBox();
+      assert.ok(box.y >= tileBox.y + tileBox.height, 'below the tile');
+      assert.ok(box.y >= 0);
+    },
+  },
+];

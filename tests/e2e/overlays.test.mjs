@@ -1,0 +1,153 @@
+// Quick paste and the command palette on the real dock: keys typed on the X display, a paste into
+// another X client, and the palette's calculator and repository link.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { root, sleep, startDock, track, until } from './support.mjs';
+
+const settings = JSON.parse(fs.readFileSync(path.join(root, 'cmake/implementation-settings.json'), 'utf8'));
+const FIRST_SAMPLE_CLIP = `Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: ${settings.REPOSITORY_PAGE_URL}`;
+
+let dock;
+
+before(async () => {
+  dock = await startDock({ platform: true, fakes: ['xdg-open'] });
+  await until('the dock page to finish loading', () =>
+    dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
+  );
+});
+
+after(async () => {
+  await dock?.stop();
+});
+
+const key = (...keys) => dock.x('xdotool', ['key', '--clearmodifiers', ...keys]);
+const focus = (id) => dock.x('xdotool', ['windowfocus', '--sync', id]);
+const focused = () => dock.x('xdotool', ['getwindowfocus']).trim();
+const decimal = (id) => String(Number(id));
+
+// The dock takes the keyboard as it does when the user clicks it.
+function focusDock() {
+  focus(decimal(dock.win('main').id));
+}
+
+const optionTexts = () =>
+  dock.wd.run('return Array.from(document.querySelectorAll("[role=option]"), (o) => o.textContent)');
+const overlayOpen = (placeholderStart) =>
+  dock.wd.run('return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith(arguments[0]))', placeholderStart);
+
+const searchFieldFocused = () =>
+  until('the search field to take the keys', () =>
+    dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
+  );
+
+// The user clicks the dock and presses an overlay's accelerator.
+async function openOverlay(accelerator, placeholderStart) {
+  focusDock();
+  key(accelerator);
+  await until(placeholderStart, () => overlayOpen(placeholderStart));
+}
+
+test('Ctrl+Alt+P opens the palette, which computes 120 * 4', async () => {
+  await openOverlay('ctrl+alt+p', 'Digite para buscar apps');
+  await searchFieldFocused();
+  dock.x('xdotool', ['type', '--delay', '30', '120 * 4']);
+  await until('the calculator entry', async () => (await optionTexts())[0]?.startsWith('= 480'));
+  key('Escape');
+  await until('the palette to close', async () => !(await overlayOpen('Digite para buscar apps')));
+});
+
+test("the palette's repository entry opens the repository page in the user's browser", async () => {
+  await openOverlay('ctrl+alt+p', 'Digite para buscar apps');
+  await searchFieldFocused();
+  dock.x('xdotool', ['type', '--delay', '30', 'github']);
+  await until('the repository entry alone', async () => {
+    const texts = await optionTexts();
+    return texts.length === 1 && texts[0].includes('Repositório GitHub do Norvix Dock');
+  });
+  key('Return');
+  await until('xdg-open to be asked', () => dock.calls('xdg-open').length > 0);
+  assert.deepEqual(dock.calls('xdg-open'), [settings.REPOSITORY_PAGE_URL]);
+});
+
+// Empty while nobody offers text (xclip's complaint about that stays out of the report).
+const clipboardText = () => {
+  try {
+    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+  } catch {
+    return '';
+  }
+};
+
+// A paste script still running (zombies awaiting their parent count as ended).
+function pasteScriptRunning() {
+  const script = path.join(root, 'platform/bin/osascript');
+  return fs.readdirSync('/proc').some((pid) => {
+    if (!/^\d+$/.test(pid)) return false;
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      if (stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) return false;
+      return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(script);
+    } catch {
+      return false;
+    }
+  });
+}
+
+// A second X client with a text field that takes Ctrl+V; Return makes it print the field and end.
+function startEntry() {
+  const child = track(
+    spawn('zenity', ['--entry', '--title', 'Alvo da colagem', '--text', 'Cole aqui'], {
+      env: dock.env,
+      stdio: ['ignore', 'pipe', 'ignore'],
+    }),
+  );
+  let out = '';
+  child.stdout.on('data', (d) => (out += d));
+  const ended = new Promise((resolve) => child.on('exit', () => resolve(out)));
+  return { child, ended };
+}
+
+test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the application used before', async () => {
+  const entry = startEntry();
+  const id = await until('the zenity window', () => {
+    try {
+      return dock.x('xdotool', ['search', '--onlyvisible', '--name', 'Alvo da colagem']).trim().split('\n')[0];
+    } catch {
+      return '';
+    }
+  });
+  await sleep(500); // its text field takes the focus once the window is shown
+  focus(id);
+  // The user turns to the dock: it now holds the keyboard focus.
+  focusDock();
+  assert.equal(focused(), decimal(dock.win('main').id));
+
+  key('ctrl+alt+v');
+  await until('quick paste', () => overlayOpen('Quick Paste:'));
+  await until('the first clip first', async () => (await optionTexts())[0]?.includes(FIRST_SAMPLE_CLIP));
+  await searchFieldFocused();
+  key('Return');
+
+  // The focus went back to the entry before the paste keystroke; Return there ends zenity.
+  await until('the focus back on the entry', () => focused() === decimal(id));
+  await until('quick paste to close', async () => !(await overlayOpen('Quick Paste:')));
+  // The paste script puts the text on the clipboard, waits and types Ctrl+V; then it ends.
+  await until('the text on the clipboard', () => clipboardText() === FIRST_SAMPLE_CLIP);
+  await until('the paste script to end', () => !pasteScriptRunning());
+  await sleep(300);
+  key('Return');
+  const printed = await Promise.race([entry.ended, sleep(10000).then(() => null)]);
+  assert.equal(printed, `${FIRST_SAMPLE_CLIP}\n`);
+});
+
+test("quick paste's clipboard reading sees the text the platform's paste put on the clipboard", async () => {
+  const text = `texto do teste ${Date.now()}`;
+  assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
+  await until('the text on the clipboard', () => clipboardText() === text);
+  await openOverlay('ctrl+alt+v', 'Quick Paste:');
+  await until('the clipboard text as the newest clip', async () => (await optionTexts()).some((t) => t.includes(text)));
+  key('Escape');
+});
