@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { startDock, stopAll, until } from './support.mjs';
+import { sleep, startDock, stopAll, until } from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 
@@ -64,6 +64,9 @@ const rows = () =>
   dock.wd.run('return Array.from(document.querySelectorAll(\'[aria-label="Itens do clipboard"] > li\')).map((li) => li.textContent)');
 
 /** A real click of the X pointer on the element's centre: a trusted user gesture for the page. */
+const CAPTURE = 'button[title^="Captura a imagem/print atual do Ctrl+V"]';
+const captureLabel = () => dock.wd.run('return document.querySelector(arguments[0]).textContent', CAPTURE);
+
 async function click(css) {
   const rect = await until(css, () =>
     dock.wd.run(
@@ -127,13 +130,11 @@ test('"+ Print" with a PNG on the clipboard adds an image clip with its size and
     const write = clipboard.write.bind(clipboard);
     window.__itemWrites = 0;
     clipboard.write = (items) => { window.__itemWrites += 1; return write(items); };`);
-  await click('button[title^="Captura a imagem/print atual do Ctrl+V"]');
+  await click(CAPTURE);
   const status = await until('the capture to end', async () => {
-    const text = await dock.wd.run(
-      'return document.querySelector(\'button[title^="Captura a imagem/print atual do Ctrl+V"]\').textContent',
-    );
+    const text = await captureLabel();
     return text !== 'Capturando...' && text !== '+ Print' && text;
-  });
+  }, 30000);
   assert.equal(status, 'Caminho WSL copiado!');
   assert.equal(await dock.wd.run('return window.__itemWrites'), 1);
 
@@ -157,11 +158,38 @@ test('"+ Print" with only text on the clipboard says there is no image and adds 
   await putOnClipboard('só texto', 'text/plain;charset=utf-8');
   if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
   const before = library().clips.length;
-  await click('button[title^="Captura a imagem/print atual do Ctrl+V"]');
-  await until('the failure message', async () =>
-    (await dock.wd.run('return document.querySelector(\'button[title^="Captura a imagem/print atual do Ctrl+V"]\').textContent')) ===
-    'Sem imagem no Ctrl+V',
-  );
+  await click(CAPTURE);
+  await until('the failure message', async () => (await captureLabel()) === 'Sem imagem no Ctrl+V', 30000);
   assert.equal(library().clips.length, before);
   assert.equal(clipboardText(), 'só texto');
+});
+
+test('text recognition reads the captured image, and "Imagem" puts its pixels back on the clipboard', async () => {
+  const png = execFileSync('convert', ['-background', 'white', '-fill', 'black', '-font', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', '-pointsize', '64', 'label:NORVIX 42', 'png:-']);
+  await putOnClipboard(png, 'image/png');
+  if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
+  await click(CAPTURE);
+  const newest = await until('the new capture', () => {
+    const [clip] = library().clips;
+    return clip?.clip_type === 'image' && fs.existsSync(clip.windows_path) && fs.readFileSync(clip.windows_path).equals(png) && clip;
+  }, 30000);
+
+  const first = '[aria-label="Itens do clipboard"] > li:first-child';
+  await click(`${first} button[title="Extrair texto contido na imagem via OCR Offline"]`);
+  const recognised = await until('the recognised text', () => library().clips.find((c) => c.id === newest.id)?.ocr_text, 60000);
+  assert.match(recognised, /NORVIX 42/);
+  const panel = await until('the unfolded text', () =>
+    dock.wd.run('const li = document.querySelector(arguments[0]); return li.textContent.includes("Texto Extraído (OCR)") && li.textContent;', first),
+  );
+  assert.match(panel, /NORVIX 42/);
+
+  await putOnClipboard('outra coisa', 'text/plain;charset=utf-8');
+  await click(`${first} button[title="Colocar a imagem em pixels de volta no Ctrl+V"]`);
+  const xclip = (target) =>
+    execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-o'], { env: { ...process.env, DISPLAY: dock.display }, timeout: 5000 });
+  await until('an image on the clipboard', () => xclip('TARGETS').toString().split('\n').includes('image/png'));
+  assert.deepEqual(xclip('image/png'), png);
+  // The fallback text was not written over the pixels.
+  await sleep(500);
+  assert.ok(xclip('TARGETS').toString().split('\n').includes('image/png'));
 });

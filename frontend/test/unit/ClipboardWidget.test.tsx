@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClipItem } from '../../src/types';
 import { type IpcAnswer, deferred, fakeIpc, flush, loadPage, stubClipboard } from './helpers';
 
@@ -33,8 +33,13 @@ const LIBRARY: ClipItem[] = [
   clip('plain', { content: 'Uma frase qualquer' }),
 ];
 
-// Each test loads fresh page modules; on a busy machine the first one takes a while.
+// Each test loads fresh page modules; the first load (transforms, bridge chunks) happens here,
+// with time to spare on a busy machine, so that no test pays for it.
 vi.setConfig({ testTimeout: 20000 });
+beforeAll(async () => {
+  await loadPage(fakeIpc());
+  await import('../../src/widgets/ClipboardWidget');
+}, 120000);
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);

@@ -1,5 +1,5 @@
 import { Check, Code, Copy, Folder, Image as ImageIcon, Link, Pin, ShieldAlert, Terminal, Type, X, Zap } from 'lucide-react';
-import { type MouseEvent, type ReactNode, useRef } from 'react';
+import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
 import { normalizeShortcut } from '../../lib/clipPopover';
 import { useClipboardStore } from '../../stores/clipboardStore';
@@ -68,10 +68,20 @@ function TypeMark({ clip }: { clip: ClipItem }) {
 const smallButton =
   'flex items-center gap-1 rounded-md border border-white/10 px-1.5 py-0.5 text-[10px] transition-colors focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
 
-function SmallButton(props: { title?: string; done?: boolean; disabled?: boolean; onClick: (e: MouseEvent) => void; children: ReactNode }) {
+/** A labelled button of a row; green while it holds the copied mark. Its click stays with it. */
+function SmallButton(props: { title?: string; done?: boolean; disabled?: boolean; onClick: () => void; children: ReactNode }) {
   const look = props.done ? 'border-emerald-400/40 bg-emerald-500/20 text-emerald-300' : 'bg-white/5 text-white/70 hover:bg-white/10 hover:text-white';
   return (
-    <button type="button" title={props.title} disabled={props.disabled} onClick={props.onClick} className={`${smallButton} ${look} disabled:opacity-60`}>
+    <button
+      type="button"
+      title={props.title}
+      disabled={props.disabled}
+      onClick={(e) => {
+        e.stopPropagation();
+        props.onClick();
+      }}
+      className={`${smallButton} ${look} disabled:opacity-60`}
+    >
       {props.children}
     </button>
   );
@@ -129,10 +139,6 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
   const isImage = clip.clip_type === 'image';
   const mono = clip.clip_type === 'code' || isImage;
   const marked = (control: CopyControl) => copied !== null && copied.control === control;
-  const stop = (fn: () => void) => (e: MouseEvent) => {
-    e.stopPropagation();
-    fn();
-  };
 
   return (
     <li
@@ -204,7 +210,7 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
         >
           <div className="mb-1 flex items-center justify-between gap-2">
             <span>🔍 Texto Extraído (OCR):</span>
-            <SmallButton done={marked('ocr')} onClick={stop(() => actions.copyText(clip.id, clip.ocr_text ?? '', 'ocr'))}>
+            <SmallButton done={marked('ocr')} onClick={() => actions.copyText(clip.id, clip.ocr_text ?? '', 'ocr')}>
               {marked('ocr') ? 'Copiado!' : 'Copiar Texto OCR'}
             </SmallButton>
           </div>
@@ -217,7 +223,7 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
           <SmallButton
             title="Copiar caminho Linux (/mnt/c/...) para colar no terminal WSL"
             done={marked('wsl')}
-            onClick={stop(() => actions.copyText(clip.id, clip.wsl_path || clip.content, 'wsl'))}
+            onClick={() => actions.copyText(clip.id, clip.wsl_path || clip.content, 'wsl')}
           >
             <Terminal className="h-3 w-3" aria-hidden="true" />
             WSL
@@ -225,7 +231,7 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
           <SmallButton
             title="Extrair texto contido na imagem via OCR Offline"
             disabled={extracting}
-            onClick={stop(() => (clip.ocr_text ? actions.toggleOcr(clip.id) : actions.recognise(clip)))}
+            onClick={() => (clip.ocr_text ? actions.toggleOcr(clip.id) : actions.recognise(clip))}
           >
             {extracting ? 'Lendo OCR...' : clip.ocr_text ? 'Ver OCR' : 'Extrair OCR'}
           </SmallButton>
@@ -234,7 +240,7 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
               <SmallButton
                 title={'Copiar caminho do arquivo no Windows (C:\\...)'}
                 done={marked('win')}
-                onClick={stop(() => actions.copyText(clip.id, clip.windows_path ?? '', 'win'))}
+                onClick={() => actions.copyText(clip.id, clip.windows_path ?? '', 'win')}
               >
                 <Folder className="h-3 w-3" aria-hidden="true" />
                 Win
@@ -242,7 +248,7 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
               <SmallButton
                 title="Colocar a imagem em pixels de volta no Ctrl+V"
                 done={marked('image')}
-                onClick={stop(() => actions.copyImage(clip))}
+                onClick={() => actions.copyImage(clip)}
               >
                 <ImageIcon className="h-3 w-3" aria-hidden="true" />
                 Imagem
