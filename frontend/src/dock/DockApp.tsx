@@ -1,26 +1,58 @@
-import { useEffect } from 'react';
+import { type MouseEvent, useCallback, useEffect, useState } from 'react';
+import { barContainerStyle, hotStripStyle } from '../lib/dockLayout';
+import { isNativeShell, nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
 import { CLIPBOARD_STORAGE_KEY } from '../lib/settings';
+import { CommandPalette } from '../overlays/CommandPalette';
+import { QuickPaste } from '../overlays/QuickPaste';
+import { SettingsPanel } from '../settings/SettingsPanel';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
+import type { PinnedApp } from '../types';
+import { addPickedApp } from './addPickedApp';
+import { DockBar } from './DockBar';
+import { type ContextMenuData, DockContextMenu } from './DockContextMenu';
+import { useClickThrough } from './useClickThrough';
+import { useDockKeys } from './useDockKeys';
+import { useSnippetExpansion } from './useSnippetExpansion';
 
 /** Root of the dock window. */
 export function DockApp() {
   const isLoading = useDockStore((s) => s.isLoading);
+  const workspaces = useDockStore((s) => s.workspaces);
+  const shortcuts = useDockStore((s) => s.shortcuts);
+  const barPosition = useDockStore((s) => s.barPosition);
+  const autoHide = useDockStore((s) => s.autoHide);
+  const clips = useClipboardStore((s) => s.clips);
+
+  const [isSettingsOverlayOpen, setSettingsOverlayOpen] = useState(false);
+  const [isPaletteOpen, setPaletteOpen] = useState(false);
+  const [isQuickPasteOpen, setQuickPasteOpen] = useState(false);
+  const [contextMenu, setContextMenu] = useState<ContextMenuData | null>(null);
+  const [isRevealed, setRevealed] = useState(false);
+
+  const openSettings = useCallback(() => {
+    if (isNativeShell) void nativeApi.openSettingsWindow();
+    else setSettingsOverlayOpen(true);
+  }, []);
+
+  const showQuickPaste = useCallback(() => {
+    setRevealed(true);
+    setPaletteOpen(false);
+    setQuickPasteOpen(true);
+  }, []);
 
   useEffect(() => {
     void useDockStore.getState().fetchWorkspaces();
     void useClipboardStore.getState().loadLibrary();
 
     const unsubscribe = subscribeNative({
-      'config-updated': async () => {
-        // A reload makes the first workspace active; keep the one on screen.
-        const previous = useDockStore.getState().activeWorkspaceId;
-        await useDockStore.getState().fetchWorkspaces();
-        const { workspaces, setActiveWorkspace } = useDockStore.getState();
-        if (workspaces.some((ws) => ws.id === previous)) setActiveWorkspace(previous);
-      },
+      // A reload makes the first workspace active; keep the one on screen, in the same write.
+      'config-updated': () => void useDockStore.getState().fetchWorkspaces(useDockStore.getState().activeWorkspaceId),
       'clipboard-library-updated': () => void useClipboardStore.getState().loadLibrary(),
+      'global-hotkey': (e) => {
+        if (e.payload === 'quick-paste') showQuickPaste();
+      },
     });
 
     // Another page of this origin changed the library (outside the shell).
@@ -28,21 +60,85 @@ export function DockApp() {
       if (e.key === CLIPBOARD_STORAGE_KEY) void useClipboardStore.getState().loadLibrary();
     };
     window.addEventListener('storage', onStorage);
+    window.addEventListener('open-quick-paste', showQuickPaste);
 
     return () => {
       unsubscribe();
       window.removeEventListener('storage', onStorage);
+      window.removeEventListener('open-quick-paste', showQuickPaste);
     };
+  }, [showQuickPaste]);
+
+  useDockKeys(shortcuts, workspaces, {
+    toggleQuickPaste: () => {
+      setPaletteOpen(false);
+      setQuickPasteOpen((open) => !open);
+    },
+    openClipboardLibrary: () => {
+      nativeApi.openClipboardLibraryWindow().catch((err) => {
+        console.error('Falha ao abrir a biblioteca de clipboard:', err);
+      });
+    },
+    togglePalette: () => {
+      setQuickPasteOpen(false);
+      setPaletteOpen((open) => !open);
+    },
+    openSettings,
+    toggleRevealed: () => setRevealed((r) => !r),
+    selectWorkspace: (id) => useDockStore.getState().setActiveWorkspace(id),
+    addPickedApp: () => void addPickedApp(),
+  });
+
+  useSnippetExpansion(clips);
+
+  const overlayOpen = isPaletteOpen || isQuickPasteOpen || isSettingsOverlayOpen || contextMenu !== null;
+  useClickThrough(isNativeShell, overlayOpen, [isPaletteOpen, isQuickPasteOpen, isSettingsOverlayOpen, contextMenu]);
+
+  const onAppContextMenu = useCallback((e: MouseEvent, app: PinnedApp) => {
+    setContextMenu({ type: 'app', app, x: e.clientX, y: e.clientY });
   }, []);
+  const onDockContextMenu = useCallback((e: MouseEvent) => {
+    setContextMenu({ type: 'dock', x: e.clientX, y: e.clientY });
+  }, []);
+  const closeContextMenu = useCallback(() => setContextMenu(null), []);
 
   if (isLoading) {
     return (
-      <div className="pointer-events-none fixed inset-0 flex items-center justify-center">
-        <div className="rounded-xl bg-black/60 px-4 py-2 text-sm font-medium text-white/90">
+      <div data-view="main" className="pointer-events-none fixed inset-0 flex items-center justify-center">
+        <div
+          role="status"
+          className="rounded-xl border border-white/10 bg-black/60 px-4 py-2 text-sm font-medium text-white/90 shadow-lg backdrop-blur-md"
+        >
           Carregando Norvix Dock...
         </div>
       </div>
     );
   }
-  return <div data-view="main" />;
+
+  const shown = !autoHide || isRevealed;
+  const { launchApp, togglePinApp, removeAppFromWorkspace } = useDockStore.getState();
+
+  return (
+    <div data-view="main">
+      {!shown && (
+        <div data-testid="hot-strip" aria-hidden="true" style={hotStripStyle(barPosition)} onMouseEnter={() => setRevealed(true)} />
+      )}
+      <div data-testid="bar-container" className={shown ? undefined : 'dock-hidden'} style={barContainerStyle(barPosition, shown)}>
+        <div onMouseEnter={() => setRevealed(true)} onMouseLeave={() => setRevealed(false)}>
+          <DockBar onOpenSettings={openSettings} onAppContextMenu={onAppContextMenu} onDockContextMenu={onDockContextMenu} />
+        </div>
+      </div>
+      <CommandPalette isOpen={isPaletteOpen} onClose={() => setPaletteOpen(false)} onOpenSettings={openSettings} />
+      <QuickPaste isOpen={isQuickPasteOpen} onClose={() => setQuickPasteOpen(false)} />
+      <DockContextMenu
+        data={contextMenu}
+        onClose={closeContextMenu}
+        onOpenSettings={openSettings}
+        onTogglePinApp={(id) => togglePinApp(id)}
+        onRemoveApp={(id) => removeAppFromWorkspace(id)}
+        onLaunchApp={(path) => void launchApp(path)}
+      />
+      <SettingsPanel isOpen={isSettingsOverlayOpen} onClose={() => setSettingsOverlayOpen(false)} />
+    </div>
+  );
 }

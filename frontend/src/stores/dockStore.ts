@@ -33,7 +33,8 @@ export interface DockState {
   pomodoroMinutes: number;
   shortcuts: ShortcutConfig;
 
-  fetchWorkspaces: () => Promise<void>;
+  /** Loads the settings; `keepActiveId` stays active when the reloaded list still holds it. */
+  fetchWorkspaces: (keepActiveId?: string) => Promise<void>;
   setActiveWorkspace: (id: string) => void;
   updateMetrics: () => Promise<void>;
   fetchOpenWindows: () => Promise<void>;
@@ -81,6 +82,12 @@ function asList<T>(value: unknown): T[] {
   return Array.isArray(value) ? (value as T[]) : [];
 }
 
+/** The workspace a load makes active: the kept one when still listed, else the first. */
+function activeAfterLoad(workspaces: Workspace[], keep: string | undefined): string {
+  if (keep !== undefined && workspaces.some((ws) => ws.id === keep)) return keep;
+  return workspaces[0]?.id ?? 'work';
+}
+
 export const useDockStore = createStore<DockState>((set, get) => {
   /** Saves the whole settings record without waiting; the layer logs failures. */
   const save = (patch: Partial<SavedConfig>) => {
@@ -118,7 +125,7 @@ export const useDockStore = createStore<DockState>((set, get) => {
     pomodoroMinutes: 25,
     shortcuts: { ...DEFAULT_SHORTCUTS },
 
-    fetchWorkspaces: async () => {
+    fetchWorkspaces: async (keepActiveId) => {
       try {
         const config = (await nativeApi.loadConfig()) as AppConfig;
         const fromNative = await nativeApi.getWorkspaces();
@@ -137,7 +144,8 @@ export const useDockStore = createStore<DockState>((set, get) => {
           weatherCity: config.weather_city || 'São Paulo',
           pomodoroMinutes: config.pomodoro_minutes || 25,
           shortcuts: { ...DEFAULT_SHORTCUTS, ...(config.shortcuts ?? {}) } as ShortcutConfig,
-          activeWorkspaceId: workspaces[0]?.id ?? 'work',
+          // One write, so a kept workspace never shows the first one for a frame.
+          activeWorkspaceId: activeAfterLoad(workspaces, keepActiveId),
           isLoading: false,
         });
       } catch (err) {
@@ -149,7 +157,7 @@ export const useDockStore = createStore<DockState>((set, get) => {
           console.error('Erro ao carregar configurações:', inner);
         }
         // Loading must end even when both answers are unusable.
-        set({ workspaces, activeWorkspaceId: workspaces[0]?.id ?? 'work', isLoading: false });
+        set({ workspaces, activeWorkspaceId: activeAfterLoad(workspaces, keepActiveId), isLoading: false });
       }
     },
 

@@ -279,3 +279,21 @@ describe('readings, windows and updates', () => {
     expect(console.error).toHaveBeenCalledWith('Erro na checagem de atualizações:', new Error('sem rede'));
   });
 });
+
+describe('fetchWorkspaces keeping the workspace on screen', () => {
+  // [case, reloaded ids, kept id, active after, answer fails]
+  it.each<[string, string[], string | undefined, string, boolean]>([
+    ['a kept id still listed stays active', ['w1', 'w2'], 'w2', 'w2', false],
+    ['a kept id no longer listed gives the first', ['w1', 'w3'], 'w2', 'w1', false],
+    ['no kept id gives the first', ['w1', 'w2'], undefined, 'w1', false],
+    ['after a failed load the kept id still stays', ['w1', 'w2'], 'w2', 'w2', true],
+  ])('%s', async (_name, ids, keep, expected, fails) => {
+    const workspaces = ids.map((id) => ws(id));
+    const { useDockStore } = await loaded({ load_config: fails ? { reject: 'x' } : { theme: 'glass', workspaces }, get_workspaces: workspaces });
+    const writes: string[] = [];
+    useDockStore.subscribe((s) => writes.push(s.activeWorkspaceId));
+    await useDockStore.getState().fetchWorkspaces(keep);
+    // One write: the first workspace is never shown on the way.
+    expect(writes).toEqual([expected]);
+  });
+});

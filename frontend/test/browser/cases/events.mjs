@@ -33,7 +33,7 @@ const FIRST_LOAD = { main: 'load_clipboard_library', settings: 'get_workspaces',
 
 // The events each root subscribes to, and nothing else.
 const SUBSCRIPTIONS = {
-  main: ['clipboard-library-updated', 'config-updated'],
+  main: ['clipboard-library-updated', 'config-updated', 'cursor-moved', 'global-hotkey'],
   settings: ['settings-opened'],
   'clipboard-library': ['clipboard-library-opened', 'clipboard-library-updated'],
 };

@@ -2,6 +2,8 @@
 import assert from 'node:assert/strict';
 
 const BRIDGE_CHUNK = /\/assets\/(core|event)-[^/]+\.js$/;
+// What the dock's bar and click-through ask on their own once the page is loaded.
+const DOCK_EXTRA = ['list_open_windows', 'check_for_updates', 'get_cursor_in_window', 'set_ignore_cursor_events'];
 const LOAD = {
   main: ['load_config', 'get_workspaces', 'load_clipboard_library'],
   settings: ['load_config', 'get_workspaces'],
@@ -39,8 +41,11 @@ export const cases = [
         assert.deepEqual(ctx.rec.calls, []);
       } else {
         for (const cmd of LOAD[view]) await ctx.waitForCalls(cmd);
-        assert.deepEqual([...new Set(ctx.commands())].sort(), [...LOAD[view]].sort());
-        assert.ok(ctx.rec.calls.every((c) => JSON.stringify(c.args) === '{}'), 'load commands take no arguments');
+        const extra = view === 'main' ? DOCK_EXTRA : [];
+        const seen = [...new Set(ctx.commands())];
+        assert.deepEqual(seen.filter((c) => !extra.includes(c)).sort(), [...LOAD[view]].sort());
+        const loads = ctx.rec.calls.filter((c) => LOAD[view].includes(c.cmd));
+        assert.ok(loads.every((c) => JSON.stringify(c.args) === '{}'), 'load commands take no arguments');
       }
     },
   })),

@@ -1,0 +1,93 @@
+import { type DragEvent, type MouseEvent, useEffect, useRef, useState } from 'react';
+import { windowOf } from '../lib/apps';
+import { useDockStore } from '../stores/dockStore';
+import type { PinnedApp } from '../types';
+import { appIconFor } from './appIcons';
+import { WindowPopover } from './WindowPopover';
+
+const BOUNCE_MS = 800;
+
+export interface DockAppIconProps {
+  app: PinnedApp;
+  index: number;
+  activeColor: string;
+  onContextMenu: (e: MouseEvent, app: PinnedApp) => void;
+  onDragStart: (e: DragEvent, index: number) => void;
+  onDragOver: (e: DragEvent) => void;
+  onDrop: (e: DragEvent, index: number) => void;
+  onDragEnd?: (e: DragEvent) => void;
+}
+
+/** One pinned application: launch or bring to front, running mark, window popover, drag to reorder. */
+export function DockAppIcon({ app, index, activeColor, onContextMenu, onDragStart, onDragOver, onDrop, onDragEnd }: DockAppIconProps) {
+  const iconSize = useDockStore((s) => s.iconSize);
+  const win = useDockStore((s) => windowOf(app, s.openWindows));
+  const [hovered, setHovered] = useState(false);
+  const [bouncing, setBouncing] = useState(false);
+  const bounceTimer = useRef<number | undefined>(undefined);
+  useEffect(() => () => window.clearTimeout(bounceTimer.current), []);
+
+  const running = win !== null || app.is_running;
+  const Icon = appIconFor(app.icon_name);
+
+  const onClick = () => {
+    setBouncing(true);
+    window.clearTimeout(bounceTimer.current);
+    bounceTimer.current = window.setTimeout(() => setBouncing(false), BOUNCE_MS);
+    const { focusWindow, launchApp } = useDockStore.getState();
+    if (win) void focusWindow(win.id);
+    else void launchApp(app.exec_path);
+  };
+
+  const lift = hovered && !bouncing ? '-translate-y-2 scale-110' : '';
+  const fill = hovered ? 'from-white/30 to-white/10' : 'from-white/20 to-white/5';
+
+  return (
+    <div className="relative flex flex-col items-center" onMouseEnter={() => setHovered(true)} onMouseLeave={() => setHovered(false)}>
+      {hovered && running && (
+        <WindowPopover
+          appName={app.name}
+          windowInfo={win}
+          onFocus={() => win && void useDockStore.getState().focusWindow(win.id)}
+          onCloseWindow={() => win && void useDockStore.getState().closeWindow(win.id)}
+        />
+      )}
+      {hovered && !running && (
+        <div
+          role="tooltip"
+          className="pointer-events-none absolute bottom-full left-1/2 z-10 mb-2.5 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg"
+        >
+          {app.name}
+        </div>
+      )}
+      <button
+        type="button"
+        aria-label={app.name}
+        draggable
+        onClick={onClick}
+        onContextMenu={(e) => {
+          e.preventDefault();
+          e.stopPropagation();
+          onContextMenu(e, app);
+        }}
+        onDragStart={(e) => onDragStart(e, index)}
+        onDragOver={onDragOver}
+        onDrop={(e) => onDrop(e, index)}
+        onDragEnd={onDragEnd}
+        className={`flex items-center justify-center rounded-2xl border border-white/25 bg-gradient-to-b ${fill} ${lift} shadow-[inset_0_1px_0_rgba(255,255,255,0.25)] outline-none transition-all duration-200 ease-out active:scale-90 focus-visible:ring-2 focus-visible:ring-cyan-400/80 ${
+          bouncing ? 'animate-dock-bounce' : ''
+        }`}
+        style={{ width: iconSize, height: iconSize }}
+      >
+        <Icon className="text-white drop-shadow" size={Math.round(iconSize * 0.5)} strokeWidth={1.75} />
+      </button>
+      {running && (
+        <span
+          data-testid="running-dot"
+          className="absolute left-1/2 h-1.5 w-1.5 -translate-x-1/2 rounded-full"
+          style={{ bottom: -10, background: activeColor }}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,51 @@
+import { ExternalLink, X } from 'lucide-react';
+import type { WindowInfo } from '../types';
+
+export interface WindowPopoverProps {
+  appName: string;
+  windowInfo: WindowInfo | null;
+  onFocus: () => void;
+  onCloseWindow: () => void;
+}
+
+/** The open window of a running application, above its icon: bring it to the front or close it. */
+export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow }: WindowPopoverProps) {
+  const title = windowInfo ? windowInfo.title : `${appName} - Janela Ativa`;
+  return (
+    // The bottom padding bridges the gap to the icon, so the pointer can cross it without leaving.
+    <div
+      className="absolute bottom-full left-1/2 z-10 w-[208px] -translate-x-1/2 pb-2 animate-menu-in"
+      onClick={(e) => e.stopPropagation()}
+    >
+      <div
+        role="dialog"
+        aria-label={title}
+        className="rounded-2xl border border-white/10 bg-neutral-900/95 p-2.5 text-white shadow-[0_16px_36px_-12px_rgba(0,0,0,0.85)] backdrop-blur-xl"
+      >
+        <div className="mb-2 flex items-center gap-2">
+          <span className="min-w-0 flex-1 truncate text-[11px] font-semibold text-white/90" title={title}>
+            {title}
+          </span>
+          <button
+            type="button"
+            title="Fechar Janela"
+            aria-label="Fechar Janela"
+            onClick={() => windowInfo && onCloseWindow()}
+            className="flex h-6 w-6 shrink-0 items-center justify-center rounded-lg text-white/55 outline-none transition-colors hover:bg-rose-500/20 hover:text-rose-300 focus-visible:ring-2 focus-visible:ring-cyan-400/70"
+          >
+            <X className="h-3.5 w-3.5" />
+          </button>
+        </div>
+        <button
+          type="button"
+          title="Clique para trazer para frente"
+          onClick={() => windowInfo && onFocus()}
+          className="flex h-12 w-full items-center justify-center gap-2 rounded-xl border border-white/10 bg-white/5 text-[12px] font-medium text-white/85 outline-none transition-colors hover:bg-white/10 hover:text-white focus-visible:ring-2 focus-visible:ring-cyan-400/70"
+        >
+          <span>Trazer para frente</span>
+          <ExternalLink className="h-3.5 w-3.5" />
+        </button>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,11 @@
+import { pickedAppName } from '../lib/apps';
+import { nativeApi } from '../lib/nativeApi';
+import { useDockStore } from '../stores/dockStore';
+
+/** Asks for an executable and pins it to the active workspace; a cancel adds nothing. */
+export async function addPickedApp(): Promise<void> {
+  const path = await nativeApi.selectFile();
+  if (!path) return;
+  // "AppWindow" is not in the icon map, so the bar draws its fallback icon.
+  useDockStore.getState().addAppToWorkspace({ name: pickedAppName(path), exec_path: path, icon_name: 'AppWindow' });
+}

@@ -1,0 +1,94 @@
+// Geometry and looks of the bar and its menus, as plain values.
+import type { CSSProperties } from 'react';
+import { Z_BAR, Z_HOT_STRIP } from './layers';
+
+/** How far a hidden bar moves off its edge, in px. */
+export const HIDE_SHIFT = 112;
+/** Depth of the strip that reveals a hidden bar, in px. */
+export const HOT_STRIP_DEPTH = 16;
+/** Distance of the bar's container from the window edge, in px. */
+export const BAR_EDGE_GAP = 12;
+export const REVEAL_TRANSITION = '300ms cubic-bezier(0, 0, 0.2, 1)';
+
+export type BarEdge = 'top' | 'bottom';
+
+/** "top" puts the bar at the top edge; every other value at the bottom. */
+export function barEdge(barPosition: string): BarEdge {
+  return barPosition === 'top' ? 'top' : 'bottom';
+}
+
+/** Style of the bar's container: at its edge, shifted off it and transparent while hidden. */
+export function barContainerStyle(barPosition: string, shown: boolean): CSSProperties {
+  const edge = barEdge(barPosition);
+  const shift = shown ? 0 : edge === 'top' ? -HIDE_SHIFT : HIDE_SHIFT;
+  return {
+    position: 'fixed',
+    left: 0,
+    right: 0,
+    [edge]: BAR_EDGE_GAP,
+    padding: 8,
+    display: 'flex',
+    justifyContent: 'center',
+    zIndex: Z_BAR,
+    pointerEvents: 'none',
+    transform: `translateY(${shift}px)`,
+    opacity: shown ? 1 : 0,
+    transition: `transform ${REVEAL_TRANSITION}, opacity ${REVEAL_TRANSITION}`,
+  };
+}
+
+/** Style of the strip along the bar edge that reveals a hidden bar. */
+export function hotStripStyle(barPosition: string): CSSProperties {
+  return {
+    position: 'fixed',
+    left: 0,
+    right: 0,
+    [barEdge(barPosition)]: 0,
+    height: HOT_STRIP_DEPTH,
+    zIndex: Z_HOT_STRIP,
+    background: 'transparent',
+    pointerEvents: 'auto',
+  };
+}
+
+export const CONTEXT_MENU_SPAN = 200;
+export const CONTEXT_MENU_LIFT = 140;
+
+/** Top-left corner of a context menu opened at page point (x, y). */
+export function contextMenuPosition(x: number, y: number, windowWidth: number): { left: number; top: number } {
+  return { left: Math.min(x, windowWidth - CONTEXT_MENU_SPAN), top: Math.max(10, y - CONTEXT_MENU_LIFT) };
+}
+
+export interface BarTheme {
+  background: string;
+  blur: number;
+  border: string;
+}
+
+const THEMES: Record<string, BarTheme> = {
+  glass: { background: 'rgba(0, 0, 0, 0.4)', blur: 40, border: 'rgba(255, 255, 255, 0.2)' },
+  dark: { background: 'rgba(0, 0, 0, 0.9)', blur: 12, border: 'rgba(64, 64, 64, 0.6)' },
+  neon: { background: 'rgba(2, 6, 23, 0.75)', blur: 40, border: 'rgba(34, 211, 238, 0.5)' },
+};
+
+/** The bar's look for `theme`; any unknown name looks like "glass". */
+export function barTheme(theme: string): BarTheme {
+  return Object.prototype.hasOwnProperty.call(THEMES, theme) ? THEMES[theme] : THEMES.glass;
+}
+
+export const BAR_HOVER_BORDER = 'rgba(255, 255, 255, 0.3)';
+const DROP_SHADOW = '0 20px 40px -15px rgba(0, 0, 0, 0.7)';
+
+/** Drop shadow plus a glow in the workspace colour; a colour not written "#rrggbb" gets no glow. */
+export function barShadow(color: string | undefined): string {
+  return color && /^#[0-9a-fA-F]{6}$/.test(color) ? `${DROP_SHADOW}, 0 0 25px -5px ${color}33` : DROP_SHADOW;
+}
+
+/** Height of the bar's separators and side of its settings button, from the icon size. */
+export function separatorHeight(iconSize: number): number {
+  return Math.round(iconSize * 0.65);
+}
+
+export function settingsButtonSide(iconSize: number): number {
+  return Math.max(28, separatorHeight(iconSize));
+}

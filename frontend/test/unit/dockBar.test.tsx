@@ -1,0 +1,358 @@
+import { act, createEvent, fireEvent, render, screen, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { UpdateInfo, WindowInfo, Workspace } from '../../src/types';
+import { TWO_WORKSPACES, quietConsole } from './dockHarness';
+import { type FakeIpc, type IpcAnswer, fakeIpc, flush, loadPage } from './helpers';
+
+vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('./dockMocks')).widgetFor }));
+
+beforeEach(() => quietConsole());
+afterEach(async () => {
+  vi.useRealTimers();
+  await flush();
+});
+
+const win = (id: number, title: string): WindowInfo => ({ id, title, process_name: '', is_minimized: false });
+
+interface Bar {
+  ipc: FakeIpc;
+  page: Awaited<ReturnType<typeof loadPage>>;
+  onOpenSettings: ReturnType<typeof vi.fn>;
+  onAppContextMenu: ReturnType<typeof vi.fn>;
+  onDockContextMenu: ReturnType<typeof vi.fn>;
+  calls: (cmd: string) => unknown[];
+}
+
+async function mountBar(
+  state: { workspaces?: Workspace[]; theme?: string; iconSize?: number; activeWorkspaceId?: string } = {},
+  answers: Record<string, IpcAnswer> = {},
+): Promise<Bar> {
+  const ipc = fakeIpc({ list_open_windows: [], check_for_updates: { has_update: false }, ...answers });
+  const page = await loadPage(ipc);
+  page.useDockStore.setState({ workspaces: TWO_WORKSPACES, activeWorkspaceId: 'work', isLoading: false, ...state });
+  const { DockBar } = await import('../../src/dock/DockBar');
+  const bar = {
+    ipc,
+    page,
+    onOpenSettings: vi.fn(),
+    onAppContextMenu: vi.fn(),
+    onDockContextMenu: vi.fn(),
+    calls: (cmd: string) => ipc.calls.filter((c) => c.cmd === cmd).map((c) => c.args),
+  };
+  render(<DockBar onOpenSettings={bar.onOpenSettings} onAppContextMenu={bar.onAppContextMenu} onDockContextMenu={bar.onDockContextMenu} />);
+  await act(() => flush());
+  return bar;
+}
+
+const runningDots = () =>
+  screen.getAllByRole('button').filter((b) => b.parentElement?.querySelector('[data-testid="running-dot"]') && b.draggable).map((b) => b.getAttribute('aria-label'));
+
+describe('workspace dots', () => {
+  it('one dot per workspace with its name and accelerator; a click switches without saving', async () => {
+    const bar = await mountBar();
+    const group = screen.getByRole('group', { name: 'Alternar Ambientes (Workspaces)' });
+    const dots = within(group).getAllByRole('button');
+    expect(dots.map((d) => d.title)).toEqual(['Trabalho (Ctrl+Alt+1)', 'Pessoal (Ctrl+Alt+2)']);
+    expect(dots.map((d) => d.getAttribute('aria-pressed'))).toEqual(['true', 'false']);
+    expect(dots[0].className).toContain('h-4 w-4');
+    expect(dots[1].className).toContain('h-2.5 w-2.5 opacity-60');
+    expect(dots[1].style.background).toBe('rgb(16, 185, 129)');
+    await userEvent.setup().click(dots[1]);
+    expect(bar.page.useDockStore.getState().activeWorkspaceId).toBe('personal');
+    expect(screen.getByRole('button', { name: 'Spotify' })).toBeTruthy();
+    expect(bar.calls('save_config')).toHaveLength(0);
+  });
+
+  it('an unknown active id shows the first workspace; no workspace renders nothing but still polls', async () => {
+    const bar = await mountBar({ activeWorkspaceId: 'gone' });
+    expect(screen.getByRole('button', { name: 'Navegador' })).toBeTruthy();
+    act(() => bar.page.useDockStore.setState({ workspaces: [] }));
+    expect(screen.queryByTestId('dock-bar')).toBeNull();
+    expect(bar.calls('list_open_windows')).toHaveLength(1);
+  });
+});
+
+describe('application icons', () => {
+  // [open windows, applications shown as running]
+  it.each<[string, WindowInfo[], string[]]>([
+    ['no windows: nothing runs', [], []],
+    ['a code window marks the editor', [win(7, 'index.ts - Visual Studio Code')], ['VS Code']],
+    ['a bash window marks the terminal', [win(8, 'bash')], ['Terminal']],
+    ['windows of every family', [win(1, 'Google Chrome'), win(2, 'Terminal'), win(3, 'x - Code')], ['Navegador', 'VS Code', 'Terminal']],
+    ['an unrelated window marks nothing', [win(9, 'Calculadora')], []],
+  ])('%s', async (_name, windows, running) => {
+    await mountBar({}, { list_open_windows: windows });
+    expect(runningDots()).toEqual(running);
+  });
+
+  it('the is_running flag marks an application without a window', async () => {
+    const workspaces = structuredClone(TWO_WORKSPACES);
+    workspaces[0].pinned_apps[2].is_running = true;
+    await mountBar({ workspaces });
+    expect(runningDots()).toEqual(['Terminal']);
+    const dot = screen.getByRole('button', { name: 'Terminal' }).parentElement!.querySelector<HTMLElement>('[data-testid="running-dot"]')!;
+    expect(dot.style.background).toBe('rgb(59, 130, 246)');
+  });
+
+  it('the window list is asked at once and every 4 s; the update check at once and every 4 h', async () => {
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    const bar = await mountBar();
+    expect(bar.calls('list_open_windows')).toHaveLength(1);
+    expect(bar.calls('check_for_updates')).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(3_900));
+    expect(bar.calls('list_open_windows')).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(200));
+    expect(bar.calls('list_open_windows')).toHaveLength(2);
+    // A window that opens meanwhile shows up on the next refresh.
+    bar.ipc.answers.list_open_windows = [win(5, 'Google Chrome')];
+    await act(() => vi.advanceTimersByTimeAsync(4_000));
+    expect(runningDots()).toEqual(['Navegador']);
+    await act(() => vi.advanceTimersByTimeAsync(4 * 3600 * 1000 - 8_200));
+    expect(bar.calls('check_for_updates')).toHaveLength(1);
+    await act(() => vi.advanceTimersByTimeAsync(200));
+    expect(bar.calls('check_for_updates')).toHaveLength(2);
+  });
+
+  it.each<[string, WindowInfo[], string, unknown]>([
+    ['with a window a click brings it to the front', [win(42, 'Google Chrome')], 'focus_window', { hwnd: 42 }],
+    ['without one a click launches the application', [], 'launch_app', { path: 'chrome.exe' }],
+  ])('%s', async (_name, windows, cmd, args) => {
+    const bar = await mountBar({}, { list_open_windows: windows });
+    const icon = screen.getByRole('button', { name: 'Navegador' });
+    await userEvent.setup().click(icon);
+    expect(bar.calls(cmd)).toEqual([args]);
+    expect(icon.className).toContain('animate-dock-bounce');
+  });
+
+  it('the bounce ends 800 ms after the click', async () => {
+    await mountBar();
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    const icon = screen.getByRole('button', { name: 'Terminal' });
+    fireEvent.click(icon);
+    expect(icon.className).toContain('animate-dock-bounce');
+    await act(() => vi.advanceTimersByTimeAsync(790));
+    expect(icon.className).toContain('animate-dock-bounce');
+    await act(() => vi.advanceTimersByTimeAsync(20));
+    expect(icon.className).not.toContain('animate-dock-bounce');
+  });
+
+  it('a hovered application that does not run shows its name', async () => {
+    await mountBar();
+    await userEvent.setup().hover(screen.getByRole('button', { name: 'Terminal' }));
+    expect(screen.getByRole('tooltip').textContent).toBe('Terminal');
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('icon size and map: Code2 draws CodeXml at half the size; an unknown name draws Layers', async () => {
+    const workspaces = structuredClone(TWO_WORKSPACES);
+    workspaces[0].pinned_apps[0].icon_name = 'Nope';
+    await mountBar({ workspaces, iconSize: 56 });
+    const code = screen.getByRole('button', { name: 'VS Code' });
+    expect([code.style.width, code.style.height]).toEqual(['56px', '56px']);
+    const svg = code.querySelector('svg')!;
+    expect(svg.getAttribute('class')).toContain('lucide-code-xml');
+    expect(svg.getAttribute('width')).toBe('28');
+    expect(screen.getByRole('button', { name: 'Navegador' }).querySelector('svg')!.getAttribute('class')).toContain('lucide-layers');
+  });
+
+  it.each([
+    ['Globe', 'lucide-globe'],
+    ['Terminal', 'lucide-terminal'],
+    ['Music', 'lucide-music'],
+    ['MessageSquare', 'lucide-message-square'],
+    ['Folder', 'lucide-folder'],
+    ['Layers', 'lucide-layers'],
+    ['AppWindow', 'lucide-layers'],
+  ])('icon name %s draws %s', async (iconName, cls) => {
+    const workspaces = structuredClone(TWO_WORKSPACES);
+    workspaces[0].pinned_apps[0].icon_name = iconName;
+    await mountBar({ workspaces });
+    expect(screen.getByRole('button', { name: 'Navegador' }).querySelector('svg')!.getAttribute('class')).toContain(cls);
+  });
+
+  it('a right-click on an icon goes to the application menu only', async () => {
+    const bar = await mountBar();
+    const icon = screen.getByRole('button', { name: 'VS Code' });
+    const e = createEvent.contextMenu(icon);
+    fireEvent(icon, e);
+    expect(e.defaultPrevented).toBe(true);
+    expect(bar.onAppContextMenu).toHaveBeenCalledTimes(1);
+    expect(bar.onAppContextMenu.mock.calls[0][1]).toMatchObject({ id: 'code' });
+    expect(bar.onDockContextMenu).not.toHaveBeenCalled();
+  });
+});
+
+describe('window popover', () => {
+  it('brings the matching window to the front and closes it, then refreshes the list', async () => {
+    const bar = await mountBar({}, { list_open_windows: [win(3, 'Firefox'), win(77, 'proj - Visual Studio Code')] });
+    const user = userEvent.setup();
+    await user.hover(screen.getByRole('button', { name: 'VS Code' }));
+    const popover = screen.getByRole('dialog', { name: 'proj - Visual Studio Code' });
+    // user-event's pointer moves carry no related target, which React reads as leaving the
+    // hover area; press the popover's buttons directly.
+    fireEvent.click(within(popover).getByTitle('Clique para trazer para frente'));
+    await act(() => flush());
+    expect(bar.calls('focus_window')).toEqual([{ hwnd: 77 }]);
+    const before = bar.calls('list_open_windows').length;
+    fireEvent.click(within(popover).getByRole('button', { name: 'Fechar Janela' }));
+    await act(() => flush());
+    expect(bar.calls('close_window')).toEqual([{ hwnd: 77 }]);
+    expect(bar.calls('list_open_windows')).toHaveLength(before + 1);
+    // Clicks inside the popover do not reach the icon.
+    expect(bar.calls('launch_app')).toHaveLength(0);
+  });
+
+  it('a running application without a window: titled with its name, both actions do nothing', async () => {
+    const bar = await mountBar({ activeWorkspaceId: 'personal' });
+    const user = userEvent.setup();
+    await user.hover(screen.getByRole('button', { name: 'Spotify' }));
+    const popover = screen.getByRole('dialog', { name: 'Spotify - Janela Ativa' });
+    expect(within(popover).getByText('Spotify - Janela Ativa')).toBeTruthy();
+    fireEvent.click(within(popover).getByText('Trazer para frente'));
+    fireEvent.click(within(popover).getByRole('button', { name: 'Fechar Janela' }));
+    await act(() => flush());
+    expect(bar.calls('focus_window')).toHaveLength(0);
+    expect(bar.calls('close_window')).toHaveLength(0);
+    expect(bar.calls('launch_app')).toHaveLength(0);
+    await user.unhover(screen.getByRole('button', { name: 'Spotify' }));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
+describe('settings button and update dot', () => {
+  const info = (extra: Partial<UpdateInfo>): UpdateInfo => ({
+    current_version: '0.4.0', latest_version: '0.5.0', has_update: false, release_notes: '', page_url: '', auto_update_enabled: true, ...extra,
+  });
+
+  // [case, check answer, download answer, dot tooltip or null, pulsing]
+  it.each<[string, IpcAnswer, IpcAnswer, string | null, boolean]>([
+    ['no update: no dot', info({}), null, null, false],
+    ['a failed check: no dot', { reject: 'offline' }, null, null, false],
+    ['an update without a download: cyan, pulsing', info({ has_update: true }), null, 'Nova atualização disponível', true],
+    ['a failed download stays cyan', info({ has_update: true, download_url: 'https://x/y.dmg' }), { reject: 'falhou' }, 'Nova atualização disponível', true],
+    ['a finished download: emerald, still', info({ has_update: true, download_url: 'https://x/y.dmg' }), 'ok', 'Atualização pronta para reiniciar!', false],
+  ])('%s', async (_name, check, download, tooltip, pulsing) => {
+    const bar = await mountBar({}, { check_for_updates: check, download_update_silent: download });
+    await act(() => flush());
+    const button = screen.getByRole('button', { name: 'Ajustes do Norvix Dock' });
+    const dot = within(button).queryByRole('status');
+    if (tooltip === null) {
+      expect(dot).toBeNull();
+    } else {
+      expect(dot?.title).toBe(tooltip);
+      expect(dot?.style.background).toBe(pulsing ? 'rgb(34, 211, 238)' : 'rgb(52, 211, 153)');
+      expect(dot?.className.includes('animate-pulse')).toBe(pulsing);
+    }
+    await userEvent.setup().click(button);
+    expect(bar.onOpenSettings).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    [48, '31px', '31px'],
+    [32, '28px', '21px'],
+  ])('icon size %i: settings button %s, separators %s', async (iconSize, side, sep) => {
+    await mountBar({ iconSize });
+    const button = screen.getByRole('button', { name: 'Ajustes do Norvix Dock' });
+    expect(button.style.width).toBe(side);
+    expect(button.title).toBe('Ajustes do Norvix Dock');
+    const handle = screen.getByTitle('Clique e segure para arrastar o Dock para outro local ou monitor');
+    expect(handle.style.height).toBe(side);
+    const seps = screen.getByTestId('dock-bar').querySelectorAll<HTMLElement>('[aria-hidden="true"].w-px');
+    expect([...seps].map((s) => s.style.height)).toEqual([sep, sep, sep]);
+  });
+});
+
+describe('bar', () => {
+  it.each([
+    ['glass', 'rgba(0, 0, 0, 0.4)', 'rgba(255, 255, 255, 0.2)', 'blur(40px)'],
+    ['dark', 'rgba(0, 0, 0, 0.9)', 'rgba(64, 64, 64, 0.6)', 'blur(12px)'],
+    ['neon', 'rgba(2, 6, 23, 0.75)', 'rgba(34, 211, 238, 0.5)', 'blur(40px)'],
+    ['sepia', 'rgba(0, 0, 0, 0.4)', 'rgba(255, 255, 255, 0.2)', 'blur(40px)'],
+  ])('theme %s', async (theme, background, border, blur) => {
+    await mountBar({ theme });
+    const row = screen.getByTestId('dock-bar');
+    expect(row.style.background).toBe(background);
+    expect(row.style.borderColor).toBe(border);
+    expect(row.style.getPropertyValue('backdrop-filter') || blur).toBe(blur);
+    expect(row.style.boxShadow).toContain('#3b82f633');
+    fireEvent.mouseEnter(row);
+    expect(row.style.borderColor).toBe('rgba(255, 255, 255, 0.3)');
+  });
+
+  it('parts in order; the widget slot renders known types in order and nothing for others', async () => {
+    const workspaces = structuredClone(TWO_WORKSPACES);
+    workspaces[0].widgets = [
+      { id: 'w1', widget_type: 'clock', size: 'tile', title: '' },
+      { id: 'w2', widget_type: 'mystery', size: 'tile', title: '' },
+      { id: 'w3', widget_type: 'clock', size: 'wide', title: '' },
+    ];
+    await mountBar({ workspaces });
+    expect(screen.getAllByTestId('widget-clock')).toHaveLength(2);
+    const names = screen.getAllByRole('button').map((b) => b.getAttribute('aria-label'));
+    expect(names).toEqual([
+      'Trabalho (Ctrl+Alt+1)', 'Pessoal (Ctrl+Alt+2)', 'Navegador', 'VS Code', 'Terminal', 'Ajustes do Norvix Dock',
+    ]);
+  });
+
+  it('no widgets: no widget separator', async () => {
+    await mountBar({ activeWorkspaceId: 'personal' });
+    expect(screen.getByTestId('dock-bar').querySelectorAll('[aria-hidden="true"].w-px')).toHaveLength(2);
+  });
+
+  it.each<[string, () => HTMLElement, number, number]>([
+    ['a primary press on the bar background drags the window', () => screen.getByTestId('dock-bar'), 0, 1],
+    ['a secondary press on the background does not', () => screen.getByTestId('dock-bar'), 2, 0],
+    ['a press on an icon does not', () => screen.getByRole('button', { name: 'Terminal' }), 0, 0],
+    ['a primary press on the handle drags the window', () => screen.getByTitle(/arrastar o Dock/), 0, 1],
+  ])('%s', async (_name, target, button, drags) => {
+    const bar = await mountBar();
+    fireEvent.mouseDown(target(), { button });
+    await act(() => flush());
+    expect(bar.calls('start_drag_window')).toHaveLength(drags);
+  });
+
+  it('the handle keeps its press from the bar and the page', async () => {
+    await mountBar();
+    const handle = screen.getByTitle(/arrastar o Dock/);
+    expect(handle.hasAttribute('data-drag-region')).toBe(true);
+    const e = createEvent.mouseDown(handle, { button: 0 });
+    fireEvent(handle, e);
+    expect(e.defaultPrevented).toBe(true);
+  });
+
+  it('a right-click on the bar suppresses the browser menu and opens the dock menu', async () => {
+    const bar = await mountBar();
+    const row = screen.getByTestId('dock-bar');
+    const e = createEvent.contextMenu(row);
+    fireEvent(row, e);
+    expect(e.defaultPrevented).toBe(true);
+    expect(bar.onDockContextMenu).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('reordering', () => {
+  const icon = (name: string) => screen.getByRole('button', { name });
+  const dataTransfer = () => ({ setData: vi.fn(), getData: vi.fn(), effectAllowed: '', dropEffect: '', files: [], types: [] });
+  const savedOrder = (bar: Bar) =>
+    (bar.calls('save_config') as Array<{ config: { workspaces: Workspace[] } }>).map((c) => c.config.workspaces[0].pinned_apps.map((a) => a.id));
+
+  // [case, steps: [event, icon name]]
+  it.each<[string, Array<['dragStart' | 'dragOver' | 'drop' | 'dragEnd', string]>, string[][]]>([
+    ['first to last', [['dragStart', 'Navegador'], ['dragOver', 'Terminal'], ['drop', 'Terminal']], [['code', 'terminal', 'browser']]],
+    ['last to first', [['dragStart', 'Terminal'], ['drop', 'Navegador']], [['terminal', 'browser', 'code']]],
+    ['a drop on itself changes nothing', [['dragStart', 'VS Code'], ['drop', 'VS Code']], []],
+    ['a foreign drop (a file from the desktop) changes nothing', [['dragOver', 'Terminal'], ['drop', 'Terminal']], []],
+    ['a cancelled drag leaves nothing set for a later foreign drop', [['dragStart', 'Navegador'], ['dragEnd', 'Navegador'], ['drop', 'Terminal']], []],
+    ['a drop clears the drag', [['dragStart', 'Navegador'], ['drop', 'Terminal'], ['drop', 'VS Code']], [['code', 'terminal', 'browser']]],
+  ])('%s', async (_name, steps, saves) => {
+    const bar = await mountBar();
+    for (const [kind, name] of steps) {
+      const e = createEvent[kind](icon(name), { dataTransfer: dataTransfer() });
+      fireEvent(icon(name), e);
+      if (kind === 'dragOver') expect(e.defaultPrevented).toBe(true);
+    }
+    await act(() => flush());
+    expect(savedOrder(bar)).toEqual(saves);
+  });
+});
