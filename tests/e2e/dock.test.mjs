@@ -5,7 +5,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { sleep, startDock, stopAll, until } from './support.mjs';
+import { execFileSync, spawn } from 'node:child_process';
+
+import { platformPath, root, sleep, startDock, stopAll, track, until } from './support.mjs';
 
 let dock;
 
@@ -94,7 +96,9 @@ test('the window takes the pointer over the bar and lets it through over empty s
 
 test('a right-click on the bar opens the dock menu', async () => {
   const bar = await until('the bar', () => box('[data-testid="dock-bar"]'));
-  movePointer(bar.left + 10, bar.top + bar.height / 2);
+  // Not where the last test left the bar: between two readings the shell cannot tell a pointer
+  // that went away and came back to the same pixel from one that stayed.
+  movePointer(bar.left + 14, bar.top + bar.height / 2 + 2);
   await until('input over the bar', () => dock.win('main').inputRects > 0);
   dock.x('xdotool', ['click', '3']);
   const items = await until('the dock menu', () =>
@@ -104,7 +108,7 @@ test('a right-click on the bar opens the dock menu', async () => {
   );
   assert.deepEqual(items, ['Adicionar Aplicativo (.exe)...', 'Ajustes do Dock...', 'Gerenciar Ambientes...']);
   // An open menu takes all input, also over empty space.
-  movePointer(bar.left + bar.width / 2, 60);
+  movePointer(bar.left + bar.width / 2 + 20, 80);
   await sleep(1500);
   assert.ok(dock.win('main').inputRects > 0, 'the window keeps the pointer while the menu is open');
   dock.x('xdotool', ['key', 'Escape']);
@@ -133,4 +137,23 @@ test('the shell tells the dock\'s page where the pointer is: moves inside, one n
   movePointer(130, 70);
   await until('back inside', async () => JSON.stringify((await seen()).at(-1)) === '[130,70]');
   assert.deepEqual(await dock.invoke('get_cursor_in_window'), { ok: [130, 70] });
+});
+
+test('the compiled osascript front lists the same applications as platform/bin/osascript, and hands on other scripts', async () => {
+  const source = fs.readFileSync(path.join(root, 'src/os/windows/windows_os_manager.cpp'), 'utf8');
+  const list = source.match(/kListScript = R"\(([\s\S]*?)\)";/)[1];
+  const env = { ...dock.env };
+  // Another application's window on the dock's display.
+  const other = track(spawn('zenity', ['--info', '--text', 'e2e'], { env, stdio: 'ignore' }));
+  const [front, python] = platformPath.map((dir) => path.join(dir, 'osascript'));
+  const run = (program, script) => execFileSync(program, ['-e', script], { env }).toString();
+  const listed = await until('the other window in the list', () => {
+    const out = run(front, list);
+    return out.includes(`${other.pid}|Zenity\n`) && out;
+  });
+  assert.equal(listed, run(python, list));
+  for (const program of [front, python]) {
+    assert.throws(() => execFileSync(program, ['-e', 'display dialog "x"'], { env, stdio: 'pipe' }), /script not recognised/);
+  }
+  other.kill('SIGTERM');
 });
