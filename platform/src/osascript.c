@@ -161,9 +161,17 @@ static int unmanaged(Display *d, Window root, struct entry *out) {
   return count;
 }
 
+/* A window that goes away while it is read fails that reading only. */
+static int ignore_error(Display *d, XErrorEvent *e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
+
 static int list_applications(void) {
   Display *d = XOpenDisplay(NULL);
   if (!d) return -1;
+  XSetErrorHandler(ignore_error);
   static struct entry windows[MAX_WINDOWS];
   Window root = DefaultRootWindow(d);
   int n = managed(d, root, windows);
