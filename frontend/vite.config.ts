@@ -27,10 +27,19 @@ function implementationSettings(): Record<(typeof SETTING_KEYS)[number], string>
   return out;
 }
 
+// The product's version: one value in package.json, read by this build and by CMake.
+function productVersion(): string {
+  const file = fileURLToPath(new URL('./package.json', import.meta.url));
+  const { version } = JSON.parse(readFileSync(file, 'utf8')) as { version?: unknown };
+  if (typeof version !== 'string' || version === '') throw new Error(`Versão ausente em ${file}`);
+  return version;
+}
+
 export default defineConfig({
   plugins: [react()],
   define: {
     __NORVIX_SETTINGS__: JSON.stringify(implementationSettings()),
+    __NORVIX_VERSION__: JSON.stringify(productVersion()),
   },
   build: {
     outDir: 'dist',

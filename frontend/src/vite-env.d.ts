@@ -8,6 +8,9 @@ declare const __NORVIX_SETTINGS__: {
   REPOSITORY_PAGE_URL: string;
 };
 
+/** The product's version (package.json), the same value the native build uses. */
+declare const __NORVIX_VERSION__: string;
+
 interface NorvixIpcEvent {
   event: string;
   payload: unknown;

@@ -68,8 +68,8 @@ struct ClipboardService {
   // The library file's path; creates the data folder (owner only) when it is missing.
   static Result<std::filesystem::path> get_library_path();
 
-  // Never fails: a missing, unreadable or invalid file gives the sample library
-  // (a missing file is created with it, an unreadable one is kept aside).
+  // Never fails: a missing, unreadable or invalid file gives the sample library (a missing file
+  // is created with it, an invalid one is kept aside, an unreadable one is left in place).
   static ClipboardLibraryData load();
   static Status save(const ClipboardLibraryData& library);
 

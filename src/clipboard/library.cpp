@@ -76,7 +76,7 @@ Status ClipboardService::save(const ClipboardLibraryData& library) {
     return err(std::string("Falha ao serializar biblioteca de clipboard: ") + e.what());
   }
   // Owner only: clips flagged sensitive hold tokens and keys.
-  if (auto written = files::write_atomic(*path, content, 0600); !written) {
+  if (auto written = files::write_atomic(*path, content, 0600, files::Links::Follow); !written) {
     return err("Falha ao salvar biblioteca de clipboard: " + written.error());
   }
   return {};

@@ -51,7 +51,7 @@ Status ConfigService::save(const AppConfig& config) {
   auto path = get_config_path();
   if (!path) return err(path.error());
   const std::string content = json::to_pretty(config);
-  if (auto written = files::write_atomic(*path, content, 0600); !written) {
+  if (auto written = files::write_atomic(*path, content, 0600, files::Links::Follow); !written) {
     return err("Falha ao salvar arquivo de configuração: " + written.error());
   }
   return {};

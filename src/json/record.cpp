@@ -1,6 +1,8 @@
 #include "json/record.hpp"
 
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace norvix::json {
 
@@ -56,6 +58,18 @@ std::string describe(const Value& v) {
     case Value::value_t::object: return "map";
     default: return "value";
   }
+}
+
+Status check_nesting(const Value& v, size_t limit) {
+  std::vector<std::pair<const Value*, size_t>> pending{{&v, 0}};
+  while (!pending.empty()) {
+    const auto [value, depth] = pending.back();
+    pending.pop_back();
+    if (!value->is_structured()) continue;
+    if (depth + 1 > limit) return err("argument nested deeper than " + std::to_string(limit) + " levels");
+    for (const auto& child : *value) pending.emplace_back(&child, depth + 1);
+  }
+  return {};
 }
 
 }  // namespace norvix::json

@@ -292,7 +292,8 @@ void read(TextReader& r, T& out) {
     if (kind != K::Number) wrong();
     const NumberToken t = r.read_number();
     if (!t.integral) r.fail("invalid type: " + describe(t) + ", expected " + expecting<T>());
-    auto v = parse_integer<T>(t.text);
+    // "-0" is the integer zero, as the parsed-value reader (which never sees the sign) takes it.
+    auto v = parse_integer<T>(t.text == "-0" ? std::string_view("0") : t.text);
     if (!v) r.fail("invalid value: " + describe(t) + ", expected " + expecting<T>());
     out = *v;
   } else if constexpr (std::is_floating_point_v<T>) {
@@ -321,6 +322,14 @@ Result<T> from_text(std::string_view text) {
 }
 
 // ---------------------------------------------------------------- reading: parsed value
+
+// Arrays and objects nested in a command argument, at most. Copying, reading and writing a value
+// recurse once per level; this bound keeps that far from the end of any thread's stack.
+constexpr size_t kMaxNesting = 512;
+
+// Refuses a value nested deeper than `limit` levels of arrays and objects (a scalar is level 0).
+// It walks the value without recursion, so it is safe on any depth the parser produced.
+Status check_nesting(const Value& v, size_t limit = kMaxNesting);
 
 std::string describe(const Value& v);
 

@@ -1,8 +1,9 @@
 # The compiled-in application description: src/norvix-dock.conf.json, the front end's build output
 # (each file brotli-compressed, each script's policy digest) and the raw 32x32 window icon, turned
 # into one generated source of norvix_core. The front end is built first when its packages are
-# installed; without them whatever frontend/dist holds is embedded (nothing at all is fine: the
-# core and its tests build without npm).
+# installed. Without them the dock executable would start with no page, so building it is an
+# error; a build configured with NORVIX_CORE_ONLY (the core and its tests, no executable) embeds
+# whatever frontend/dist holds instead (nothing at all is fine).
 set(NORVIX_FRONTEND_DIST "" CACHE PATH "Embed this folder instead of frontend/dist (the front end is then not built)")
 
 add_executable(norvix_embed_assets ${PROJECT_SOURCE_DIR}/tools/embed_assets.cpp)
@@ -46,8 +47,14 @@ if(NOT NORVIX_FRONTEND_DIST AND EXISTS ${_norvix_frontend}/package.json AND EXIS
   list(APPEND _norvix_embed_deps ${_norvix_frontend_stamp})
   message(STATUS "Front end: built by npm before embedding")
 else()
-  if(EXISTS ${_norvix_frontend}/package.json AND NOT NORVIX_FRONTEND_DIST)
-    message(WARNING "frontend/node_modules is missing (run scripts/setup): embedding ${_norvix_dist} as it is")
+  if(NOT NORVIX_FRONTEND_DIST AND NOT NORVIX_CORE_ONLY)
+    set(_norvix_no_page "the page cannot be built: frontend/node_modules or npm is missing. Run `bash scripts/setup`, \
+or configure with -DNORVIX_CORE_ONLY=ON to build only the core and its tests")
+    message(WARNING "${_norvix_no_page}")
+    # Fails the executable's build, not the configuration: the core and its tests still build.
+    file(WRITE ${CMAKE_BINARY_DIR}/frontend-missing.cmake "message(FATAL_ERROR [=[norvix-dock: ${_norvix_no_page}]=])\n")
+    add_custom_target(norvix_frontend_required COMMAND ${CMAKE_COMMAND} -P ${CMAKE_BINARY_DIR}/frontend-missing.cmake
+                      VERBATIM)
   endif()
   file(GLOB_RECURSE _norvix_dist_files CONFIGURE_DEPENDS ${_norvix_dist}/*)
   list(APPEND _norvix_embed_deps ${_norvix_dist_files})

@@ -106,6 +106,9 @@ void paste_into_active_app(Call& c) {
   std::string text;
   if (!c.take("text", text)) return;
   if (auto library = c.app->get_window(kClipboardLibraryLabel)) (void)library->hide();
+  // The user chose the text inside the dock, which holds the keyboard focus now: the keystroke
+  // must reach the application they worked in before.
+  if (!text.empty()) (void)c.app->restore_previous_focus();
   c.reply(ClipboardService::paste_text_into_active_app(text));
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "lib/embedded_description.hpp"
+#include "norvix_build_settings.hpp"
 #include "shell/assets.hpp"
 
 namespace norvix {
@@ -53,7 +54,7 @@ shell::AppDescription build_app_context() {
   const json::Value conf = json::Value::parse(std::string_view(embedded::kConfig, embedded::kConfigSize));
   shell::AppDescription d;
   d.product_name = member(conf, "productName").get<std::string>();
-  d.version = member(conf, "version").get<std::string>();
+  d.version = NORVIX_VERSION;  // the build's one value, shared with the page
   d.identifier = member(conf, "identifier").get<std::string>();
   const json::Value& package = member(conf, "package");
   d.package_description = value_or<std::string>(package, "description", "");

@@ -145,6 +145,11 @@ class App {
   // The same to the page of one window only.
   virtual Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) = 0;
 
+  // While one of our windows has the keyboard focus, gives it back to the window outside ours
+  // that had it last (the one the user worked in before turning to the dock), so that a keystroke
+  // sent next lands there. Does nothing when our windows do not have the focus or none is known.
+  virtual Status restore_previous_focus() = 0;
+
   // The status-bar icon; the handler runs on the UI thread with the chosen item's id.
   virtual Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) = 0;
 

@@ -1,12 +1,15 @@
 #include "support/files.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <random>
 
 #include "support/text.hpp"
 
@@ -14,24 +17,104 @@ namespace norvix::files {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Fresh names are drawn again this often when one is taken before giving up.
+constexpr int kNameAttempts = 16;
+// Links followed before a chain counts as a loop.
+constexpr int kMaxLinkHops = 40;
+
+std::string temporary_prefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
+
+// 64 random bits in hex: a killed save's leftover, or another process's file, never takes our name
+// for more than a draw.
+std::string random_suffix() {
+  unsigned char bytes[8];
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+    static thread_local std::mt19937_64 fallback{std::random_device{}()};
+    const auto v = fallback();
+    for (size_t i = 0; i < sizeof bytes; ++i) bytes[i] = static_cast<unsigned char>(v >> (8 * i));
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+int lock_exclusive(int fd, int flags) {
+  int r;
+  do {
+    r = ::flock(fd, LOCK_EX | flags);
+  } while (r != 0 && errno == EINTR);
+  return r;
+}
+
+}  // namespace
+
 long long now_millis() {
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   return ms < 0 ? 0 : static_cast<long long>(ms);
 }
 
-Status write_atomic(const fs::path& path, std::string_view content, unsigned mode) {
-  static std::atomic<unsigned> counter{0};
+fs::path final_target(const fs::path& path) {
+  fs::path current = path;
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    struct stat st{};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+    std::string buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
+    if (n < 0 || static_cast<size_t>(n) >= buf.size()) break;
+    buf.resize(static_cast<size_t>(n));
+    const fs::path next(buf);
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return current;
+}
+
+Status write_atomic(const fs::path& path, std::string_view content, unsigned mode, Links links) {
+  return write_atomic(path, content, mode, links, random_suffix);
+}
+
+Status write_atomic(const fs::path& path, std::string_view content, unsigned mode, Links links,
+                    const std::function<std::string()>& temporary_suffix) {
+  fs::path target = path;
+  if (links == Links::Follow) {
+    // Through the links to a regular file, or to none yet; a link to anything else is replaced.
+    target = final_target(path);
+    struct stat st{};
+    if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) target = path;
+  }
   // A rename would pass over a file the user made read-only; refuse as writing in place would.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return err(text::os_error(errno));
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const fs::path tmp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                              std::to_string(counter.fetch_add(1)));
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-  if (fd < 0) return err(text::os_error(errno));
+  if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0) return err(text::os_error(errno));
+  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  fs::path tmp;
+  int fd = -1;
+  for (int attempt = 1;; ++attempt) {
+    tmp = dir / (temporary_prefix(target) + temporary_suffix());
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd < 0) {
+      if (errno == EEXIST && attempt < kNameAttempts) continue;
+      return err(text::os_error(errno));
+    }
+    // The lock marks the file as being written: a load's clean-up leaves it alone. Where the file
+    // system has no locks the clean-up cannot take one either, and removes nothing.
+    (void)lock_exclusive(fd, 0);
+    // A clean-up may have removed the name between our open and our lock: draw another.
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
+      ::close(fd);
+      if (attempt < kNameAttempts) continue;
+      return err(text::os_error(ENOENT));
+    }
+    break;
+  }
   auto fail = [&](int e) -> Status {
-    ::close(fd);
     ::unlink(tmp.c_str());
+    ::close(fd);
     return err(text::os_error(e));
   };
   size_t done = 0;
@@ -44,16 +127,9 @@ Status write_atomic(const fs::path& path, std::string_view content, unsigned mod
     done += static_cast<size_t>(n);
   }
   if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    return err(text::os_error(e));
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const int e = errno;
-    ::unlink(tmp.c_str());
-    return err(text::os_error(e));
-  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno);
+  // Closing after the rename keeps the lock until the temporary name is gone.
+  if (::close(fd) != 0 && errno != EINTR) return err(text::os_error(errno));
   // Make the rename itself durable.
   const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
@@ -63,23 +139,85 @@ Status write_atomic(const fs::path& path, std::string_view content, unsigned mod
   return {};
 }
 
-Result<std::string> read_all(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return err(text::os_error(errno));
+void remove_stale_temporaries(const fs::path& path) {
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string prefix = temporary_prefix(path);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  const int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held{};
+    struct stat named{};
+    // Only a regular file nobody is writing, and still the one behind the name.
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lock_exclusive(fd, LOCK_NB) == 0 &&
+        ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
+        named.st_ino == held.st_ino) {
+      ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(d);
+}
+
+namespace {
+
+// Reads fd to its end, at most `limit` bytes; `too_long` is set when more were there.
+Result<std::string> read_fd(int fd, std::uintmax_t limit, bool& too_long) {
   std::string out;
   char buf[65536];
+  too_long = false;
   for (;;) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return err(text::os_error(e));
+      return err(text::os_error(errno));
     }
-    if (n == 0) break;
+    if (n == 0) return out;
+    if (out.size() + static_cast<size_t>(n) > limit) {
+      too_long = true;
+      return out;
+    }
     out.append(buf, static_cast<size_t>(n));
   }
+}
+
+}  // namespace
+
+Result<std::string> read_all(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return err(text::os_error(errno));
+  bool too_long = false;
+  auto out = read_fd(fd, std::string().max_size(), too_long);
   ::close(fd);
+  return out;
+}
+
+Result<std::string> read_data_file(const fs::path& path, std::uintmax_t max_bytes) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return err(text::os_error(errno));
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    return err(text::os_error(e));
+  }
+  const std::string too_big = "maior que o limite de " + std::to_string(max_bytes) + " bytes";
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return err("não é um arquivo comum");
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    return err(too_big);
+  }
+  bool too_long = false;
+  auto out = read_fd(fd, max_bytes, too_long);
+  ::close(fd);
+  if (out && too_long) return err(too_big);
   return out;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -7,13 +9,39 @@
 
 namespace norvix::files {
 
+// What a save does with a symbolic link at the path: replace the link by the file (files in
+// shared folders, where a planted link must not redirect the write), or write through it to the
+// link's target (the user's data files, which a dotfile manager may keep elsewhere).
+enum class Links { Replace, Follow };
+
 // Replaces the file in one step: a temporary file beside it (mode), flushed to disk, then renamed.
 // A crash or a full disk leaves either the old file or the new one, never half of one.
 // A file the user made read-only is refused, as a write in place would be.
-Status write_atomic(const std::filesystem::path& path, std::string_view content, unsigned mode = 0600);
+Status write_atomic(const std::filesystem::path& path, std::string_view content, unsigned mode = 0600,
+                    Links links = Links::Replace);
+
+// The same with the source of the temporary names' random part given (tests force collisions).
+Status write_atomic(const std::filesystem::path& path, std::string_view content, unsigned mode, Links links,
+                    const std::function<std::string()>& temporary_suffix);
 
 // The whole file, or the OS error text.
 Result<std::string> read_all(const std::filesystem::path& path);
+
+// The largest data file the stores read: a library with images holds tens of megabytes.
+constexpr std::uintmax_t kMaxDataFileBytes = std::uintmax_t{256} << 20;
+
+// The whole content of a data file, or why it cannot be had: only a regular file of at most
+// max_bytes is read, and it is opened without blocking, so a FIFO or a device in its place
+// answers an error at once instead of hanging or filling the memory.
+Result<std::string> read_data_file(const std::filesystem::path& path, std::uintmax_t max_bytes = kMaxDataFileBytes);
+
+// The file a save through links writes: the last target of a chain of links (the path itself
+// when it is no link).
+std::filesystem::path final_target(const std::filesystem::path& path);
+
+// Removes the temporary files ("." + name + ".tmp-*") that saves of this file left beside it when
+// they were killed; a save still writing its temporary file holds a lock on it and is left alone.
+void remove_stale_temporaries(const std::filesystem::path& path);
 
 // Moves an unreadable file out of the way ("<name>.invalid-<ms>") so that defaults written
 // later never destroy it; answers the new path.

@@ -67,14 +67,20 @@ std::optional<std::string> string_member(const Value& request, const char* key) 
 }
 
 // Answers one request; the exit status when the program ended.
-std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers, const Value& request) {
+std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers, Value& request) {
   if (request.contains("call")) {
     const auto name = string_member(request, "call");
     if (!name) {
       out(runner_error("`call` must be a string"));
       return std::nullopt;
     }
-    Value args = request.value("args", Value::object());
+    // Moved, not copied: the copy recurses once per level of nesting.
+    auto given = request.find("args");
+    Value args = given == request.end() ? Value::object() : std::move(*given);
+    if (auto nesting = norvix::json::check_nesting(args); !nesting) {
+      out(Value{{"error", nesting.error()}});
+      return std::nullopt;
+    }
     std::string window = "main";
     if (request.contains("window")) {
       const auto w = string_member(request, "window");
@@ -125,7 +131,9 @@ std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handle
   } else if (request.contains("state")) {
     out(Value{{"ignore_cursor_state", norvix::IGNORE_CURSOR_STATE.load()}, {"windows", app.windows_state()}});
   } else if (request.contains("desktop")) {
-    if (auto s = app.patch_desktop(request["desktop"]); !s) {
+    auto s = norvix::json::check_nesting(request);
+    if (s) s = app.patch_desktop(request["desktop"]);
+    if (!s) {
       out(runner_error(s.error()));
       return std::nullopt;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json/record.hpp"
+#include "norvix_build_settings.hpp"
 #include "support/result.hpp"
 
 namespace norvix {
@@ -99,7 +100,7 @@ struct VerifyingKey {
 std::string installer_extension(std::string_view name);
 
 struct UpdaterService {
-  static constexpr std::string_view CURRENT_VERSION = "0.4.0";
+  static constexpr std::string_view CURRENT_VERSION = NORVIX_VERSION;
   static constexpr std::string_view APP_ID = "norvix-dock";
   // First line of every signed text; releases are signed with the same value.
   static constexpr std::string_view SIGNING_CONTEXT = "norvix-update-v1";

@@ -39,10 +39,25 @@ class OpenApplicationTest(FakeDesktopTest):
 
     def test_unknown_applications_fail(self):
         self.fake.tool("gtk-launch")
-        for name in ["explorer.exe", "C:\\Tools\\app.exe", "/Applications/Safari.app", ".app", "ls; rm -rf ~"]:
+        for name in ["notepad.exe", "C:\\Tools\\app.exe", "/Applications/Safari.app", ".app", "ls; rm -rf ~"]:
             with self.subTest(name):
                 self.assertFailed(self.fake.run("open", "-a", name), "Unable to find application named")
         self.assertEqual(self.fake.calls(), [])
+
+    def test_the_windows_file_explorer_opens_the_home_folder(self):
+        self.fake.tool("xdg-open")
+        self.fake.tool("gtk-launch")
+        self.entry("explorer.desktop", "Name=explorer.exe")
+        for name in ["explorer.exe", "Explorer.EXE", "explorer.exe.app"]:
+            with self.subTest(name):
+                self.assertOk(self.fake.run("open", "-a", name))
+                self.assertEqual(self.fake.argvs("xdg-open")[-1], [self.fake.home])
+        self.assertEqual(self.fake.calls("gtk-launch"), [])
+
+    def test_the_file_explorer_fails_when_the_folder_cannot_be_opened(self):
+        self.assertFailed(self.fake.run("open", "-a", "explorer.exe"), "xdg-open is not installed")
+        self.fake.tool("xdg-open", {"rc": 4})
+        self.assertFailed(self.fake.run("open", "-a", "explorer.exe"), "xdg-open could not open explorer.exe")
 
     def test_started_programs_do_not_see_the_stand_in_programs(self):
         self.fake.tool("spotify")

@@ -36,6 +36,7 @@ class CoreScriptsTest(FakeDesktopTest):
         image = f.file("img/a.png", PNG)
         dest = f.file("clips/clip-1.png")
         f.tool("xclip", {"when": "-o", "stdout_file": image})
+        f.tool("norvix-clip-owner")
         f.tool("xdotool")
         f.tool("tesseract", {"when": "--list-langs", "stdout": LANGS}, {"stdout": "texto\n"})
         f.tool("wmctrl", {"when": "-l", "stdout": "0x01c00003  0 4242   code.Code  host main.cpp - Code\n"})
@@ -168,17 +169,17 @@ class ClipboardTest(FakeDesktopTest):
     CAPTURE = core_scripts.constant("kCaptureScript")
 
     def test_paste_puts_the_text_as_given_on_the_clipboard_then_types_the_shortcut(self):
-        self.fake.tool("xclip")
+        self.fake.tool("norvix-clip-owner")
         self.fake.tool("xdotool")
         text = 'ação "quoted" $(rm -rf /) `x`\nsegunda linha'
         self.assertOk(self.fake.run("osascript", "-e", self.PASTE, env={"NORVIX_CLIP_TEXT": text}))
         self.assertEqual([(c["tool"], c["argv"]) for c in self.fake.calls()],
-                         [("xclip", ["-selection", "clipboard", "-i"]),
+                         [("norvix-clip-owner", []),
                           ("xdotool", ["key", "--clearmodifiers", "ctrl+v"])])
-        self.assertEqual(self.fake.calls("xclip")[0]["stdin"], text.encode())
+        self.assertEqual(self.fake.calls("norvix-clip-owner")[0]["stdin"], text.encode())
 
     def test_paste_fails_when_the_clipboard_cannot_be_set(self):
-        self.fake.tool("xclip", {"rc": 1})
+        self.fake.tool("norvix-clip-owner", {"rc": 1})
         self.fake.tool("xdotool")
         self.assertFailed(self.fake.run("osascript", "-e", self.PASTE, env={"NORVIX_CLIP_TEXT": "x"}))
         self.assertEqual(self.fake.calls("xdotool"), [])

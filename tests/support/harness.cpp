@@ -32,6 +32,22 @@ unsigned mode_of(const fs::path& p) {
   return st.st_mode & 0777;
 }
 
+fs::path test_data_path(const std::string& relative) {
+  const fs::path p = fs::path(NORVIX_TEST_DATA_DIR) / relative;
+  std::error_code ec;
+  if (!fs::exists(p, ec)) throw std::runtime_error("test data missing: " + p.string());
+  return p;
+}
+
+std::string read_test_data(const std::string& relative) {
+  const fs::path p = test_data_path(relative);
+  std::ifstream in(p, std::ios::binary);
+  if (!in) throw std::runtime_error("test data unreadable: " + p.string());
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 TempDir::TempDir() {
   std::string tmpl = "/tmp/norvix-test-XXXXXX";
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

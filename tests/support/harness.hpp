@@ -14,6 +14,11 @@ void write_file(const std::filesystem::path& p, const std::string& content);
 // Permission bits of a path (0777 mask), following links.
 unsigned mode_of(const std::filesystem::path& p);
 
+// A folder or file of tests/data (the vectors kept with the tests). A missing one throws an
+// error that names it, so the test fails on that and not on whatever parsing the empty text gives.
+std::filesystem::path test_data_path(const std::string& relative);
+std::string read_test_data(const std::string& relative);
+
 class TempDir {
  public:
   TempDir();

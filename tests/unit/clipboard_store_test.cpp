@@ -120,11 +120,12 @@ TEST(ClipboardStore, UnusableFilesGiveTheSampleAndAreKeptAside) {
   }
 }
 
-TEST(ClipboardStore, FolderInPlaceOfTheFileGivesTheSample) {
+TEST(ClipboardStore, FolderInPlaceOfTheFileGivesTheSampleAndStays) {
   TempHome home;
   fs::create_directories(home.data_dir() / "clipboard_library.json");
   EXPECT_EQ(ClipboardService::load(), ClipboardLibraryData::default_library());
-  EXPECT_EQ(aside_files(home.data_dir()).size(), 1u);
+  EXPECT_TRUE(aside_files(home.data_dir()).empty());
+  EXPECT_TRUE(fs::is_directory(home.data_dir() / "clipboard_library.json"));
 }
 
 TEST(ClipboardStore, SecretsOfAnUnreadableFileNeverReachTheLog) {

@@ -119,6 +119,14 @@ TEST_F(CommandDispatch, AsynchronousCommandsReplyFromAWorkerAndTouchWindowsOnThe
   EXPECT_EQ(events[0].event, "settings-opened");
 }
 
+TEST_F(CommandDispatch, APasteGivesTheFocusBackBeforeTheKeystrokeUnlessThereIsNothingToPaste) {
+  with_windows({"main"});
+  EXPECT_EQ(call("paste_into_active_app", {{"text", ""}}).second[0], (json::Value{{"reply", nullptr}}));
+  EXPECT_EQ(app.focus_restores(), 0u);
+  EXPECT_EQ(call("paste_into_active_app", {{"text", "olá"}}).second[0], (json::Value{{"reply", nullptr}}));
+  EXPECT_EQ(app.focus_restores(), 1u);
+}
+
 TEST_F(CommandDispatch, AMissingAuxiliaryWindowIsCreatedWithoutAnEvent) {
   with_windows({"main"});
   EXPECT_EQ(call("open_clipboard_library_window").second[0], (json::Value{{"reply", nullptr}}));

@@ -142,6 +142,15 @@ TEST(ConfigStore, ArrayFormAndBoundaryValuesLoad) {
   EXPECT_EQ(c.pomodoro_minutes, 0u);
 }
 
+TEST(ConfigStore, NegativeZeroLoadsAsZeroAndTheFileStays) {
+  TempHome home;
+  const fs::path file = home.data_dir() / "config.json";
+  const std::string text = R"({"theme":"g","auto_hide":false,"bar_position":"b","icon_size":-0,"workspaces":[]})";
+  write_file(file, text);
+  EXPECT_EQ(ConfigService::load().icon_size, 0u);
+  EXPECT_EQ(read_file(file), text);
+}
+
 TEST(ConfigStore, NullShortcutsAndTrailingWhiteSpaceLoad) {
   TempHome home;
   const fs::path file = home.data_dir() / "config.json";

@@ -1,6 +1,10 @@
 // The desktop manager: running applications through a fake osascript, focus and close,
-// the file chooser and the start-at-login property list.
+// the file chooser and the start-at-login property list and desktop autostart entry.
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -218,6 +222,7 @@ TEST(DesktopAutostart, PathIsEscapedForXml) {
 
 TEST(DesktopAutostart, EnableWritesAndDisableRemoves) {
   TempHome home;
+  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
   const WindowsOSManager m;
   const fs::path file = home.home() / "Library" / "LaunchAgents" / "com.norvix.dock.plist";
   const std::string expected = WindowsOSManager::autostart_plist(fs::read_symlink("/proc/self/exe").native());
@@ -236,6 +241,7 @@ TEST(DesktopAutostart, EnableWritesAndDisableRemoves) {
 
 TEST(DesktopAutostart, DisableWithoutFileCreatesTheFolder) {
   TempHome home;
+  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
   ASSERT_TRUE(WindowsOSManager().set_autostart(false).ok());
   EXPECT_TRUE(fs::is_directory(home.home() / "Library" / "LaunchAgents"));
 }
@@ -264,6 +270,143 @@ TEST(DesktopAutostart, Failures) {
   ASSERT_FALSE(off.ok());
   EXPECT_EQ(off.error().rfind("Falha ao remover LaunchAgent no macOS: ", 0), 0u) << off.error();
   EXPECT_TRUE(fs::exists(file / "inside"));
+}
+
+TEST(DesktopAutostart, DesktopEntryIsExact) {
+  EXPECT_EQ(WindowsOSManager::autostart_desktop_entry("/opt/norvix-dock/bin/norvix-dock"),
+            "[Desktop Entry]\n"
+            "Type=Application\n"
+            "Name=Norvix Dock\n"
+            "Exec=\"/opt/norvix-dock/bin/norvix-dock\"\n"
+            "Terminal=false\n"
+            "X-GNOME-Autostart-enabled=true\n");
+}
+
+TEST(DesktopAutostart, DesktopEntryQuotesTheExecutablePath) {
+  struct Case {
+    const char* label;
+    std::string path;
+    std::string exec_line;
+  };
+  // Quoting escapes " ` $ \ with a backslash and doubles %; the string escapes (undone first
+  // by readers) then double every backslash and spell out line breaks and tabs.
+  const std::vector<Case> cases = {
+      {"spaces", "/home/ana/Meus Apps/Norvix Dock/norvix-dock", R"(Exec="/home/ana/Meus Apps/Norvix Dock/norvix-dock")"},
+      {"double quote", "/opt/a\"b", R"(Exec="/opt/a\\"b")"},
+      {"dollar", "/opt/$HOME/x", R"(Exec="/opt/\\$HOME/x")"},
+      {"backtick", "/opt/`id`", R"(Exec="/opt/\\`id\\`")"},
+      {"backslash", "/opt/a\\b", R"(Exec="/opt/a\\\\b")"},
+      {"percent", "/opt/100%/d", R"(Exec="/opt/100%%/d")"},
+      {"line break and tab", "/opt/a\nb\tc", R"(Exec="/opt/a\nb\tc")"},
+      {"single quote and ampersand stay", "/opt/it's&co", R"(Exec="/opt/it's&co")"},
+      {"invalid UTF-8 replaced", "/opt/\xFF", "Exec=\"/opt/\xEF\xBF\xBD\""},
+  };
+  for (const auto& c : cases) {
+    const std::string entry = WindowsOSManager::autostart_desktop_entry(c.path);
+    EXPECT_NE(entry.find("\n" + c.exec_line + "\n"), std::string::npos) << c.label << "\n" << entry;
+  }
+}
+
+TEST(DesktopAutostart, DesktopEntryFollowsXdgConfigHome) {
+  TempHome home;
+  TempDir config;
+  const std::string name = "com.norvix.dock.desktop";
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+    EXPECT_EQ(WindowsOSManager::autostart_desktop_entry_path(home.home()), home.home() / ".config" / "autostart" / name);
+  }
+  {
+    ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+    EXPECT_EQ(WindowsOSManager::autostart_desktop_entry_path(home.home()), config.path() / "autostart" / name);
+  }
+  for (const char* unusable : {"", "relative/config"}) {
+    ScopedEnv xdg("XDG_CONFIG_HOME", std::string(unusable));
+    EXPECT_EQ(WindowsOSManager::autostart_desktop_entry_path(home.home()), home.home() / ".config" / "autostart" / name)
+        << unusable;
+  }
+}
+
+TEST(DesktopAutostart, EnableWritesTheDesktopEntryBesideThePropertyList) {
+  TempHome home;
+  TempDir config;
+  ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
+  const WindowsOSManager m;
+  const std::string exe = fs::read_symlink("/proc/self/exe").native();
+  const fs::path entry = config.path() / "autostart" / "com.norvix.dock.desktop";
+  const fs::path plist = home.home() / "Library" / "LaunchAgents" / "com.norvix.dock.plist";
+
+  ASSERT_TRUE(m.set_autostart(true).ok());
+  EXPECT_EQ(testing::read_file(entry), WindowsOSManager::autostart_desktop_entry(exe));
+  EXPECT_EQ(testing::read_file(plist), WindowsOSManager::autostart_plist(exe));
+  EXPECT_EQ(fs::status(entry).permissions() & (fs::perms::group_write | fs::perms::others_write), fs::perms::none);
+  testing::write_file(entry, "stale");
+  ASSERT_TRUE(m.set_autostart(true).ok());
+  EXPECT_EQ(testing::read_file(entry), WindowsOSManager::autostart_desktop_entry(exe));
+  // Written in one step: nothing but the entry is left in the folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
+
+  ASSERT_TRUE(m.set_autostart(false).ok());
+  EXPECT_FALSE(fs::exists(entry));
+  EXPECT_FALSE(fs::exists(plist));
+  ASSERT_TRUE(m.set_autostart(false).ok());
+}
+
+// Runs set_autostart(enable) as an unprivileged user when the tests run as root (root writes
+// into any folder); answers the failure text, or "" on success.
+std::string set_autostart_unprivileged(bool enable) {
+  if (::geteuid() != 0) {
+    const auto s = WindowsOSManager().set_autostart(enable);
+    return s.ok() ? "" : s.error();
+  }
+  int fds[2];
+  if (::pipe(fds) != 0) return "pipe failed";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    int code = 3;
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      ::prctl(PR_SET_DUMPABLE, 1);  // so that /proc/self/exe stays readable
+      const auto s = WindowsOSManager().set_autostart(enable);
+      const std::string text = s.ok() ? "" : s.error();
+      code = ::write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4;
+    }
+    ::_exit(code);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child failed";
+  return text;
+}
+
+TEST(DesktopAutostart, ReadOnlyAutostartFolderFailsTheCommand) {
+  TempHome home;
+  ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+  const fs::path folder = home.home() / ".config" / "autostart";
+  const fs::path entry = folder / "com.norvix.dock.desktop";
+  fs::create_directories(home.home() / "Library" / "LaunchAgents");
+  fs::create_directories(folder);
+  for (const fs::path& p : {home.home(), home.home() / "Library", home.home() / "Library" / "LaunchAgents",
+                            home.home() / ".config"}) {
+    ::chmod(p.c_str(), 0777);
+  }
+  ::chmod(folder.c_str(), 0555);
+
+  const std::string on = set_autostart_unprivileged(true);
+  EXPECT_EQ(on, "Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)");
+  EXPECT_FALSE(fs::exists(entry));
+
+  ::chmod(folder.c_str(), 0755);
+  testing::write_file(entry, "entry");
+  ::chmod(folder.c_str(), 0555);
+  const std::string off = set_autostart_unprivileged(false);
+  EXPECT_EQ(off, "Falha ao remover LaunchAgent no macOS: Permission denied (os error 13)");
+  EXPECT_EQ(testing::read_file(entry), "entry");
+  ::chmod(folder.c_str(), 0755);  // so the temporary home can be removed
 }
 
 TEST(DesktopWindows, AppBarRecords) {

@@ -151,6 +151,77 @@ TEST(RecordValueReader, ParsedArgumentsFollowTheSameTypes) {
   EXPECT_EQ(last->name, "b");
 }
 
+// Zero written with a minus sign is zero in both readers; a fraction or a negative number is not.
+TEST(RecordReaders, NegativeZeroReadsAlikeThroughBothReaders) {
+  struct Case {
+    const char* label;
+    std::string text;
+    bool ok;
+  };
+  const std::vector<Case> cases = {
+      {"-0 for u32", R"({"name":"a","flag":true,"count":-0})", true},
+      {"0 for u32", R"({"name":"a","flag":true,"count":0})", true},
+      {"-0 in the array form", R"(["a",true,-0,null])", true},
+      {"-0.0 for u32", R"({"name":"a","flag":true,"count":-0.0})", false},
+      {"-0e0 for u32", R"({"name":"a","flag":true,"count":-0e0})", false},
+      {"-1 for u32", R"({"name":"a","flag":true,"count":-1})", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    const auto from_file = from_text<Sample>(c.text);
+    const auto from_argument = from_value<Sample>(Value::parse(c.text));
+    EXPECT_EQ(from_file.ok(), c.ok);
+    EXPECT_EQ(from_argument.ok(), c.ok);
+    if (from_file.ok() && from_argument.ok()) {
+      EXPECT_EQ(from_file->count, 0u);
+      EXPECT_EQ(from_argument->count, 0u);
+    }
+  }
+  // Every integer width, and a whole settings record.
+  const std::string numbers = R"({"u32":-0,"i64":-0,"i32":-0,"f32":-0,"f64":-0})";
+  EXPECT_TRUE(from_text<Numbers>(numbers).ok());
+  EXPECT_TRUE(from_value<Numbers>(Value::parse(numbers)).ok());
+  const std::string config =
+      R"({"theme":"g","auto_hide":false,"bar_position":"b","icon_size":-0,"pomodoro_minutes":-0,"workspaces":[]})";
+  const auto config_file = from_text<AppConfig>(config);
+  const auto config_argument = from_value<AppConfig>(Value::parse(config));
+  ASSERT_TRUE(config_file.ok()) << config_file.error();
+  ASSERT_TRUE(config_argument.ok()) << config_argument.error();
+  EXPECT_EQ(*config_file, *config_argument);
+  EXPECT_EQ(config_file->icon_size, 0u);
+}
+
+// "[[...]]" or {"a":{"a":...}} nested `depth` levels; 0 gives a scalar.
+std::string nested(size_t depth, bool objects) {
+  std::string out;
+  for (size_t i = 0; i < depth; ++i) out += objects ? "{\"a\":" : "[";
+  out += "0";
+  for (size_t i = 0; i < depth; ++i) out += objects ? "}" : "]";
+  return out;
+}
+
+TEST(RecordValueReader, NestingIsBoundedWithoutRecursion) {
+  struct Case {
+    size_t depth;
+    bool ok;
+  };
+  const std::vector<Case> cases = {{0, true}, {1, true}, {json::kMaxNesting, true}, {json::kMaxNesting + 1, false},
+                                   {50000, false}};
+  for (const bool objects : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::to_string(c.depth) + (objects ? " objects" : " arrays"));
+      const Value v = Value::parse(nested(c.depth, objects));  // the parser itself does not recurse
+      const Status s = json::check_nesting(v);
+      EXPECT_EQ(s.ok(), c.ok);
+      if (!s.ok()) EXPECT_EQ(s.error(), "argument nested deeper than 512 levels");
+    }
+  }
+  // The text reader has its own, lower bound.
+  const auto deep = from_text<Value>(nested(50000, false));
+  ASSERT_FALSE(deep.ok());
+  EXPECT_NE(deep.error().find("recursion limit exceeded"), std::string::npos);
+}
+
 TEST(RecordWriter, ExactBytes) {
   Sample s{"a\"b\\c/d\x7f\n\t\b\f\r\x01\x1b é", true, std::nullopt, std::string("")};
   EXPECT_EQ(json::to_compact(s),
@@ -237,8 +308,7 @@ TEST(RecordRoundTrip, SamplesSurviveBothForms) {
 
 // The JSON test suite's y_/n_ files: every y_ parses as a generic value and every n_ fails.
 TEST(RecordTextReader, JsonTestSuiteConformance) {
-  const std::filesystem::path dir = std::filesystem::path(NORVIX_SHARED_DIR) / "testdata" / "jsontestsuite";
-  if (!std::filesystem::exists(dir)) GTEST_SKIP() << "no test suite at " << dir;
+  const std::filesystem::path dir = testing::test_data_path("jsontestsuite/test_parsing");
   int checked = 0;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
     if (!e.is_regular_file()) continue;

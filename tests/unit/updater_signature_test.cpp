@@ -17,7 +17,6 @@ using testing::b64;
 using testing::ScopedUpdaterSettings;
 using testing::TestSigner;
 
-const std::string kVectors = std::string(NORVIX_SHARED_DIR) + "/testdata/ed25519/";
 const std::string kBase = "https://updates.example.test/norvix-dock/";
 
 std::string unhex(const std::string& hex) {
@@ -33,7 +32,7 @@ bool strict_accepts(const std::string& key, const std::string& message, const st
 }
 
 nlohmann::json load(const std::string& name) {
-  return nlohmann::json::parse(testing::read_file(kVectors + name));
+  return nlohmann::json::parse(testing::read_test_data("ed25519/" + name));
 }
 
 TEST(UpdaterStrictVerifier, Wycheproof) {

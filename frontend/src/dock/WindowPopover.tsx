@@ -13,14 +13,15 @@ export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow }: W
   const title = windowInfo ? windowInfo.title : `${appName} - Janela Ativa`;
   return (
     // The bottom padding bridges the gap to the icon, so the pointer can cross it without leaving.
+    // The opening animation runs on the card: on this box it would replace the centring shift.
     <div
-      className="absolute bottom-full left-1/2 z-10 w-[208px] -translate-x-1/2 pb-2 animate-menu-in"
+      className="absolute bottom-full left-1/2 z-10 w-[208px] -translate-x-1/2 pb-2"
       onClick={(e) => e.stopPropagation()}
     >
       <div
         role="dialog"
         aria-label={title}
-        className="rounded-2xl border border-white/10 bg-neutral-900/95 p-2.5 text-white shadow-[0_16px_36px_-12px_rgba(0,0,0,0.85)] backdrop-blur-xl"
+        className="rounded-2xl border border-white/10 bg-neutral-900/95 p-2.5 text-white shadow-[0_16px_36px_-12px_rgba(0,0,0,0.85)] backdrop-blur-xl animate-menu-in"
       >
         <div className="mb-2 flex items-center gap-2">
           <span className="min-w-0 flex-1 truncate text-[11px] font-semibold text-white/90" title={title}>

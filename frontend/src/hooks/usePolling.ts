@@ -6,6 +6,7 @@ import { useEffect, useRef } from 'react';
  * native side never piles calls up. A change of `key` (what is polled) restarts the cycle, and a
  * reply to a request from before the restart, or after unmount, is dropped instead of applied.
  * `onReply` sees only current replies; a rejected request is logged by the caller's request.
+ * With `immediate` false the first call waits one period (a countdown, a blink, a rotation).
  */
 export function usePolling<T>(
   request: () => Promise<T> | T,
@@ -13,6 +14,7 @@ export function usePolling<T>(
   periodMs: number,
   key: readonly unknown[] = [],
   enabled = true,
+  { immediate = true }: { immediate?: boolean } = {},
 ): void {
   // The latest callbacks, so that a re-render does not restart the period.
   const requestRef = useRef(request);
@@ -44,12 +46,12 @@ export function usePolling<T>(
         },
       );
     };
-    tick();
+    if (immediate) tick();
     const timer = window.setInterval(tick, periodMs);
     return () => {
       current = false;
       window.clearInterval(timer);
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [periodMs, enabled, ...key]);
+  }, [periodMs, enabled, immediate, ...key]);
 }

@@ -202,8 +202,16 @@ export const nativeApi = {
     console.log(`[Mock Close Window]: ${hwnd}`);
   },
 
+  /** Logs a refusal and passes it on: the switch must not show a state the system did not take. */
   async setAutostart(enable: boolean): Promise<void> {
-    await withFallback(() => call('set_autostart', { enable }).then(nothing), 'Falha ao definir autostart:', nothing);
+    if (isNativeShell) {
+      try {
+        await call('set_autostart', { enable });
+      } catch (err) {
+        console.error('Falha ao definir autostart:', err);
+        throw err;
+      }
+    }
     console.log(`[Autostart]: ${enable}`);
   },
 
@@ -237,10 +245,11 @@ export const nativeApi = {
     console.log(`[Media Command]: ${command}`);
   },
 
+  // Inside the shell a failure goes to the caller: the page cannot ask the service itself
+  // there, and sample contributions would pass for a refused user's own.
   getGitHubContributions(username?: string | null): Promise<GitHubContributionsPayload> {
-    return withFallback(
+    return direct(
       () => call<GitHubContributionsPayload>('get_github_contributions', { username }),
-      'Falha ao obter contribuições nativas do GitHub:',
       () => contributionsFromService(username),
     );
   },

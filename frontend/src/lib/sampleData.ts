@@ -12,7 +12,7 @@ import type {
   WindowInfo,
   Workspace,
 } from '../types';
-import { DEFAULT_GITHUB_USERNAME, REPOSITORY_PAGE_URL, UPDATE_PAGE_URL } from './settings';
+import { APP_VERSION, DEFAULT_GITHUB_USERNAME, REPOSITORY_PAGE_URL, UPDATE_PAGE_URL } from './settings';
 
 export function sampleWorkspaces(): Workspace[] {
   return [
@@ -132,8 +132,8 @@ export function sampleContributions(username?: string | null): GitHubContributio
 
 export function sampleUpdateInfo(): UpdateInfo {
   return {
-    current_version: '0.1.0',
-    latest_version: '0.1.0',
+    current_version: APP_VERSION,
+    latest_version: APP_VERSION,
     has_update: false,
     release_notes: 'Você está usando a versão mais recente.',
     page_url: UPDATE_PAGE_URL,

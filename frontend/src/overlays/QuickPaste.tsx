@@ -1,8 +1,364 @@
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { createPortal } from 'react-dom';
+import {
+  Check,
+  Clipboard,
+  Code,
+  CornerDownLeft,
+  FileText,
+  Image as ImageIcon,
+  Library,
+  Link,
+  Palette,
+  Search,
+  ShieldAlert,
+  Terminal,
+  Zap,
+} from 'lucide-react';
+import { useDismiss } from '../hooks/useDismiss';
+import { nativeApi } from '../lib/nativeApi';
+import { altDigit, clipForTypedShortcut, filterClips, wrapIndex } from '../lib/overlaySearch';
+import { DEFAULT_SHORTCUTS } from '../lib/settings';
+import { useClipboardStore } from '../stores/clipboardStore';
+import { useDockStore } from '../stores/dockStore';
+import type { ClipItem } from '../types';
+
 export interface QuickPasteProps {
   isOpen: boolean;
   onClose: () => void;
 }
 
-export function QuickPaste(_props: QuickPasteProps) {
-  return null;
+const FOCUS_DELAY_MS = 40;
+const CLOSE_DELAY_MS = 220;
+const MASK = '••••••••••••••••••••';
+const LIST_ID = 'quick-paste-list';
+const optionId = (index: number) => `quick-paste-option-${index}`;
+
+/** Quick paste: finds a clip and pastes it into the application in front. Renders nothing while closed. */
+export function QuickPaste({ isOpen, onClose }: QuickPasteProps) {
+  // Each opening mounts a fresh body: query, selection and timers start over.
+  if (!isOpen) return null;
+  return createPortal(<QuickPasteBody onClose={onClose} />, document.body);
+}
+
+function TypeMark({ clip }: { clip: ClipItem }) {
+  const cls = 'h-4 w-4 shrink-0';
+  if (clip.is_sensitive) return <ShieldAlert className={`${cls} text-rose-400`} aria-hidden />;
+  switch (clip.clip_type) {
+    case 'image':
+      return <ImageIcon className={`${cls} text-sky-300`} aria-hidden />;
+    case 'color':
+      return (
+        <span
+          className="h-4 w-4 shrink-0 rounded border border-white/20"
+          style={{ backgroundColor: clip.content }}
+          aria-hidden
+        />
+      );
+    case 'code':
+      return <Code className={`${cls} text-violet-300`} aria-hidden />;
+    case 'link':
+      return <Link className={`${cls} text-cyan-300`} aria-hidden />;
+    default:
+      return <FileText className={`${cls} text-white/60`} aria-hidden />;
+  }
+}
+
+const shownContent = (clip: ClipItem) => (clip.is_sensitive ? MASK : clip.content);
+const isMono = (clip: ClipItem) => clip.clip_type === 'code' || clip.clip_type === 'image';
+// Only pictures carried inside the library itself; the page loads nothing from elsewhere.
+const hasLocalPreview = (clip: ClipItem) => !!clip.image_preview && clip.image_preview.startsWith('data:image/');
+
+function QuickPasteBody({ onClose }: { onClose: () => void }) {
+  const clips = useClipboardStore((s) => s.clips);
+  const extractingId = useClipboardStore((s) => s.isExtractingOcrId);
+  const accelerator = useDockStore((s) => s.shortcuts?.quick_paste) || DEFAULT_SHORTCUTS.quick_paste;
+
+  const [query, setQuery] = useState('');
+  const [selected, setSelected] = useState(0);
+  const [pasted, setPasted] = useState(false);
+  const [pasting, setPasting] = useState(false);
+
+  const panelRef = useRef<HTMLDivElement>(null);
+  const inputRef = useRef<HTMLInputElement>(null);
+  const closeTimer = useRef<number | undefined>(undefined);
+  const inFlight = useRef(false);
+  const mounted = useRef(true);
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+
+  const list = useMemo(() => filterClips(clips, query), [clips, query]);
+  const preview: ClipItem | undefined = list[selected] ?? list[0];
+
+  useEffect(() => {
+    mounted.current = true;
+    const { loadLibrary, syncSystemClipboard } = useClipboardStore.getState();
+    void loadLibrary();
+    void syncSystemClipboard();
+    const focusTimer = window.setTimeout(() => inputRef.current?.focus(), FOCUS_DELAY_MS);
+    return () => {
+      // Closing, reopening and unmounting all pass here: no timer of this opening survives it.
+      mounted.current = false;
+      window.clearTimeout(focusTimer);
+      window.clearTimeout(closeTimer.current);
+    };
+  }, []);
+
+  useDismiss(panelRef, onClose);
+
+  const paste = async (text: string) => {
+    if (inFlight.current) return; // one paste at a time
+    inFlight.current = true;
+    setPasting(true);
+    try {
+      await nativeApi.pasteIntoActiveApp(text);
+    } catch (err) {
+      console.error('Falha ao colar no aplicativo ativo:', err);
+      if (mounted.current) {
+        setPasted(false);
+        setPasting(false);
+      }
+      inFlight.current = false;
+      return;
+    }
+    if (!mounted.current) {
+      inFlight.current = false;
+      return;
+    }
+    setPasted(true);
+    closeTimer.current = window.setTimeout(() => {
+      inFlight.current = false;
+      setPasted(false);
+      setPasting(false);
+      onCloseRef.current();
+    }, CLOSE_DELAY_MS);
+  };
+
+  // Latest values for the window's key listener, which is added once per opening.
+  const keyState = useRef({ list, selected, paste });
+  keyState.current = { list, selected, paste };
+
+  useEffect(() => {
+    const onKeyDown = (e: KeyboardEvent) => {
+      const { list: items, selected: index, paste: doPaste } = keyState.current;
+      if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+        e.preventDefault();
+        setSelected(wrapIndex(index, e.key === 'ArrowDown' ? 1 : -1, items.length));
+      } else if (e.key === 'Enter') {
+        e.preventDefault();
+        const clip = items[index];
+        if (clip) void doPaste(clip.content);
+      } else {
+        const d = altDigit(e);
+        if (d !== null && d >= 1 && d <= items.length) {
+          e.preventDefault();
+          void doPaste(items[d - 1].content);
+        }
+      }
+    };
+    window.addEventListener('keydown', onKeyDown);
+    return () => window.removeEventListener('keydown', onKeyDown);
+  }, []);
+
+  const onQueryChange = (text: string) => {
+    setQuery(text);
+    setSelected(0);
+    const clip = clipForTypedShortcut(clips, text);
+    if (clip) void paste(clip.content);
+  };
+
+  const openLibrary = () => {
+    onClose();
+    nativeApi.openClipboardLibraryWindow().catch(() => undefined);
+  };
+
+  return (
+    <div className="fixed inset-0 z-[90] flex items-center justify-center bg-black/50 p-4 backdrop-blur-sm">
+      <div
+        ref={panelRef}
+        role="dialog"
+        aria-label="Quick Paste"
+        className="flex w-full max-w-[672px] flex-col overflow-hidden rounded-[24px] border border-white/10 bg-neutral-950/95 text-white shadow-2xl"
+        onClick={(e) => e.stopPropagation()}
+      >
+        <div className="flex items-center gap-3 border-b border-white/10 px-4 py-3">
+          <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
+          <input
+            ref={inputRef}
+            type="text"
+            role="combobox"
+            aria-label="Buscar clips"
+            aria-expanded="true"
+            aria-controls={LIST_ID}
+            aria-autocomplete="list"
+            aria-activedescendant={list.length > 0 ? optionId(Math.min(selected, list.length - 1)) : undefined}
+            data-no-shortcut-expand="true"
+            placeholder="Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço..."
+            className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
+            value={query}
+            onChange={(e) => onQueryChange(e.target.value)}
+          />
+          <button
+            type="button"
+            title="Abrir janela completa da Biblioteca de Clipboard"
+            className="flex items-center gap-1 rounded-lg bg-white/10 px-2.5 py-1 text-xs font-medium text-white/80 hover:bg-white/20 focus-visible:outline focus-visible:outline-2 focus-visible:outline-amber-400"
+            onClick={openLibrary}
+          >
+            <Library className="h-3.5 w-3.5" aria-hidden />
+            Biblioteca
+          </button>
+          <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
+        </div>
+
+        <div className="grid h-[290px] grid-cols-12">
+          <ul id={LIST_ID} role="listbox" aria-label="Clips" className="col-span-7 overflow-y-auto border-r border-white/10 p-2">
+            {list.length === 0 ? (
+              <li className="flex h-full flex-col items-center justify-center gap-2 text-sm text-white/40">
+                <Clipboard className="h-8 w-8" aria-hidden />
+                Nenhum clip ou texto OCR encontrado
+              </li>
+            ) : (
+              list.map((clip, i) => {
+                const isSelected = i === selected;
+                return (
+                  <li
+                    key={clip.id}
+                    id={optionId(i)}
+                    role="option"
+                    aria-selected={isSelected}
+                    className={`flex cursor-pointer items-center gap-2 rounded-lg px-2.5 py-2 text-sm ${
+                      isSelected ? 'bg-amber-500/20 text-amber-50' : 'text-white/80 hover:bg-white/5'
+                    }`}
+                    onMouseEnter={() => setSelected(i)}
+                    onClick={() => void paste(clip.content)}
+                  >
+                    <TypeMark clip={clip} />
+                    {clip.shortcut && (
+                      <span className="shrink-0 rounded bg-amber-500 px-1.5 py-0.5 font-mono text-[10px] font-bold text-black">
+                        {clip.shortcut}
+                      </span>
+                    )}
+                    {clip.ocr_text && (
+                      <span className="shrink-0 rounded bg-emerald-500/20 px-1.5 py-0.5 text-[10px] font-semibold text-emerald-300">
+                        OCR
+                      </span>
+                    )}
+                    <span className={`min-w-0 flex-1 truncate ${isMono(clip) ? 'font-mono text-xs' : ''}`}>{shownContent(clip)}</span>
+                    <span className="shrink-0 text-[10px] text-white/40">
+                      {isSelected ? '↵ Colar' : i < 9 ? `Alt+${i + 1}` : null}
+                    </span>
+                  </li>
+                );
+              })
+            )}
+          </ul>
+
+          <div className="col-span-5 flex min-h-0 flex-col gap-2 overflow-y-auto p-3">
+            {!preview ? (
+              <div className="flex h-full items-center justify-center text-center text-sm text-white/40">
+                Selecione um item para inspecionar
+              </div>
+            ) : (
+              <Preview
+                clip={preview}
+                extracting={extractingId === preview.id}
+                pasted={pasted}
+                pasting={pasting}
+                onPaste={(text) => void paste(text)}
+              />
+            )}
+          </div>
+        </div>
+
+        <div className="flex items-center justify-between border-t border-white/10 px-4 py-2 text-[11px] text-white/50">
+          <span>
+            Atalho Global: <b className="text-white/80">{accelerator}</b> • Setas navegam • <b className="text-white/80">Enter</b> cola
+          </span>
+          <span className="flex items-center gap-1">
+            <Palette className="h-3.5 w-3.5" aria-hidden />
+            Digite ;atalho + espaço para expandir
+          </span>
+        </div>
+      </div>
+    </div>
+  );
+}
+
+interface PreviewProps {
+  clip: ClipItem;
+  extracting: boolean;
+  pasted: boolean;
+  pasting: boolean;
+  onPaste: (text: string) => void;
+}
+
+function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
+  const isImage = clip.clip_type === 'image';
+  const extract = () => {
+    useClipboardStore.getState().extractOcrForClip(clip.id).catch(() => undefined);
+  };
+  return (
+    <>
+      <div className="flex items-center justify-between text-[10px] text-white/50">
+        {clip.shortcut ? (
+          <span className="flex items-center gap-1 rounded bg-amber-500 px-1.5 py-0.5 font-mono font-bold text-black">
+            <Zap className="h-3 w-3" aria-hidden />
+            {clip.shortcut}
+          </span>
+        ) : (
+          <span className="font-semibold tracking-wide">{String(clip.clip_type).toUpperCase()}</span>
+        )}
+        <span>{clip.timestamp}</span>
+      </div>
+      {isImage && hasLocalPreview(clip) && (
+        <img src={clip.image_preview} alt="" className="h-24 w-full rounded-lg object-contain" />
+      )}
+      <div className="max-h-28 overflow-y-auto break-all rounded-lg bg-black/40 p-2 font-mono text-xs text-white/80">
+        {shownContent(clip)}
+      </div>
+      {clip.ocr_text ? (
+        <div className="rounded-lg border border-emerald-500/30 bg-emerald-500/10 p-2 text-xs text-emerald-100">
+          <div className="mb-1 flex items-center justify-between gap-2">
+            <span className="font-semibold">🔍 Texto Extraído (OCR)</span>
+            <button
+              type="button"
+              className="rounded bg-emerald-500/30 px-2 py-0.5 text-[10px] font-semibold hover:bg-emerald-500/50 focus-visible:outline focus-visible:outline-2 focus-visible:outline-emerald-300"
+              onClick={() => onPaste(clip.ocr_text!)}
+            >
+              Colar OCR
+            </button>
+          </div>
+          <div className="max-h-16 overflow-y-auto whitespace-pre-wrap break-words">{clip.ocr_text}</div>
+        </div>
+      ) : (
+        isImage && (
+          <button
+            type="button"
+            disabled={extracting}
+            className="rounded-lg bg-white/10 px-2 py-1.5 text-xs font-medium hover:bg-white/20 disabled:opacity-50 focus-visible:outline focus-visible:outline-2 focus-visible:outline-amber-400"
+            onClick={extract}
+          >
+            {extracting ? 'Extraindo texto via OCR...' : 'Extrair Texto da Imagem (OCR)'}
+          </button>
+        )
+      )}
+      <div className="mt-auto flex flex-col gap-1">
+        <button
+          type="button"
+          disabled={pasting && !pasted}
+          className="flex items-center justify-center gap-2 rounded-lg bg-amber-500 px-3 py-2 text-sm font-semibold text-black hover:bg-amber-400 disabled:opacity-70 focus-visible:outline focus-visible:outline-2 focus-visible:outline-white"
+          onClick={() => onPaste(clip.content)}
+        >
+          {pasted ? <Check className="h-4 w-4" aria-hidden /> : <CornerDownLeft className="h-4 w-4" aria-hidden />}
+          {pasted ? 'Colado com Sucesso!' : 'Colar no Aplicativo Ativo'}
+        </button>
+        {isImage && (
+          <span className="flex items-center gap-1 text-[10px] text-white/40">
+            <Terminal className="h-3 w-3" aria-hidden />
+            Compatível com Terminal WSL
+          </span>
+        )}
+      </div>
+    </>
+  );
 }

@@ -1,6 +1,7 @@
 // The page's copy of the clipboard library.
 import { createStore } from '../lib/createStore';
 import { nativeApi } from '../lib/nativeApi';
+import { writeTextWhenKnown } from '../lib/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../lib/clips';
 import type { ClipCollection, ClipItem, ClipType } from '../types';
 
@@ -51,6 +52,13 @@ function hasSyncableLength(text: string): boolean {
     if (++count > MAX_SYNC_CHARS) return false;
   }
   return true;
+}
+
+/** The clip with the patch's keys; a key given as undefined is taken off (no shortcut, no folder). */
+function mergeClip(clip: ClipItem, patch: Partial<ClipItem>): ClipItem {
+  const merged: Record<string, unknown> = { ...clip, ...patch };
+  for (const [key, value] of Object.entries(patch)) if (value === undefined) delete merged[key];
+  return merged as unknown as ClipItem;
 }
 
 export const useClipboardStore = createStore<ClipboardState>((set, get) => {
@@ -118,8 +126,13 @@ export const useClipboardStore = createStore<ClipboardState>((set, get) => {
     },
 
     captureImageFromClipboard: async () => {
-      const result = await nativeApi.saveClipboardImageForWsl();
-      await navigator.clipboard.writeText(result.wsl_path);
+      // Both start before the first wait, so the clipboard write still belongs to the click.
+      const capture = nativeApi.saveClipboardImageForWsl();
+      const written = writeTextWhenKnown(capture.then((r) => r.wsl_path));
+      // A failed capture fails the write too; the capture's error is the one the caller gets.
+      written.catch(() => undefined);
+      const result = await capture;
+      await written;
       const clip: ClipItem = {
         id: `clip-img-${Date.now()}`,
         content: result.wsl_path,
@@ -171,7 +184,7 @@ export const useClipboardStore = createStore<ClipboardState>((set, get) => {
     },
 
     updateClip: async (id, patch) => {
-      const clips = get().clips.map((c) => (c.id === id ? { ...c, ...patch } : c));
+      const clips = get().clips.map((c) => (c.id === id ? mergeClip(c, patch) : c));
       await commit({ clips: trimClipHistory(clips) });
     },
 

@@ -1,6 +1,7 @@
 // The page's main store: settings, workspaces, readings and update state.
 import { createStore } from '../lib/createStore';
 import { nativeApi } from '../lib/nativeApi';
+import { wholeMinutes } from '../lib/minutes';
 import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../lib/settings';
 import type {
   AppConfig,
@@ -43,6 +44,7 @@ export interface DockState {
   setBarPosition: (position: string) => void;
   setIconSize: (size: number) => void;
   toggleAutoHide: () => void;
+  /** Rejects with the native refusal; the switch and the record then stay as they were. */
   toggleAutostart: () => Promise<void>;
   setGithubUsername: (username: string) => void;
   setWeatherCity: (city: string) => void;
@@ -200,8 +202,11 @@ export const useDockStore = createStore<DockState>((set, get) => {
     },
 
     setIconSize: (size) => {
-      set({ iconSize: size });
-      save({ icon_size: size });
+      // A range control hands over text; the record holds a number.
+      const iconSize = Math.round(Number(size));
+      if (!Number.isFinite(iconSize) || iconSize < 0) return;
+      set({ iconSize });
+      save({ icon_size: iconSize });
     },
 
     toggleAutoHide: () => {
@@ -212,8 +217,9 @@ export const useDockStore = createStore<DockState>((set, get) => {
 
     toggleAutostart: async () => {
       const autostart = !get().autostart;
-      set({ autostart });
+      // A refusal leaves the switch and the saved record as they were; the caller shows why.
       await nativeApi.setAutostart(autostart);
+      set({ autostart });
       save({ autostart });
     },
 
@@ -228,8 +234,10 @@ export const useDockStore = createStore<DockState>((set, get) => {
     },
 
     setPomodoroMinutes: (minutes) => {
-      set({ pomodoroMinutes: minutes });
-      save({ pomodoro_minutes: minutes });
+      // The native save refuses anything but a whole count, and would then refuse every later save.
+      const pomodoroMinutes = wholeMinutes(minutes);
+      set({ pomodoroMinutes });
+      save({ pomodoro_minutes: pomodoroMinutes });
     },
 
     setShortcuts: (shortcuts) => {

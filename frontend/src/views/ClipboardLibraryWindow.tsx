@@ -1,5 +1,8 @@
 import { useEffect } from 'react';
+import { ClipboardLibrary } from '../library/ClipboardLibrary';
+import { nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
+import { isNativeShell } from '../lib/shell';
 import { useClipboardStore } from '../stores/clipboardStore';
 
 /** Root of the clipboard library window: reloads the library when shown or changed. */
@@ -13,5 +16,14 @@ export function ClipboardLibraryWindow() {
     });
   }, []);
 
-  return <div className="h-screen w-screen" data-view="clipboard-library" />;
+  const close = async () => {
+    if (isNativeShell) await nativeApi.closeClipboardLibraryWindow();
+    else window.close();
+  };
+
+  return (
+    <div className="h-screen w-screen" data-view="clipboard-library">
+      <ClipboardLibrary isStandaloneWindow onClose={() => void close().catch((err) => console.error('Falha ao fechar a biblioteca:', err))} />
+    </div>
+  );
 }

@@ -1,16 +1,31 @@
-import { useEffect } from 'react';
+import { useCallback, useEffect } from 'react';
+import { isNativeShell, nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
+import { SettingsPanel } from '../settings/SettingsPanel';
 import { useDockStore } from '../stores/dockStore';
 
-/** Root of the settings window: reloads the settings each time it is shown. */
+/**
+ * Root of the settings window: reloads the settings each time it is shown, and follows the
+ * dock's own saves (an application added or moved on the bar) so that the next save here
+ * does not undo them.
+ */
 export function SettingsWindow() {
   useEffect(() => {
-    const { fetchWorkspaces } = useDockStore.getState();
-    void fetchWorkspaces();
+    void useDockStore.getState().fetchWorkspaces();
     return subscribeNative({
       'settings-opened': () => void useDockStore.getState().fetchWorkspaces(),
+      'config-updated': () => void useDockStore.getState().fetchWorkspaces(useDockStore.getState().activeWorkspaceId),
     });
   }, []);
 
-  return <div className="h-screen w-screen" data-view="settings" />;
+  const onClose = useCallback(async () => {
+    if (isNativeShell) await nativeApi.closeSettingsWindow();
+    else window.close();
+  }, []);
+
+  return (
+    <div className="h-screen w-screen" data-view="settings">
+      <SettingsPanel isOpen onClose={() => void onClose()} isStandaloneWindow />
+    </div>
+  );
 }

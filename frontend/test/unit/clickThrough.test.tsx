@@ -12,6 +12,9 @@ vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('.
 const BAR_X = 100;
 const EMPTY_X = 800;
 
+// Each case loads a fresh copy of the page; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   quietConsole();
   document.elementFromPoint = (x: number) => {

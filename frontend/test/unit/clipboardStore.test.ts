@@ -162,6 +162,33 @@ describe('syncSystemClipboard', () => {
 describe('captureImageFromClipboard', () => {
   const capture = { windows_path: '/tmp/norvix-clips/clip-1.png', wsl_path: '/tmp/norvix-clips/clip-1.png', data_url: '', dimensions: '' };
 
+  // jsdom's Blob has no text().
+  const blobText = (blob: Blob) =>
+    new Promise<string>((resolve) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(String(reader.result));
+      reader.readAsText(blob);
+    });
+
+  /** An engine with ClipboardItem: records each write and what its text item came to. */
+  function stubItemClipboard() {
+    const { box, clipboard } = stubClipboard();
+    class FakeItem {
+      constructor(readonly items: Record<string, Promise<Blob>>) {}
+    }
+    vi.stubGlobal('ClipboardItem', FakeItem);
+    const written: string[] = [];
+    const items: FakeItem[] = [];
+    const write = vi.fn(async ([item]: FakeItem[]) => {
+      items.push(item);
+      box.text = await blobText(await item.items['text/plain']);
+      written.push(box.text);
+    });
+    Object.assign(clipboard, { write });
+    return { clipboard, write, written, items };
+  }
+  afterEach(() => vi.unstubAllGlobals());
+
   it('adds the image clip, puts its path on the clipboard and drops clips of the same path', async () => {
     const { clipboard } = stubClipboard();
     const { s, saves, ids } = await store({ save_clipboard_image_for_wsl: capture }, [
@@ -186,6 +213,20 @@ describe('captureImageFromClipboard', () => {
     expect(made).toMatchObject({ image_preview: 'data:image/png;base64,AA', dimensions: '2x3' });
   });
 
+  it('with ClipboardItem, starts the write before the capture answers and writes the path', async () => {
+    const { clipboard, write, written } = stubItemClipboard();
+    const gate = deferred<typeof capture>();
+    const { s, ids } = await store({ save_clipboard_image_for_wsl: () => gate.promise });
+    const run = s.getState().captureImageFromClipboard();
+    // Still inside the click: the write has begun although the capture has not answered.
+    expect(write).toHaveBeenCalledTimes(1);
+    gate.resolve(capture);
+    const made = await run;
+    expect(written).toEqual([capture.wsl_path]);
+    expect(clipboard.writeText).not.toHaveBeenCalled();
+    expect(ids()).toEqual([made.id]);
+  });
+
   it.each([
     ['the capture fails', { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' } }, false],
     ['the clipboard write fails', { save_clipboard_image_for_wsl: capture }, true],
@@ -194,6 +235,37 @@ describe('captureImageFromClipboard', () => {
     if (refuseWrite) clipboard.writeText.mockRejectedValueOnce(new Error('denied'));
     const { s, saves } = await store(answers, [clip('a')]);
     await expect(s.getState().captureImageFromClipboard()).rejects.toBeTruthy();
+    expect(s.getState().clips).toEqual([clip('a')]);
+    expect(saves()).toEqual([]);
+  });
+
+  it.each([
+    ['the capture fails', { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem' } }, false, 'Nenhuma imagem'],
+    ['the engine refuses the write', { save_clipboard_image_for_wsl: capture }, true, 'denied'],
+  ])('with ClipboardItem, passes the failure on and changes nothing when %s', async (_name, answers, refuseWrite, error) => {
+    const { write, items } = stubItemClipboard();
+    if (refuseWrite) write.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
+    const unhandled = vi.fn();
+    process.on('unhandledRejection', unhandled);
+    try {
+      const { s, saves } = await store(answers, [clip('a')]);
+      const failure = await s.getState().captureImageFromClipboard().catch((e: unknown) => e);
+      expect(failure instanceof DOMException ? failure.message : failure).toBe(error);
+      expect(s.getState().clips).toEqual([clip('a')]);
+      expect(saves()).toEqual([]);
+      await flush();
+      expect(unhandled).not.toHaveBeenCalled();
+      // WebKit would write a text or Blob reason as the item's data: only an Error reaches it.
+      if (!refuseWrite) await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);
+    } finally {
+      process.off('unhandledRejection', unhandled);
+    }
+  });
+
+  it('without any clipboard interface the capture fails and changes nothing', async () => {
+    removeClipboard();
+    const { s, saves } = await store({ save_clipboard_image_for_wsl: capture }, [clip('a')]);
+    await expect(s.getState().captureImageFromClipboard()).rejects.toThrow();
     expect(s.getState().clips).toEqual([clip('a')]);
     expect(saves()).toEqual([]);
   });
@@ -257,6 +329,13 @@ describe('editing the library', () => {
     await s.getState().removeClip('c');
     expect(ids()).toEqual(['b']);
     expect(saves()).toHaveLength(5);
+  });
+
+  it('updateClip takes off the keys its patch gives as undefined', async () => {
+    const { s, saves } = await store({}, [clip('a', { shortcut: ';a', collection_id: 'col1', ocr_text: 'n' })]);
+    await s.getState().updateClip('a', { shortcut: undefined, collection_id: undefined, ocr_text: '' });
+    expect(s.getState().clips[0]).toEqual(clip('a', { ocr_text: '' }));
+    expect(Object.keys(saves().at(-1)!.clips[0])).not.toContain('shortcut');
   });
 
   it('collections: added with a trimmed name; removing one takes it off its clips', async () => {

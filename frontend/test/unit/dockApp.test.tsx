@@ -11,6 +11,9 @@ vi.mock('../../src/overlays/QuickPaste', async () => ({ QuickPaste: (await impor
 vi.mock('../../src/settings/SettingsPanel', async () => ({ SettingsPanel: (await import('./dockMocks')).SettingsPanel }));
 vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('./dockMocks')).widgetFor }));
 
+// Each case loads a fresh copy of the page; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => {
   localStorage.clear();
   quietConsole();

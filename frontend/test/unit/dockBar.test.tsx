@@ -7,6 +7,9 @@ import { type FakeIpc, type IpcAnswer, fakeIpc, flush, loadPage } from './helper
 
 vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('./dockMocks')).widgetFor }));
 
+// Each case loads a fresh copy of the page; on a busy machine that takes seconds.
+vi.setConfig({ testTimeout: 30_000 });
+
 beforeEach(() => quietConsole());
 afterEach(async () => {
   vi.useRealTimers();

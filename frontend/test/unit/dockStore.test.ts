@@ -122,17 +122,53 @@ describe('saving the settings', () => {
     expect((await saves()).map((c) => c.shortcuts)).toEqual([custom, DEFAULT_SHORTCUTS]);
   });
 
-  it('toggleAutostart waits for the native switch before saving', async () => {
+  it('toggleAutostart waits for the native switch before showing it and saving', async () => {
     const gate = deferred<null>();
     const { ipc, useDockStore, saves } = await loaded({ set_autostart: () => gate.promise });
     const run = useDockStore.getState().toggleAutostart();
-    expect(useDockStore.getState().autostart).toBe(true);
     await flush();
+    expect(useDockStore.getState().autostart).toBe(false);
     expect(ipc.calls.find((c) => c.cmd === 'set_autostart')?.args).toEqual({ enable: true });
     expect((await saves())).toEqual([]);
     gate.resolve(null);
     await run;
+    expect(useDockStore.getState().autostart).toBe(true);
     expect((await saves())).toEqual([expect.objectContaining({ autostart: true })]);
+  });
+
+  it('a refused start at login keeps the switch, saves nothing and passes the message on', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    const { useDockStore, saves } = await loaded({ set_autostart: { reject: 'Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)' } });
+    await expect(useDockStore.getState().toggleAutostart()).rejects.toBe(
+      'Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)',
+    );
+    expect(useDockStore.getState().autostart).toBe(false);
+    expect((await saves())).toEqual([]);
+  });
+
+  it.each([
+    ['a whole number', 45, 45],
+    ['a long cycle typed by hand', 120, 120],
+    ['zero', 0, 25],
+    ['a fraction rounds', 24.6, 25],
+    ['a fraction rounding to 1', 0.5, 1],
+    ['a fraction rounding to 0', 0.4, 25],
+    ['a negative number', -5, 25],
+    ['not a number', Number.NaN, 25],
+    ['text', 'abc' as unknown as number, 25],
+    ['beyond the record', 2 ** 32, 25],
+  ])('setPomodoroMinutes stores whole minutes: %s', async (_label, given, stored) => {
+    const { useDockStore, saves } = await loaded();
+    useDockStore.getState().setPomodoroMinutes(given);
+    expect(useDockStore.getState().pomodoroMinutes).toBe(stored);
+    expect((await saves()).map((c) => c.pomodoro_minutes)).toEqual([stored]);
+  });
+
+  it('setIconSize always sends a number', async () => {
+    const { useDockStore, saves } = await loaded();
+    useDockStore.getState().setIconSize('36' as unknown as number);
+    expect(useDockStore.getState().iconSize).toBe(36);
+    expect((await saves()).map((c) => c.icon_size)).toEqual([36]);
   });
 
   it('saves go out in the order of the actions, each with the whole record of its moment', async () => {

@@ -46,6 +46,19 @@ describe('usePolling', () => {
     expect(seen).toEqual(['new']);
   });
 
+  it('without an immediate call the first one waits one period', async () => {
+    const request = vi.fn(async () => 'x');
+    function Ticker() {
+      usePolling(request, null, 1000, [], true, { immediate: false });
+      return null;
+    }
+    render(<Ticker />);
+    await act(() => vi.advanceTimersByTimeAsync(999));
+    expect(request).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(request).toHaveBeenCalledTimes(1);
+  });
+
   it('logs a failed request and keeps polling', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const request = vi.fn(async () => {

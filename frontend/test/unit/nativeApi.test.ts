@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as samples from '../../src/lib/sampleData';
-import { DEFAULT_GITHUB_USERNAME, UPDATE_PAGE_URL } from '../../src/lib/settings';
+import { APP_VERSION, DEFAULT_GITHUB_USERNAME, UPDATE_PAGE_URL } from '../../src/lib/settings';
 import { fakeIpc, loadPage, stubClipboard } from './helpers';
 
 type Env = {
@@ -19,7 +19,8 @@ interface Row {
   cmd: string;
   /** What the shell receives; commands without arguments get an empty object. */
   cmdArgs: Record<string, unknown>;
-  policy: 'C' | 'P';
+  /** C: caught and answered; P: passed on; L: logged and passed on. */
+  policy: 'C' | 'P' | 'L';
   /** Console error line on a caught failure (policy C); null: caught silently. */
   message?: string | null;
   /** Answer outside the shell, and after a caught failure. */
@@ -52,7 +53,7 @@ const METHODS: Row[] = [
   { method: 'registerAppBar', args: [7, 'bottom', 80], cmd: 'register_app_bar', cmdArgs: { hwnd: 7, position: 'bottom', height: 80 }, policy: 'C', message: 'Falha ao registrar AppBar:', outside: NOTHING, returnsNothing: true },
   { method: 'focusWindow', args: [101], cmd: 'focus_window', cmdArgs: { hwnd: 101 }, policy: 'C', message: 'Falha ao focar janela:', outside: check((r, env) => { expect(r).toBeUndefined(); expect(env.log).toHaveBeenLastCalledWith('[Mock Focus Window]: 101'); }), returnsNothing: true },
   { method: 'closeWindow', args: [102], cmd: 'close_window', cmdArgs: { hwnd: 102 }, policy: 'C', message: 'Falha ao fechar janela:', outside: check((r, env) => { expect(r).toBeUndefined(); expect(env.log).toHaveBeenLastCalledWith('[Mock Close Window]: 102'); }), returnsNothing: true },
-  { method: 'setAutostart', args: [true], cmd: 'set_autostart', cmdArgs: { enable: true }, policy: 'C', message: 'Falha ao definir autostart:', outside: check((r, env) => { expect(r).toBeUndefined(); expect(env.log).toHaveBeenLastCalledWith('[Autostart]: true'); }), returnsNothing: true },
+  { method: 'setAutostart', args: [true], cmd: 'set_autostart', cmdArgs: { enable: true }, policy: 'L', message: 'Falha ao definir autostart:', outside: check((r, env) => { expect(r).toBeUndefined(); expect(env.log).toHaveBeenLastCalledWith('[Autostart]: true'); }), returnsNothing: true },
   {
     method: 'selectFile', args: [], cmd: 'select_file', cmdArgs: {}, policy: 'C', message: 'Falha ao abrir seletor nativo:',
     outside: check((r, env) => {
@@ -71,8 +72,8 @@ const METHODS: Row[] = [
   { method: 'getCursorInWindow', args: [], cmd: 'get_cursor_in_window', cmdArgs: {}, policy: 'C', message: null, outside: null },
   { method: 'listMonitors', args: [], cmd: 'list_monitors', cmdArgs: {}, policy: 'C', message: 'Falha ao listar monitores:', outside: samples.sampleMonitors() },
   { method: 'positionDockWindow', args: ['top'], cmd: 'position_dock_window', cmdArgs: { position: 'top', monitorIndex: null }, policy: 'C', message: 'Falha ao posicionar janela do dock:', outside: NOTHING, returnsNothing: true },
-  { method: 'getGitHubContributions', args: ['ana'], cmd: 'get_github_contributions', cmdArgs: { username: 'ana' }, policy: 'C', message: 'Falha ao obter contribuições nativas do GitHub:', outside: samples.sampleContributions('ana') },
-  { method: 'checkForUpdates', args: [], cmd: 'check_for_updates', cmdArgs: {}, policy: 'P', outside: { current_version: '0.1.0', latest_version: '0.1.0', has_update: false, release_notes: 'Você está usando a versão mais recente.', page_url: UPDATE_PAGE_URL, auto_update_enabled: false } },
+  { method: 'getGitHubContributions', args: ['ana'], cmd: 'get_github_contributions', cmdArgs: { username: 'ana' }, policy: 'P', outside: samples.sampleContributions('ana') },
+  { method: 'checkForUpdates', args: [], cmd: 'check_for_updates', cmdArgs: {}, policy: 'P', outside: { current_version: APP_VERSION, latest_version: APP_VERSION, has_update: false, release_notes: 'Você está usando a versão mais recente.', page_url: UPDATE_PAGE_URL, auto_update_enabled: false } },
   { method: 'installUpdate', args: ['https://u/x.dmg'], cmd: 'install_update', cmdArgs: { downloadUrl: 'https://u/x.dmg' }, policy: 'P', outside: 'Simulação de atualização concluída' },
   { method: 'downloadUpdateSilent', args: ['https://u/x.dmg'], cmd: 'download_update_silent', cmdArgs: { downloadUrl: 'https://u/x.dmg' }, policy: 'P', outside: 'Simulação: download silencioso concluído' },
   { method: 'restartAndUpdate', args: [], cmd: 'restart_and_update', cmdArgs: {}, policy: 'P', outside: NOTHING, returnsNothing: true },
@@ -113,10 +114,11 @@ afterEach(() => {
 });
 
 describe('nativeApi: one method per command', () => {
-  it('covers 36 commands, 25 with a fallback and 11 passing failures on', () => {
+  it('covers 36 commands, 23 with a fallback, 12 passing failures on and 1 logging them too', () => {
     expect(new Set(METHODS.map((r) => r.cmd)).size).toBe(36);
-    expect(METHODS.filter((r) => r.policy === 'C')).toHaveLength(25);
-    expect(METHODS.filter((r) => r.policy === 'P')).toHaveLength(11);
+    expect(METHODS.filter((r) => r.policy === 'C')).toHaveLength(23);
+    expect(METHODS.filter((r) => r.policy === 'P')).toHaveLength(12);
+    expect(METHODS.filter((r) => r.policy === 'L')).toHaveLength(1);
   });
 
   it('has no method beyond the table', async () => {
@@ -151,6 +153,11 @@ describe('nativeApi: one method per command', () => {
       if (row.method === 'checkForUpdates') await expect(run).rejects.toThrow(new Error(failure));
       else await expect(run).rejects.toBe(failure);
       expect(console.error).not.toHaveBeenCalled();
+      return;
+    }
+    if (row.policy === 'L') {
+      await expect(run).rejects.toBe(failure);
+      expect(console.error).toHaveBeenCalledWith(row.message, failure);
       return;
     }
     const result = await run;

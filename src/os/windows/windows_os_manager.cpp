@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 
 #include "support/files.hpp"
@@ -156,6 +157,51 @@ std::string WindowsOSManager::autostart_plist(std::string_view executable_path) 
   return s;
 }
 
+namespace {
+
+// One argument of an Exec line: double-quoted, with the characters the quoting reserves
+// backslash-escaped and "%" doubled (field codes); then the escapes of every string value,
+// which the reader undoes first (so one backslash is written as four).
+std::string desktop_exec_argument(std::string_view arg) {
+  std::string quoted = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted += '\\';
+    if (c == '%') quoted += '%';
+    quoted += c;
+  }
+  quoted += '"';
+  std::string out;
+  for (char c : quoted) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string WindowsOSManager::autostart_desktop_entry(std::string_view executable_path) {
+  std::string s;
+  s += "[Desktop Entry]\n";
+  s += "Type=Application\n";
+  s += "Name=Norvix Dock\n";
+  s += "Exec=" + desktop_exec_argument(text::utf8_lossy(executable_path)) + "\n";
+  s += "Terminal=false\n";
+  s += "X-GNOME-Autostart-enabled=true\n";
+  return s;
+}
+
+fs::path WindowsOSManager::autostart_desktop_entry_path(const fs::path& home) {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  const fs::path config = (xdg && *xdg && fs::path(xdg).is_absolute()) ? fs::path(xdg) : home / ".config";
+  return config / "autostart" / (std::string(kLabel) + ".desktop");
+}
+
 Status WindowsOSManager::set_autostart(bool enable) const {
   const auto home = paths::home();
   if (!home) return err("Variável HOME não encontrada no macOS");
@@ -168,12 +214,19 @@ Status WindowsOSManager::set_autostart(bool enable) const {
     if (ec) return err("Erro ao obter executável: " + text::os_error(ec.value()));
     const auto written = files::write_atomic(file, autostart_plist(exe.native()), 0644);
     if (!written) return err("Falha ao gravar LaunchAgent no macOS: " + written.error());
+    // The desktop session of this platform starts what its autostart folder lists.
+    const fs::path entry = autostart_desktop_entry_path(*home);
+    fs::create_directories(entry.parent_path(), ec);  // a failure shows up when writing
+    const auto entry_written = files::write_atomic(entry, autostart_desktop_entry(exe.native()), 0644);
+    if (!entry_written) return err("Falha ao gravar LaunchAgent no macOS: " + entry_written.error());
     return {};
   }
 
   // A file that is already gone is what was asked for; any other failure must not pass as success.
-  if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
-    return err("Falha ao remover LaunchAgent no macOS: " + text::os_error(errno));
+  for (const fs::path& gone : {file, autostart_desktop_entry_path(*home)}) {
+    if (::unlink(gone.c_str()) != 0 && errno != ENOENT) {
+      return err("Falha ao remover LaunchAgent no macOS: " + text::os_error(errno));
+    }
   }
   return {};
 }

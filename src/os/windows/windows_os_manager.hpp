@@ -25,7 +25,7 @@ class WindowsOSManager : public OSManager {
   Status close_window(int64_t pid) const;
   // The file the user chose, or nothing when the chooser was cancelled.
   Result<std::optional<std::string>> select_file() const;
-  // Writes or removes the start-at-login property list.
+  // Writes or removes the start-at-login property list, then the desktop's autostart entry.
   Status set_autostart(bool enable) const;
 
   // The app-bar commands only leave a record on this platform.
@@ -39,6 +39,11 @@ class WindowsOSManager : public OSManager {
   static std::string autostart_plist(std::string_view executable_path);
   // ~/Library/LaunchAgents/com.norvix.dock.plist for the given home folder.
   static std::filesystem::path autostart_plist_path(const std::filesystem::path& home);
+  // The desktop's autostart entry (a Desktop Entry file) starting this executable path.
+  static std::string autostart_desktop_entry(std::string_view executable_path);
+  // $XDG_CONFIG_HOME/autostart/com.norvix.dock.desktop, with ~/.config when the variable is unset,
+  // empty or relative.
+  static std::filesystem::path autostart_desktop_entry_path(const std::filesystem::path& home);
 };
 
 }  // namespace norvix

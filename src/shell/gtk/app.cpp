@@ -168,6 +168,7 @@ Status ShellApp::init() {
     const char* display = std::getenv("DISPLAY");
     return err(std::string("cannot open the display ") + (display ? display : "(DISPLAY is not set)"));
   }
+  x11_track_focus();
   icon_ = pixbuf_from_rgba(description_.default_icon_rgba, description_.default_icon_width,
                            description_.default_icon_height);
   if (icon_ != nullptr) gtk_window_set_default_icon(icon_);
@@ -349,8 +350,13 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
     responder->reject("malformed command message");
     return;
   }
-  json::Value args = message.contains("args") ? message["args"] : json::Value::object();
-  if (args.is_null()) args = json::Value::object();
+  // Moved, not copied: the copy recurses once per level of nesting, so the depth is bounded first.
+  json::Value args = json::Value::object();
+  if (auto given = message.find("args"); given != message.end() && !given->is_null()) args = std::move(*given);
+  if (auto nesting = json::check_nesting(args); !nesting) {
+    responder->reject(nesting.error());
+    return;
+  }
 
   if (command.starts_with("plugin:")) {
     builtin_command(window, command, args, responder);
@@ -514,6 +520,11 @@ void ShellApp::deliver(std::string label, std::string event, const json::Value& 
   } else {
     post_to_ui(std::move(send));
   }
+}
+
+Status ShellApp::restore_previous_focus() {
+  run_on_ui([] { (void)x11_restore_previous_focus(); });
+  return {};
 }
 
 void ShellApp::exit(int code) {

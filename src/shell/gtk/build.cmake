@@ -1,5 +1,5 @@
 # The GTK 3 + WebKitGTK backend and the executable build/bin/norvix-dock.
-if(NOT NORVIX_BUILD_GUI)
+if(NOT NORVIX_BUILD_GUI OR NORVIX_CORE_ONLY)
   return()
 endif()
 pkg_check_modules(NORVIX_GTK IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 ayatana-appindicator3-0.1 x11 xi)
@@ -16,6 +16,9 @@ target_compile_options(norvix_gtk PRIVATE -Wno-cast-function-type)
 
 add_executable(norvix-dock ${PROJECT_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(norvix-dock PRIVATE norvix_gtk)
+if(TARGET norvix_frontend_required)
+  add_dependencies(norvix-dock norvix_frontend_required)
+endif()
 
 # A small X client for the end-to-end test: reads a window's input shape and sends close requests.
 if(NORVIX_BUILD_TESTS)

@@ -61,6 +61,12 @@ class PointerWatcher {
   double y_ = -1;
 };
 
+// The window outside ours that had the keyboard focus last, followed from the window manager's
+// active window (or, with no window manager, the X input focus) from start-up on. UI thread only.
+void x11_track_focus();
+// Gives the focus back to it while one of our windows holds the focus; false when nothing was done.
+bool x11_restore_previous_focus();
+
 // A display as the shell reports it, in physical pixels.
 Monitor monitor_from(GdkMonitor* monitor);
 
@@ -129,6 +135,7 @@ class ShellApp final : public App {
   Result<std::optional<Monitor>> primary_monitor() override;
   Result<PointerPosition> cursor_position() override;
   Status emit(std::string_view event, const json::Value& payload) override;
+  Status restore_previous_focus() override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;

@@ -47,6 +47,18 @@ void open_in_browser(const char* uri) {
   }
 }
 
+// A web address the user asked for, by following a link or by a new-window request from a click
+// or a key press, opens in the browser; anything else is only logged.
+void leave_application(WebKitNavigationAction* action, const char* uri) {
+  const bool by_user = webkit_navigation_action_is_user_gesture(action) ||
+                       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (by_user && is_web_link(uri)) {
+    open_in_browser(uri);
+  } else if (!is_our_page(uri)) {
+    log::warn(kTarget, std::string("Navegação recusada: ") + (uri ? uri : ""));
+  }
+}
+
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
@@ -56,19 +68,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     webkit_policy_decision_use(decision);
     return TRUE;
   }
-  // Leaving the application: never in a dock window; a link the user followed opens in the browser.
-  const bool by_user = webkit_navigation_action_is_user_gesture(action) ||
-                       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (by_user && is_web_link(uri)) {
-    open_in_browser(uri);
-  } else if (!is_our_page(uri)) {
-    log::warn(kTarget, std::string("Navegação recusada: ") + (uri ? uri : ""));
-  }
+  // Leaving the application: never in a dock window.
+  leave_application(action, uri);
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+// window.open: the shell makes no new windows for a page; a web address goes to the browser.
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+  leave_application(action, webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)));
+  return nullptr;
+}
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult* hit, gpointer) {
   // The page draws its own menus; text fields keep the usual editing menu.

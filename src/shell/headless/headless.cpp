@@ -371,6 +371,17 @@ Status HeadlessApp::emit(std::string_view event, const json::Value& payload) {
   return {};
 }
 
+Status HeadlessApp::restore_previous_focus() {
+  std::lock_guard lock(mutex_);
+  ++focus_restores_;
+  return {};
+}
+
+size_t HeadlessApp::focus_restores() const {
+  std::lock_guard lock(mutex_);
+  return focus_restores_;
+}
+
 Status HeadlessApp::emit_to(std::string_view label, std::string_view event, const json::Value& payload) {
   std::lock_guard lock(mutex_);
   if (auto s = check("emit"); !s) return s;

@@ -73,6 +73,7 @@ class HeadlessApp final : public App {
   Result<std::optional<Monitor>> primary_monitor() override;
   Result<PointerPosition> cursor_position() override;
   Status emit(std::string_view event, const json::Value& payload) override;
+  Status restore_previous_focus() override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;
@@ -100,6 +101,8 @@ class HeadlessApp final : public App {
   std::vector<EmittedEvent> take_events();
   // Runs every pointer check once, in the order they were started.
   void pointer_may_have_moved();
+  // How often the focus was given back to the window before ours.
+  size_t focus_restores() const;
   // Runs posted UI tasks until no spawned task is left and nothing is queued.
   void wait_idle();
   // {LABEL: {"exists","visible","minimized","focused","x","y","width","height","ignore_cursor",
@@ -126,6 +129,7 @@ class HeadlessApp final : public App {
   std::function<void(const std::string&)> tray_handler_;
   std::function<void(App&, Window&, WindowEvent&)> window_event_handler_;
   std::optional<int> exit_code_;
+  size_t focus_restores_ = 0;
 };
 
 }  // namespace norvix::shell::headless

@@ -2,39 +2,44 @@
 import assert from 'node:assert/strict';
 import { waitUntil } from '../rig/harness.mjs';
 
-async function ready(ctx, cmd) {
-  await ctx.waitForCalls(cmd);
+async function ready(ctx, cmds) {
+  for (const cmd of [cmds].flat()) await ctx.waitForCalls(cmd);
   await ctx.page.waitForSelector('[data-view]', { state: 'attached' });
 }
 
 /** Emits `event` once subscribed, then checks which commands it caused. */
-async function emitAndExpect(ctx, event, expected) {
-  await waitUntil(() => ctx.liveListeners().includes(event), 5000, () => `listener for ${event}`);
+async function emitAndExpect(ctx, event, expected, handlers = 1) {
+  await waitUntil(() => ctx.liveListeners().filter((e) => e === event).length === handlers, 5000, () => `listener for ${event}`);
   const before = ctx.rec.calls.length;
-  assert.equal(await ctx.emit(event, { ignored: true }), 1, `one handler for ${event}`);
+  assert.equal(await ctx.emit(event, { ignored: true }), handlers, `handlers for ${event}`);
   if (expected.length) await waitUntil(() => ctx.rec.calls.length >= before + expected.length, 5000, () => expected.join(', '));
   await ctx.page.waitForTimeout(100);
-  assert.deepEqual(ctx.commands().slice(before), expected, `commands after ${event}`);
+  // Handlers of one event run in no promised order; each one's calls keep theirs.
+  const seen = ctx.commands().slice(before);
+  assert.deepEqual(handlers === 1 ? seen : [...seen].sort(), handlers === 1 ? expected : [...expected].sort(), `commands after ${event}`);
 }
 
-// [window label, event, commands the reload makes]
+// [window label, event, commands the reload makes, handlers]
 const RELOADS = [
   ['main', 'config-updated', ['load_config', 'get_workspaces']],
   ['main', 'clipboard-library-updated', ['load_clipboard_library']],
   ['main', 'settings-opened', []],
-  ['settings', 'settings-opened', ['load_config', 'get_workspaces']],
-  ['settings', 'config-updated', []],
+  // The window reloads the store; its panel reads the displays again.
+  ['settings', 'settings-opened', ['load_config', 'get_workspaces', 'list_monitors'], 2],
+  // The dock's saves (an application added on the bar) must not be undone by the next save here.
+  ['settings', 'config-updated', ['load_config', 'get_workspaces']],
+  ['settings', 'clipboard-library-updated', []],
   ['clipboard-library', 'clipboard-library-opened', ['load_clipboard_library']],
   ['clipboard-library', 'clipboard-library-updated', ['load_clipboard_library']],
   ['clipboard-library', 'config-updated', []],
 ];
 
-const FIRST_LOAD = { main: 'load_clipboard_library', settings: 'get_workspaces', 'clipboard-library': 'load_clipboard_library' };
+const FIRST_LOAD = { main: 'load_clipboard_library', settings: ['get_workspaces', 'list_monitors'], 'clipboard-library': 'load_clipboard_library' };
 
 // The events each root subscribes to, and nothing else.
 const SUBSCRIPTIONS = {
   main: ['clipboard-library-updated', 'config-updated', 'cursor-moved', 'global-hotkey'],
-  settings: ['settings-opened'],
+  settings: ['config-updated', 'settings-opened', 'settings-opened'],
   'clipboard-library': ['clipboard-library-opened', 'clipboard-library-updated'],
 };
 
@@ -50,7 +55,7 @@ export const cases = [
     },
   })),
 
-  ...RELOADS.map(([label, event, expected]) => ({
+  ...RELOADS.map(([label, event, expected, handlers = 1]) => ({
     name: `window ${label}: ${event} ${expected.length ? `reloads with ${expected.join(' + ')}` : 'reloads nothing'}`,
     open: { label },
     async run(ctx) {
@@ -64,7 +69,7 @@ export const cases = [
         assert.equal(ctx.rec.calls.length, before);
         return;
       }
-      await emitAndExpect(ctx, event, expected);
+      await emitAndExpect(ctx, event, expected, handlers);
     },
   })),
 

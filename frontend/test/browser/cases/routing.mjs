@@ -6,7 +6,8 @@ const BRIDGE_CHUNK = /\/assets\/(core|event)-[^/]+\.js$/;
 const DOCK_EXTRA = ['list_open_windows', 'check_for_updates', 'get_cursor_in_window', 'set_ignore_cursor_events'];
 const LOAD = {
   main: ['load_config', 'get_workspaces', 'load_clipboard_library'],
-  settings: ['load_config', 'get_workspaces'],
+  // The settings panel also reads the displays for its picker.
+  settings: ['load_config', 'get_workspaces', 'list_monitors'],
   'clipboard-library': ['load_clipboard_library'],
 };
 

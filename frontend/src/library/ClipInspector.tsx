@@ -1,0 +1,276 @@
+import { Check, Copy, FileText, Image, ScanText, Terminal, Zap } from 'lucide-react';
+import { useEffect, useRef, useState } from 'react';
+import { nativeApi } from '../lib/nativeApi';
+import { normalizeShortcut } from '../lib/snippets';
+import { useClipboardStore } from '../stores/clipboardStore';
+import type { ClipCollection, ClipItem } from '../types';
+import { button, field, label } from './styles';
+
+/** Writes text to the clipboard without waiting; a refused write is ignored. */
+function writeClipboardText(text: string): void {
+  try {
+    void navigator.clipboard?.writeText(text).catch(() => {});
+  } catch {
+    // No clipboard interface on this page.
+  }
+}
+
+interface Stored {
+  id: string | null;
+  content: string;
+  shortcut: string;
+  note: string;
+}
+
+const storedOf = (clip: ClipItem | null): Stored => ({
+  id: clip?.id ?? null,
+  content: clip?.content ?? '',
+  shortcut: clip?.shortcut ?? '',
+  note: clip?.ocr_text ?? '',
+});
+
+/**
+ * The three editors of the selected clip. They are loaded when another clip is selected; when
+ * the same clip changes in the store (a save here, a reload from another window) an editor takes
+ * the new value only if it held no unsaved text, so saving one field never wipes another.
+ */
+function useEditors(clip: ClipItem | null) {
+  const [content, setContent] = useState(clip?.content ?? '');
+  const [shortcut, setShortcut] = useState(clip?.shortcut ?? '');
+  const [note, setNote] = useState(clip?.ocr_text ?? '');
+  const loaded = useRef<Stored>(storedOf(clip));
+  const next = storedOf(clip);
+
+  useEffect(() => {
+    const prev = loaded.current;
+    loaded.current = next;
+    const other = prev.id !== next.id;
+    const follow = (before: string, after: string) => (current: string) => (other || current === before ? after : current);
+    setContent(follow(prev.content, next.content));
+    setShortcut(follow(prev.shortcut, next.shortcut));
+    setNote(follow(prev.note, next.note));
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [next.id, next.content, next.shortcut, next.note]);
+
+  return { content, setContent, shortcut, setShortcut, note, setNote };
+}
+
+export interface ClipInspectorProps {
+  clip: ClipItem | null;
+  collections: ClipCollection[];
+  onToast: (message: string) => void;
+}
+
+export function ClipInspector({ clip, collections, onToast }: ClipInspectorProps) {
+  const editors = useEditors(clip);
+  const extractingId = useClipboardStore((s) => s.isExtractingOcrId);
+  const selectedId = useRef<string | null>(null);
+  selectedId.current = clip?.id ?? null;
+
+  if (!clip) {
+    return (
+      <aside aria-label="Inspeção do Clip" className="flex items-center justify-center p-6 text-center text-sm text-white/40">
+        Selecione um item na timeline para inspecionar
+      </aside>
+    );
+  }
+
+  const store = useClipboardStore.getState();
+  const isImage = clip.clip_type === 'image';
+  const extracting = extractingId === clip.id;
+
+  const saveShortcut = () => {
+    const shortcut = normalizeShortcut(editors.shortcut);
+    void store.updateClip(clip.id, { shortcut: shortcut || undefined });
+    editors.setShortcut(shortcut);
+    onToast(shortcut ? `Atalho ${shortcut} salvo!` : 'Atalho removido');
+  };
+
+  const saveContent = () => {
+    if (editors.content !== clip.content) void store.updateClip(clip.id, { content: editors.content });
+  };
+
+  const extractOcr = async () => {
+    const id = clip.id;
+    try {
+      const text = await store.extractOcrForClip(id);
+      if (selectedId.current === id) editors.setNote(text);
+      onToast('Texto extraído da imagem via OCR!');
+    } catch {
+      onToast('Falha ao extrair OCR desta imagem.');
+    }
+  };
+
+  const copyImage = async () => {
+    if (!clip.windows_path) return;
+    try {
+      await nativeApi.copyImageFileToClipboard(clip.windows_path);
+      onToast('Imagem em pixels copiada para o Ctrl+V!');
+    } catch (err) {
+      console.error('Falha ao copiar imagem:', err);
+    }
+  };
+
+  const paste = async () => {
+    try {
+      await nativeApi.pasteIntoActiveApp(clip.content);
+      onToast('Enviado para colagem!');
+    } catch (err) {
+      console.error('Falha ao colar no aplicativo:', err);
+    }
+  };
+
+  const copy = (text: string, message: string) => {
+    writeClipboardText(text);
+    onToast(message);
+  };
+
+  return (
+    <aside aria-label="Inspeção do Clip" className="flex min-h-0 flex-col gap-4 overflow-y-auto p-4">
+      <div className="flex items-center gap-2">
+        <h2 className="flex flex-1 items-center gap-1.5 text-sm font-bold text-white">
+          <FileText size={15} aria-hidden />
+          Inspeção do Clip
+        </h2>
+        <select
+          aria-label="Coleção"
+          value={clip.collection_id ?? ''}
+          onChange={(e) => void store.updateClip(clip.id, { collection_id: e.target.value || undefined })}
+          className={`${field} w-auto py-1 text-xs`}
+        >
+          <option value="">Sem pasta</option>
+          {collections.map((col) => (
+            <option key={col.id} value={col.id}>{`📁 ${col.name}`}</option>
+          ))}
+        </select>
+      </div>
+
+      <div className="space-y-1.5">
+        <label htmlFor="lib-shortcut" className={label}>
+          <Zap size={13} className="text-amber-400" aria-hidden />
+          Inline Shortcut (ex: ;welcome, ;wsl):
+        </label>
+        <div className="flex gap-2">
+          <input
+            id="lib-shortcut"
+            type="text"
+            value={editors.shortcut}
+            onChange={(e) => editors.setShortcut(e.target.value)}
+            data-no-shortcut-expand="true"
+            placeholder=";meuatalho"
+            className={`${field} font-mono`}
+          />
+          <button type="button" onClick={saveShortcut} className={`${button} bg-amber-500 text-black hover:bg-amber-400`}>
+            Salvar
+          </button>
+        </div>
+      </div>
+
+      <div className="space-y-1.5">
+        <div className="flex items-center justify-between">
+          <label htmlFor="lib-content" className={label}>
+            Conteúdo do Clip:
+          </label>
+          <button
+            type="button"
+            onClick={() => copy(editors.content || clip.content, 'Conteúdo copiado para o Ctrl+V!')}
+            className={`${button} px-2 py-1 text-white/70 hover:bg-white/10`}
+          >
+            <Copy size={12} aria-hidden />
+            Copiar
+          </button>
+        </div>
+        <textarea
+          id="lib-content"
+          rows={4}
+          value={editors.content}
+          onChange={(e) => editors.setContent(e.target.value)}
+          onBlur={saveContent}
+          className={`${field} resize-none font-mono text-xs`}
+        />
+      </div>
+
+      <div className="space-y-1.5">
+        <div className="flex items-center justify-between">
+          <label htmlFor="lib-note" className={label}>
+            <ScanText size={13} aria-hidden />
+            Texto Reconhecido na Imagem (OCR):
+          </label>
+          {isImage && (
+            <button
+              type="button"
+              onClick={() => void extractOcr()}
+              disabled={extracting}
+              className={`${button} px-2 py-1 bg-cyan-500/20 text-cyan-200 hover:bg-cyan-500/30`}
+            >
+              {extracting ? 'Extraindo...' : '🔍 Extrair Texto (OCR)'}
+            </button>
+          )}
+        </div>
+        <textarea
+          id="lib-note"
+          rows={4}
+          value={editors.note}
+          onChange={(e) => editors.setNote(e.target.value)}
+          placeholder={
+            isImage
+              ? 'Clique em "Extrair Texto (OCR)" para ler qualquer texto dentro deste print...'
+              : 'Notas ou texto complementar para busca...'
+          }
+          className={`${field} resize-none text-xs`}
+        />
+        <div className="flex justify-end gap-2">
+          {editors.note !== '' && (
+            <button type="button" onClick={() => copy(editors.note, 'Texto do OCR copiado!')} className={`${button} text-white/70 hover:bg-white/10`}>
+              Copiar Texto OCR
+            </button>
+          )}
+          <button
+            type="button"
+            onClick={() => {
+              void store.updateClip(clip.id, { ocr_text: editors.note });
+              onToast('Texto do OCR atualizado!');
+            }}
+            className={`${button} bg-white/10 text-white hover:bg-white/20`}
+          >
+            Salvar Nota/OCR
+          </button>
+        </div>
+      </div>
+
+      <div className="mt-auto grid grid-cols-2 gap-2">
+        {isImage ? (
+          <>
+            <button
+              type="button"
+              onClick={() => copy(clip.wsl_path || clip.content, 'Caminho Linux (/mnt/c/...) copiado para o WSL!')}
+              className={`${button} bg-white/10 py-2 text-white hover:bg-white/20`}
+            >
+              <Terminal size={14} aria-hidden />
+              Copiar p/ WSL
+            </button>
+            <button type="button" onClick={() => void copyImage()} className={`${button} bg-amber-500 py-2 text-black hover:bg-amber-400`}>
+              <Image size={14} aria-hidden />
+              Copiar Imagem
+            </button>
+          </>
+        ) : (
+          <>
+            <button
+              type="button"
+              onClick={() => copy(clip.content, 'Copiado para a área de transferência!')}
+              className={`${button} bg-white/10 py-2 text-white hover:bg-white/20`}
+            >
+              <Copy size={14} aria-hidden />
+              Copiar Clip
+            </button>
+            <button type="button" onClick={() => void paste()} className={`${button} bg-amber-500 py-2 text-black hover:bg-amber-400`}>
+              <Check size={14} aria-hidden />
+              Colar no App
+            </button>
+          </>
+        )}
+      </div>
+    </aside>
+  );
+}

@@ -1,0 +1,101 @@
+import { useEffect, useState } from 'react';
+import { selectedClip, visibleClips } from '../lib/libraryViews';
+import { useClipboardStore } from '../stores/clipboardStore';
+import { ClipInspector } from './ClipInspector';
+import { LibraryHeader } from './LibraryHeader';
+import { LibraryRail } from './LibraryRail';
+import { LibraryTimeline } from './LibraryTimeline';
+import { LibraryToast, useToast } from './LibraryToast';
+import { type NewSnippet, SnippetModal } from './SnippetModal';
+
+export interface ClipboardLibraryProps {
+  isStandaloneWindow?: boolean;
+  onClose?: () => void;
+}
+
+/** The clipboard library window's page: rail of views, timeline of clips, inspector. */
+export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: ClipboardLibraryProps) {
+  const clips = useClipboardStore((s) => s.clips);
+  const collections = useClipboardStore((s) => s.collections);
+  const [view, setView] = useState('all');
+  const [search, setSearch] = useState('');
+  // Kept while the clip is hidden by the view or the search, so it comes back when shown again.
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [snippetOpen, setSnippetOpen] = useState(false);
+  const [toast, showToast] = useToast();
+
+  useEffect(() => {
+    void useClipboardStore.getState().loadLibrary();
+  }, []);
+
+  const shown = visibleClips(clips, view, search);
+  const selected = selectedClip(shown, selectedId);
+  const store = useClipboardStore.getState;
+
+  const capture = async () => {
+    try {
+      const clip = await store().captureImageFromClipboard();
+      setSelectedId(clip.id);
+      setView('image');
+      showToast('Print capturado e adicionado à biblioteca!');
+    } catch {
+      showToast('Nenhuma imagem encontrada no Ctrl+V do Windows');
+    }
+  };
+
+  const saveSnippet = (snippet: NewSnippet) => {
+    void store().addCustomClip({ ...snippet, pinned: true });
+    setSnippetOpen(false);
+    showToast('Novo snippet / atalho adicionado!');
+  };
+
+  return (
+    <div className="flex h-screen w-screen select-none flex-col overflow-hidden bg-zinc-950 text-white">
+      <LibraryHeader
+        isStandaloneWindow={isStandaloneWindow}
+        onCapture={() => void capture()}
+        onNewSnippet={() => setSnippetOpen(true)}
+        onClose={onClose}
+      />
+      <main className="grid min-h-0 flex-1 grid-cols-12">
+        <div className="col-span-3 flex min-h-0 flex-col">
+          <LibraryRail
+            clips={clips}
+            collections={collections}
+            view={view}
+            onView={setView}
+            onAddCollection={(name, color) => {
+              void store().addCollection(name, color);
+              showToast('Nova coleção criada!');
+            }}
+            onRemoveCollection={(id) => void store().removeCollection(id)}
+            onClearUnpinned={() => {
+              void store().clearUnpinnedClips();
+              showToast('Itens não fixados foram limpos!');
+            }}
+            onToast={showToast}
+          />
+        </div>
+        <div className="col-span-5 flex min-h-0 flex-col">
+          <LibraryTimeline
+            clips={shown}
+            selectedId={selected?.id ?? null}
+            search={search}
+            onSearch={setSearch}
+            onSelect={setSelectedId}
+            onTogglePin={(id) => void store().togglePinClip(id)}
+            onRemove={(id) => {
+              void store().removeClip(id);
+              showToast('Item removido da biblioteca');
+            }}
+          />
+        </div>
+        <div className="col-span-4 flex min-h-0 flex-col">
+          <ClipInspector clip={selected} collections={collections} onToast={showToast} />
+        </div>
+      </main>
+      <SnippetModal open={snippetOpen} collections={collections} onClose={() => setSnippetOpen(false)} onSave={saveSnippet} />
+      <LibraryToast message={toast} />
+    </div>
+  );
+}

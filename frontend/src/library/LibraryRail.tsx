@@ -1,0 +1,138 @@
+import { CodeXml, Image, Layers, Link2, type LucideIcon, Palette, Pin, Sparkles, Trash2, X, Zap } from 'lucide-react';
+import { useState } from 'react';
+import { BUILT_IN_VIEWS, type BuiltInViewId, countInView } from '../lib/libraryViews';
+import { expandShortcut } from '../lib/snippets';
+import type { ClipCollection, ClipItem } from '../types';
+import { CollectionForm } from './CollectionForm';
+import { button, field, focusRing, iconButton, label } from './styles';
+
+const VIEW_ICONS: Record<BuiltInViewId, LucideIcon> = {
+  all: Layers,
+  image: Image,
+  shortcuts: Zap,
+  pinned: Pin,
+  code: CodeXml,
+  link: Link2,
+  color: Palette,
+};
+
+const rowClass = (current: boolean) =>
+  `flex w-full items-center gap-2 rounded-lg px-2.5 py-1.5 text-left text-sm transition-colors ${focusRing} ${
+    current ? 'bg-amber-500/20 text-amber-300' : 'text-white/70 hover:bg-white/5 hover:text-white'
+  }`;
+
+export interface LibraryRailProps {
+  clips: ClipItem[];
+  collections: ClipCollection[];
+  view: string;
+  onView: (view: string) => void;
+  onAddCollection: (name: string, color: string) => void;
+  onRemoveCollection: (id: string) => void;
+  onClearUnpinned: () => void;
+  onToast: (message: string) => void;
+}
+
+export function LibraryRail(props: LibraryRailProps) {
+  const { clips, collections, view, onView } = props;
+  const [formOpen, setFormOpen] = useState(false);
+
+  return (
+    <nav aria-label="Visualizações" className="flex min-h-0 flex-col gap-4 overflow-y-auto border-r border-white/10 p-3">
+      <ul className="space-y-0.5">
+        {BUILT_IN_VIEWS.map(({ id, label: text }) => {
+          const Icon = VIEW_ICONS[id];
+          return (
+            <li key={id}>
+              <button type="button" onClick={() => onView(id)} aria-current={view === id} className={rowClass(view === id)}>
+                <Icon size={15} aria-hidden />
+                <span className="flex-1 truncate">{text}</span>
+                <span className="rounded-full bg-white/10 px-1.5 text-[11px] tabular-nums">{countInView(clips, id)}</span>
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+
+      <section aria-labelledby="lib-collections">
+        <div className="flex items-center justify-between px-1">
+          <h2 id="lib-collections" className="text-[11px] font-bold uppercase tracking-wider text-white/40">
+            Minhas Coleções
+          </h2>
+          <button
+            type="button"
+            onClick={() => setFormOpen((open) => !open)}
+            aria-expanded={formOpen}
+            className={`${button} px-1.5 py-0.5 text-amber-400 hover:bg-white/10`}
+          >
+            + Criar
+          </button>
+        </div>
+        <CollectionForm
+          open={formOpen}
+          onAdd={(name, color) => {
+            setFormOpen(false);
+            props.onAddCollection(name, color);
+          }}
+        />
+        <ul className="mt-1 space-y-0.5">
+          {collections.map((col) => (
+            <li key={col.id} className="group relative">
+              <button type="button" onClick={() => onView(col.id)} aria-current={view === col.id} className={`${rowClass(view === col.id)} pr-8`}>
+                <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ backgroundColor: col.color }} aria-hidden />
+                <span className="min-w-0 flex-1 truncate">{col.name}</span>
+              </button>
+              <button
+                type="button"
+                onClick={() => props.onRemoveCollection(col.id)}
+                title="Excluir coleção"
+                aria-label="Excluir coleção"
+                className={`${iconButton} absolute right-1 top-1/2 -translate-y-1/2 opacity-0 focus-visible:opacity-100 group-hover:opacity-100`}
+              >
+                <X size={13} aria-hidden />
+              </button>
+            </li>
+          ))}
+        </ul>
+      </section>
+
+      <ShortcutTester clips={clips} onToast={props.onToast} />
+
+      <footer className="mt-auto flex items-center justify-between gap-2 border-t border-white/10 pt-3 text-xs text-white/50">
+        <span>{clips.length} itens salvos</span>
+        <button type="button" onClick={props.onClearUnpinned} className={`${button} px-2 py-1 text-red-300 hover:bg-red-500/20`}>
+          <Trash2 size={13} aria-hidden />
+          Limpar soltos
+        </button>
+      </footer>
+    </nav>
+  );
+}
+
+function ShortcutTester({ clips, onToast }: { clips: ClipItem[]; onToast: (message: string) => void }) {
+  const [text, setText] = useState('');
+  const change = (value: string) => {
+    const expansion = expandShortcut(value, clips);
+    if (!expansion) {
+      setText(value);
+      return;
+    }
+    setText(expansion.text);
+    onToast(`Atalho ${expansion.shortcut} expandido automaticamente!`);
+  };
+  return (
+    <section className="space-y-1.5">
+      <label htmlFor="lib-tester" className={`${label} px-1`}>
+        <Sparkles size={13} className="text-amber-400" aria-hidden />
+        Testador de ;Atalhos
+      </label>
+      <textarea
+        id="lib-tester"
+        rows={3}
+        value={text}
+        onChange={(e) => change(e.target.value)}
+        placeholder="Digite ;welcome ou ;build aqui para ver expandir automaticamente..."
+        className={`${field} resize-none text-xs`}
+      />
+    </section>
+  );
+}

@@ -1,0 +1,124 @@
+// What the bar's widgets share: the tile's look, the popover panel and its open state.
+import { type ReactNode, useCallback, useRef, useState } from 'react';
+import { useDismiss } from '../hooks/useDismiss';
+import { type Tone, barPercent } from '../lib/widgetFormats';
+import { useDockStore } from '../stores/dockStore';
+
+/**
+ * A surface other than the common glass: the tint of a tile whose popover is open, the drop
+ * zone's highlight while something is dragged over it, the terminal's black screen.
+ */
+export type Tint = 'blue' | 'amber' | 'purple' | 'drop' | 'terminal' | 'terminal-busy';
+
+const SOFT_SHADOW = 'shadow-lg shadow-black/30';
+
+const TINTS: Record<Tint, string> = {
+  blue: 'bg-blue-500/20 border-blue-400/50 ' + SOFT_SHADOW,
+  amber: 'bg-amber-500/20 border-amber-400/50 ' + SOFT_SHADOW,
+  purple: 'bg-purple-500/20 border-purple-400/50 ' + SOFT_SHADOW,
+  drop: 'scale-105 border-2 border-blue-400 bg-blue-500/30 ' + SOFT_SHADOW,
+  terminal: 'bg-black/85 border-emerald-500/30 ' + SOFT_SHADOW,
+  'terminal-busy': 'bg-black/85 border-emerald-400/70 shadow-[0_0_10px_rgba(52,211,153,0.45)]',
+};
+
+export const TONE_TEXT: Record<Tone, string> = {
+  rose: 'text-rose-400',
+  amber: 'text-amber-400',
+  green: 'text-emerald-400',
+};
+
+export const TONE_BAR: Record<Tone, string> = {
+  rose: 'bg-rose-400',
+  amber: 'bg-amber-400',
+  green: 'bg-emerald-400',
+};
+
+/** Status badge: text, background at 20 %, border at 40 %. */
+export const TONE_BADGE: Record<Tone, string> = {
+  rose: 'text-rose-300 bg-rose-500/20 border-rose-400/40',
+  amber: 'text-amber-300 bg-amber-500/20 border-amber-400/40',
+  green: 'text-emerald-300 bg-emerald-500/20 border-emerald-400/40',
+};
+
+const FOCUS = 'outline-none focus-visible:ring-2 focus-visible:ring-white/70';
+
+/** Class of a tile: the common glass look, or another surface. */
+export function tileClass(tint: Tint | null, extra = ''): string {
+  const surface = tint ? TINTS[tint] : `bg-white/10 hover:bg-white/15 border-white/20 ${SOFT_SHADOW}`;
+  return `relative h-12 shrink-0 rounded-2xl border ${surface} text-white backdrop-blur-md transition duration-200 ${FOCUS} ${extra}`;
+}
+
+/** Small icon-only button inside a tile or a popover; its label is also its tooltip. */
+export function IconButton(props: {
+  label: string;
+  onClick: () => void;
+  className?: string;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      title={props.label}
+      aria-label={props.label}
+      onClick={(e) => {
+        e.stopPropagation();
+        props.onClick();
+      }}
+      className={`flex items-center justify-center rounded-md transition-colors hover:bg-white/15 ${FOCUS} ${props.className ?? ''}`}
+    >
+      {props.children}
+    </button>
+  );
+}
+
+/**
+ * Open state of a widget's popover. `anchorRef` goes on the element that holds the tile and the
+ * popover, so a press on the tile toggles instead of counting as a press outside.
+ */
+export function usePopover() {
+  const [open, setOpen] = useState(false);
+  const anchorRef = useRef<HTMLDivElement>(null);
+  const close = useCallback(() => setOpen(false), []);
+  const toggle = useCallback(() => setOpen((o) => !o), []);
+  useDismiss(anchorRef, close, { enabled: open });
+  return { open, toggle, close, anchorRef };
+}
+
+/**
+ * The panel over a widget. It opens toward the inside of the dock window: upward from a bar at
+ * the bottom edge, downward from one at the top, 64 px from the widget's far edge either way.
+ */
+export function WidgetPopover(props: {
+  label: string;
+  /** Centred on the widget, or aligned with its right edge. */
+  align?: 'center' | 'right';
+  className: string;
+  children: ReactNode;
+}) {
+  const fromTop = useDockStore((s) => s.barPosition) === 'top';
+  const edge = fromTop ? 'top-16' : 'bottom-16';
+  const place = props.align === 'right' ? 'right-0' : 'left-1/2 -translate-x-1/2';
+  return (
+    <div
+      role="dialog"
+      aria-label={props.label}
+      data-opens={fromTop ? 'down' : 'up'}
+      onClick={(e) => e.stopPropagation()}
+      className={`absolute ${edge} ${place} z-50 rounded-2xl border border-white/20 bg-neutral-900/95 text-white shadow-2xl shadow-black/60 backdrop-blur-xl ${props.className}`}
+    >
+      {props.children}
+    </div>
+  );
+}
+
+/** A thin bar on a faint track, as wide as `percent` (capped at 100), animated. */
+export function Meter(props: { percent: number; className: string; height?: string; duration?: string }) {
+  return (
+    <div className={`${props.height ?? 'h-1'} w-full overflow-hidden rounded-full bg-white/10`}>
+      <div
+        className={`h-full rounded-full transition-all ${props.duration ?? 'duration-500'} ${props.className}`}
+        style={{ width: `${barPercent(props.percent)}%` }}
+      />
+    </div>
+  );
+}

@@ -1,0 +1,256 @@
+import { Check, Code, Copy, Folder, Image as ImageIcon, Link, Pin, ShieldAlert, Terminal, Type, X, Zap } from 'lucide-react';
+import { type MouseEvent, type ReactNode, useRef } from 'react';
+import { useDismiss } from '../../hooks/useDismiss';
+import { normalizeShortcut } from '../../lib/clipPopover';
+import { useClipboardStore } from '../../stores/clipboardStore';
+import type { ClipItem } from '../../types';
+import type { ClipActions, CopiedMark, CopyControl } from './types';
+
+export const SENSITIVE_MASK = '••••••••••••••••••••';
+
+const SHORTCUT_TOOLTIP = 'Definir atalho inline (ex: ;welcome)';
+const COPY_TOOLTIP = 'Copiar conteúdo';
+const DELETE_TOOLTIP = 'Excluir este item';
+
+export interface ClipRowProps {
+  clip: ClipItem;
+  index: number;
+  /** The copied mark when it names this clip. */
+  copied: CopiedMark | null;
+  ocrOpen: boolean;
+  extracting: boolean;
+  /** The shortcut editor's text when the editor is open for this clip. */
+  editorText: string | null;
+  actions: ClipActions;
+}
+
+/** Only a data URL of an image may become a thumbnail: a library file may hold anything. */
+function previewSource(clip: ClipItem): string | null {
+  return clip.image_preview?.startsWith('data:image/') ? clip.image_preview : null;
+}
+
+function TypeMark({ clip }: { clip: ClipItem }) {
+  if (clip.is_sensitive) {
+    return (
+      <span title="Conteúdo sensível detectado" className="shrink-0 text-rose-400">
+        <ShieldAlert className="h-3.5 w-3.5" aria-label="Conteúdo sensível detectado" />
+      </span>
+    );
+  }
+  switch (clip.clip_type) {
+    case 'image': {
+      const src = previewSource(clip);
+      return src ? (
+        <img src={src} alt="Preview" className="h-7 w-7 shrink-0 rounded object-cover" />
+      ) : (
+        <ImageIcon className="h-3.5 w-3.5 shrink-0 text-sky-300" aria-hidden="true" />
+      );
+    }
+    case 'color':
+      // The content goes in as one property value, so it cannot add a declaration of its own.
+      return (
+        <span
+          data-testid="color-swatch"
+          title={`Cor: ${clip.content}`}
+          style={{ backgroundColor: clip.content }}
+          className="h-3.5 w-3.5 shrink-0 rounded border border-white/30"
+        />
+      );
+    case 'link':
+      return <Link className="h-3.5 w-3.5 shrink-0 text-blue-300" aria-hidden="true" />;
+    case 'code':
+      return <Code className="h-3.5 w-3.5 shrink-0 text-emerald-300" aria-hidden="true" />;
+    default:
+      return <Type className="h-3.5 w-3.5 shrink-0 text-white/60" aria-hidden="true" />;
+  }
+}
+
+const smallButton =
+  'flex items-center gap-1 rounded-md border border-white/10 px-1.5 py-0.5 text-[10px] transition-colors focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
+
+function SmallButton(props: { title?: string; done?: boolean; disabled?: boolean; onClick: (e: MouseEvent) => void; children: ReactNode }) {
+  const look = props.done ? 'border-emerald-400/40 bg-emerald-500/20 text-emerald-300' : 'bg-white/5 text-white/70 hover:bg-white/10 hover:text-white';
+  return (
+    <button type="button" title={props.title} disabled={props.disabled} onClick={props.onClick} className={`${smallButton} ${look} disabled:opacity-60`}>
+      {props.children}
+    </button>
+  );
+}
+
+function IconButton(props: { label: string; onClick: () => void; className: string; children: ReactNode }) {
+  return (
+    <button
+      type="button"
+      title={props.label}
+      aria-label={props.label}
+      onClick={(e) => {
+        e.stopPropagation();
+        props.onClick();
+      }}
+      className={`rounded p-0.5 transition-opacity focus:opacity-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400 ${props.className}`}
+    >
+      {props.children}
+    </button>
+  );
+}
+
+function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string; actions: ClipActions }) {
+  const ref = useRef<HTMLDivElement>(null);
+  // Escape closes the editor before the popover; a press elsewhere leaves it open.
+  useDismiss(ref, actions.closeEditor, { outside: false });
+  const save = () => {
+    void useClipboardStore.getState().updateClip(clip.id, { shortcut: normalizeShortcut(text) });
+    actions.closeEditor();
+  };
+  return (
+    <div ref={ref} className="mt-1.5 flex gap-1" onClick={(e) => e.stopPropagation()}>
+      <input
+        type="text"
+        value={text}
+        autoFocus
+        onChange={(e) => actions.setEditorText(e.target.value)}
+        onKeyDown={(e) => {
+          if (e.key === 'Enter') save();
+        }}
+        placeholder=";atalho"
+        aria-label="Atalho inline"
+        data-no-shortcut-expand="true"
+        className="min-w-0 flex-1 rounded-md border border-amber-400/30 bg-black/40 px-2 py-0.5 font-mono text-[11px] text-amber-200 focus:border-amber-400 focus:outline-none"
+      />
+      <button type="button" onClick={save} className={`${smallButton} border-amber-400/40 bg-amber-500/20 text-amber-200 hover:bg-amber-500/30`}>
+        Salvar ;Atalho
+      </button>
+    </div>
+  );
+}
+
+/** One clip of the popover's list. */
+export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, actions }: ClipRowProps) {
+  const isImage = clip.clip_type === 'image';
+  const mono = clip.clip_type === 'code' || isImage;
+  const marked = (control: CopyControl) => copied !== null && copied.control === control;
+  const stop = (fn: () => void) => (e: MouseEvent) => {
+    e.stopPropagation();
+    fn();
+  };
+
+  return (
+    <li
+      className="group cursor-pointer rounded-lg border border-transparent bg-white/[0.03] px-2 py-1.5 text-xs transition-colors hover:border-white/10 hover:bg-white/[0.07]"
+      onClick={() => actions.copyText(clip.id, clip.content, 'wsl')}
+      onContextMenu={(e) => {
+        e.preventDefault();
+        e.stopPropagation();
+        actions.openMenu(clip, e);
+      }}
+    >
+      <div className="flex items-center gap-1.5">
+        {index < 9 && (
+          <span className="flex h-4 w-4 shrink-0 items-center justify-center rounded bg-white/10 text-[9px] font-bold text-white/60">
+            {index + 1}
+          </span>
+        )}
+        <TypeMark clip={clip} />
+        {clip.shortcut && (
+          <span
+            title={`Atalho Inline: ${clip.shortcut}`}
+            className="shrink-0 rounded bg-amber-500/20 px-1 font-mono text-[10px] text-amber-300"
+          >
+            {clip.shortcut}
+          </span>
+        )}
+        <div className="min-w-0 flex-1">
+          <div className={`truncate ${mono ? 'font-mono' : ''}`}>{clip.is_sensitive ? SENSITIVE_MASK : clip.content}</div>
+          {isImage && (
+            <div className="truncate text-[10px] text-white/50">
+              {`Print ${clip.dimensions || 'PNG'}${clip.ocr_text ? ' • Texto OCR extraído' : ''}`}
+            </div>
+          )}
+        </div>
+        <div className="flex shrink-0 items-center gap-0.5">
+          <IconButton
+            label={SHORTCUT_TOOLTIP}
+            onClick={() => actions.toggleEditor(clip)}
+            className={clip.shortcut ? 'text-amber-400' : 'text-white/50 opacity-0 hover:text-amber-300 group-hover:opacity-100'}
+          >
+            <Zap className="h-3 w-3" aria-hidden="true" />
+          </IconButton>
+          <IconButton
+            label={clip.pinned ? 'Desafixar item' : 'Fixar item'}
+            onClick={() => void useClipboardStore.getState().togglePinClip(clip.id)}
+            className={clip.pinned ? 'text-amber-400' : 'text-white/50 opacity-0 hover:text-amber-300 group-hover:opacity-100'}
+          >
+            <Pin className="h-3 w-3" aria-hidden="true" />
+          </IconButton>
+          <IconButton label={COPY_TOOLTIP} onClick={() => actions.copyText(clip.id, clip.content, null)} className="text-white/60 hover:text-white">
+            {copied ? <Check className="h-3 w-3 text-emerald-400" aria-hidden="true" /> : <Copy className="h-3 w-3" aria-hidden="true" />}
+          </IconButton>
+          <IconButton
+            label={DELETE_TOOLTIP}
+            onClick={() => void useClipboardStore.getState().removeClip(clip.id)}
+            className="text-white/50 opacity-0 hover:text-rose-400 group-hover:opacity-100"
+          >
+            <X className="h-3 w-3" aria-hidden="true" />
+          </IconButton>
+        </div>
+      </div>
+
+      {editorText !== null && <ShortcutEditor clip={clip} text={editorText} actions={actions} />}
+
+      {clip.ocr_text && ocrOpen && (
+        <div
+          className="mt-1.5 rounded-md border border-emerald-400/20 bg-emerald-950/40 p-1.5 font-mono text-[10px] text-emerald-200"
+          onClick={(e) => e.stopPropagation()}
+        >
+          <div className="mb-1 flex items-center justify-between gap-2">
+            <span>🔍 Texto Extraído (OCR):</span>
+            <SmallButton done={marked('ocr')} onClick={stop(() => actions.copyText(clip.id, clip.ocr_text ?? '', 'ocr'))}>
+              {marked('ocr') ? 'Copiado!' : 'Copiar Texto OCR'}
+            </SmallButton>
+          </div>
+          <div className="max-h-16 overflow-y-auto whitespace-pre-wrap">{clip.ocr_text}</div>
+        </div>
+      )}
+
+      {isImage && (
+        <div className="mt-1.5 flex flex-wrap gap-1">
+          <SmallButton
+            title="Copiar caminho Linux (/mnt/c/...) para colar no terminal WSL"
+            done={marked('wsl')}
+            onClick={stop(() => actions.copyText(clip.id, clip.wsl_path || clip.content, 'wsl'))}
+          >
+            <Terminal className="h-3 w-3" aria-hidden="true" />
+            WSL
+          </SmallButton>
+          <SmallButton
+            title="Extrair texto contido na imagem via OCR Offline"
+            disabled={extracting}
+            onClick={stop(() => (clip.ocr_text ? actions.toggleOcr(clip.id) : actions.recognise(clip)))}
+          >
+            {extracting ? 'Lendo OCR...' : clip.ocr_text ? 'Ver OCR' : 'Extrair OCR'}
+          </SmallButton>
+          {clip.windows_path && (
+            <>
+              <SmallButton
+                title={'Copiar caminho do arquivo no Windows (C:\\...)'}
+                done={marked('win')}
+                onClick={stop(() => actions.copyText(clip.id, clip.windows_path ?? '', 'win'))}
+              >
+                <Folder className="h-3 w-3" aria-hidden="true" />
+                Win
+              </SmallButton>
+              <SmallButton
+                title="Colocar a imagem em pixels de volta no Ctrl+V"
+                done={marked('image')}
+                onClick={stop(() => actions.copyImage(clip))}
+              >
+                <ImageIcon className="h-3 w-3" aria-hidden="true" />
+                Imagem
+              </SmallButton>
+            </>
+          )}
+        </div>
+      )}
+    </li>
+  );
+}

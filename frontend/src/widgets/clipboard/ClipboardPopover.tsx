@@ -1,0 +1,167 @@
+import { Clipboard, Image as ImageIcon, Palette, Search, Trash2, Zap } from 'lucide-react';
+import { useRef } from 'react';
+import { createPortal } from 'react-dom';
+import { useDismiss } from '../../hooks/useDismiss';
+import { CLIP_CATEGORIES, type ClipCategory, popoverPlacement } from '../../lib/clipPopover';
+import { useClipboardStore } from '../../stores/clipboardStore';
+import type { ClipItem } from '../../types';
+import { ClipMenu } from './ClipMenu';
+import { ClipRow } from './ClipRow';
+import type { ClipActions, CopiedMark } from './types';
+
+export const SEARCH_PLACEHOLDER = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
+const CAPTURE_TOOLTIP =
+  'Captura a imagem/print atual do Ctrl+V, exibe miniatura e gera o caminho pronto para colar no terminal WSL';
+const CLEAR_TOOLTIP = 'Limpar itens não fixados';
+
+export interface ClipboardPopoverProps {
+  barPosition: string;
+  /** The filtered clips, in the store's order. */
+  clips: ClipItem[];
+  search: string;
+  onSearch: (text: string) => void;
+  category: ClipCategory;
+  onCategory: (category: ClipCategory) => void;
+  copied: CopiedMark | null;
+  status: string | null;
+  ocrShown: ReadonlySet<string>;
+  isExtractingOcrId: string | null;
+  editor: { id: string; text: string } | null;
+  menu: { clip: ClipItem; left: number; top: number } | null;
+  actions: ClipActions;
+  onClose: () => void;
+}
+
+const headerButton =
+  'flex items-center gap-1 rounded-lg border border-white/10 bg-white/5 px-2 py-1 text-[11px] font-medium text-white/80 transition-colors hover:bg-white/10 hover:text-white focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
+
+/** The clipboard popover, in the page's body above the bar. */
+export function ClipboardPopover(props: ClipboardPopoverProps) {
+  const { clips, search, category, copied, status, ocrShown, isExtractingOcrId, editor, menu, actions } = props;
+  const ref = useRef<HTMLDivElement>(null);
+  // Escape closes it (after an open menu or editor); a press elsewhere does not.
+  useDismiss(ref, props.onClose, { outside: false });
+
+  return createPortal(
+    <div
+      ref={ref}
+      role="dialog"
+      aria-label="Clipboard Inteligente"
+      data-dock-interactive="true"
+      style={{ position: 'fixed', width: 375, ...popoverPlacement(props.barPosition) }}
+      className="z-50 rounded-2xl border border-white/20 bg-neutral-950/95 p-3 text-white shadow-2xl backdrop-blur-xl"
+      onClick={(e) => {
+        e.stopPropagation();
+        actions.closeMenu();
+      }}
+      onContextMenu={(e) => {
+        e.preventDefault();
+        e.stopPropagation();
+      }}
+    >
+      <div className="mb-2 flex items-center justify-between gap-2">
+        <div className="flex items-center gap-1.5 text-sm font-semibold">
+          <Clipboard className="h-4 w-4 text-amber-400" aria-hidden="true" />
+          <span>Clipboard Inteligente</span>
+        </div>
+        <div className="flex items-center gap-1">
+          <button type="button" className={headerButton} title="Abrir Quick Paste Anywhere" onClick={actions.quickPaste}>
+            <Zap className="h-3 w-3 text-amber-400" aria-hidden="true" />
+            Quick Paste
+          </button>
+          <button
+            type="button"
+            className={headerButton}
+            title="Abrir Janela Completa da Biblioteca de Clipboard & OCR"
+            onClick={actions.openLibrary}
+          >
+            Biblioteca
+          </button>
+          <button type="button" className={headerButton} title={CAPTURE_TOOLTIP} onClick={actions.capture}>
+            <ImageIcon className="h-3 w-3" aria-hidden="true" />
+            {status ?? '+ Print'}
+          </button>
+          <button
+            type="button"
+            className={`${headerButton} px-1.5 hover:text-rose-300`}
+            title={CLEAR_TOOLTIP}
+            aria-label={CLEAR_TOOLTIP}
+            onClick={() => void useClipboardStore.getState().clearUnpinnedClips()}
+          >
+            <Trash2 className="h-3.5 w-3.5" aria-hidden="true" />
+          </button>
+        </div>
+      </div>
+
+      <div className="relative mb-2">
+        <Search className="pointer-events-none absolute left-2 top-1/2 h-3.5 w-3.5 -translate-y-1/2 text-white/40" aria-hidden="true" />
+        <input
+          type="text"
+          value={search}
+          onChange={(e) => props.onSearch(e.target.value)}
+          placeholder={SEARCH_PLACEHOLDER}
+          aria-label={SEARCH_PLACEHOLDER}
+          data-no-shortcut-expand="true"
+          className="w-full rounded-lg border border-white/10 bg-white/5 py-1.5 pl-7 pr-2 text-xs text-white placeholder:text-white/40 focus:border-amber-400/60 focus:outline-none"
+        />
+      </div>
+
+      <div className="mb-2 flex flex-wrap gap-1" role="group" aria-label="Categorias">
+        {CLIP_CATEGORIES.map((c) => (
+          <button
+            key={c.id}
+            type="button"
+            aria-pressed={category === c.id}
+            onClick={() => props.onCategory(c.id)}
+            className={`rounded-md px-2 py-0.5 text-[11px] transition-colors focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400 ${
+              category === c.id ? 'bg-amber-500/20 text-amber-300' : 'bg-white/5 text-white/60 hover:bg-white/10 hover:text-white'
+            }`}
+          >
+            {c.label}
+          </button>
+        ))}
+      </div>
+
+      <div className="max-h-48 overflow-y-auto pr-1">
+        {clips.length === 0 ? (
+          <div className="flex flex-col items-center gap-2 py-4 text-center text-xs text-white/50">
+            <span>Nenhum item encontrado nesta categoria</span>
+            {category === 'image' && (
+              <button type="button" className={headerButton} onClick={actions.capture}>
+                Capturar imagem atual do Ctrl+V
+              </button>
+            )}
+          </div>
+        ) : (
+          <ul className="flex flex-col gap-1" aria-label="Itens do clipboard">
+            {clips.map((clip, index) => (
+              <ClipRow
+                key={clip.id}
+                clip={clip}
+                index={index}
+                copied={copied?.id === clip.id ? copied : null}
+                ocrOpen={ocrShown.has(clip.id)}
+                extracting={isExtractingOcrId === clip.id}
+                editorText={editor?.id === clip.id ? editor.text : null}
+                actions={actions}
+              />
+            ))}
+          </ul>
+        )}
+      </div>
+
+      <div className="mt-2 flex items-center justify-between border-t border-white/10 pt-2 text-[10px] text-white/50">
+        <span>
+          Quick Paste: <b className="text-white/80">Ctrl+Alt+V</b>
+        </span>
+        <span className="flex items-center gap-1">
+          <Palette className="h-3 w-3" aria-hidden="true" />
+          OCR &amp; ;Atalhos Ativos
+        </span>
+      </div>
+
+      {menu && <ClipMenu clip={menu.clip} left={menu.left} top={menu.top} actions={actions} />}
+    </div>,
+    document.body,
+  );
+}

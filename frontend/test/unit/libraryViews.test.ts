@@ -1,0 +1,80 @@
+import { describe, expect, it } from 'vitest';
+import { clipMatchesSearch, countInView, selectedClip, visibleClips } from '../../src/lib/libraryViews';
+import type { ClipItem } from '../../src/types';
+
+const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
+  id,
+  content: id,
+  clip_type: 'text',
+  pinned: false,
+  timestamp: '10:00',
+  ...extra,
+});
+
+const LIBRARY: ClipItem[] = [
+  clip('welcome', { content: 'Olá! Seja bem-vindo', pinned: true, shortcut: ';welcome', collection_id: 'templates' }),
+  clip('build', { content: 'npm run build', clip_type: 'code', shortcut: ';build', collection_id: 'wsl' }),
+  clip('cyan', { content: '#06B6D4', clip_type: 'color', shortcut: ';cyan' }),
+  clip('shot', { content: '/tmp/a.png', clip_type: 'image', ocr_text: 'Erro EACCES' }),
+  clip('site', { content: 'https://example.com', clip_type: 'link', shortcut: '' }),
+  clip('token', { content: 'ghp_secret', is_sensitive: true, pinned: true }),
+];
+
+describe('countInView', () => {
+  it.each([
+    ['all', 6],
+    ['image', 1],
+    ['shortcuts', 3], // an empty shortcut is none
+    ['pinned', 2],
+    ['code', 1],
+    ['link', 1],
+    ['color', 1],
+    ['templates', 1],
+    ['wsl', 1],
+    ['prompts', 0],
+    ['constructor', 0], // a collection id that is also an object key
+    ['', 0],
+  ])('%s counts %i', (view, n) => {
+    expect(countInView(LIBRARY, view)).toBe(n);
+  });
+});
+
+describe('clipMatchesSearch', () => {
+  it.each([
+    ['', 'shot', true],
+    ['   ', 'shot', true],
+    ['WEL', 'welcome', true], // through the shortcut, ignoring case
+    ['  bem-VINDO ', 'welcome', true],
+    ['eacces', 'shot', true], // the recognised text
+    ['eacces', 'build', false],
+    [';cy', 'cyan', true],
+    ['ghp_', 'token', true], // a sensitive clip is found by its content
+    ['nada', 'site', false],
+  ])('%j finds %s: %s', (search, id, found) => {
+    expect(clipMatchesSearch(LIBRARY.find((c) => c.id === id)!, search)).toBe(found);
+  });
+});
+
+describe('visibleClips and selectedClip', () => {
+  const ids = (clips: ClipItem[]) => clips.map((c) => c.id);
+
+  it.each([
+    ['all', '', ['welcome', 'build', 'cyan', 'shot', 'site', 'token']],
+    ['shortcuts', '', ['welcome', 'build', 'cyan']],
+    ['shortcuts', 'npm', ['build']],
+    ['pinned', 'npm', []],
+    ['wsl', '', ['build']],
+  ])('view %s, search %j', (view, search, expected) => {
+    expect(ids(visibleClips(LIBRARY, view, search))).toEqual(expected);
+  });
+
+  it.each<[string | null, string[], string | null]>([
+    ['cyan', ['welcome', 'cyan'], 'cyan'],
+    ['cyan', ['welcome', 'build'], 'welcome'], // hidden: the first shown one
+    [null, ['build', 'cyan'], 'build'],
+    ['cyan', [], null],
+  ])('selected %s among %j is %s', (selectedId, shownIds, expected) => {
+    const shown = LIBRARY.filter((c) => shownIds.includes(c.id));
+    expect(selectedClip(shown, selectedId)?.id ?? null).toBe(expected);
+  });
+});

@@ -1,0 +1,44 @@
+import { act } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { afterEach, beforeEach, vi } from 'vitest';
+import { useDockStore, type DockState } from '../../../src/stores/dockStore';
+
+export { deferred } from '../helpers';
+
+// Testing Library drains its async events with a zero timeout, which it runs itself only on a
+// clock it knows by the name "jest"; point that name at Vitest's clock.
+Object.assign(globalThis, { jest: { advanceTimersByTime: (ms: number) => vi.advanceTimersByTime(ms) } });
+
+/** Fake clock and a fresh main store for every test of the file; `state` overrides the store. */
+export function widgetTestSetup(state: () => Partial<DockState> = () => ({})) {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date(2026, 11, 14, 14, 5, 30));
+    useDockStore.setState({ ...useDockStore.getInitialState(), ...state() }, true);
+    vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    vi.spyOn(console, 'log').mockImplementation(() => undefined);
+  });
+  afterEach(() => {
+    vi.clearAllTimers();
+    vi.useRealTimers();
+  });
+}
+
+/** A user on the fake clock. */
+export function user() {
+  return userEvent.setup({ advanceTimers: (ms) => vi.advanceTimersByTime(ms) });
+}
+
+/** Runs the fake clock `ms` forward, with the promise callbacks due on the way. */
+export function advance(ms: number) {
+  return act(() => vi.advanceTimersByTimeAsync(ms));
+}
+
+/** Lets pending promise callbacks run without moving the clock. */
+export function settle() {
+  return act(() => vi.advanceTimersByTimeAsync(0));
+}
+
+export function setStore(state: Partial<DockState>) {
+  act(() => useDockStore.setState(state));
+}

@@ -1,0 +1,167 @@
+// The bar's clipboard widget on the real dock: text copied by another X client reaches the
+// history when the popover opens, and "+ Print" captures the X clipboard's PNG through our
+// osascript stand-in (xclip), puts the file's path on the clipboard and adds an image clip.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { startDock, stopAll, until } from './support.mjs';
+
+const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
+
+let dock;
+
+function seed(home) {
+  const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
+  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const config = {
+    theme: 'glass',
+    auto_hide: false,
+    bar_position: 'bottom',
+    workspaces: [
+      {
+        id: 'work',
+        name: 'Trabalho',
+        color: '#3b82f6',
+        pinned_apps: [],
+        widgets: [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }],
+      },
+    ],
+  };
+  fs.writeFileSync(path.join(dir, 'config.json'), JSON.stringify(config), { mode: 0o600 });
+  const library = {
+    clips: [{ id: 'clip-old', content: 'um texto antigo', clip_type: 'text', pinned: false, timestamp: '09:00' }],
+    collections: [],
+  };
+  fs.writeFileSync(path.join(dir, 'clipboard_library.json'), JSON.stringify(library), { mode: 0o600 });
+}
+
+/** Gives the X clipboard to an xclip that serves `data` as `target` until someone else takes it. */
+function putOnClipboard(data, target) {
+  return new Promise((resolve, reject) => {
+    const child = spawn('xclip', ['-selection', 'clipboard', '-t', target, '-i'], {
+      env: { ...process.env, DISPLAY: dock.display },
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
+    child.on('error', reject);
+    // xclip forks a server that keeps the selection; the first process ends once it has it.
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code}`))));
+    child.stdin.end(data);
+  });
+}
+
+const clipboardText = () =>
+  execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env: { ...process.env, DISPLAY: dock.display }, timeout: 5000 }).toString();
+
+const library = () => JSON.parse(fs.readFileSync(path.join(dock.dataDir, 'clipboard_library.json'), 'utf8'));
+
+const popoverOpen = () => dock.wd.run('return !!document.querySelector(\'[role="dialog"][aria-label="Clipboard Inteligente"]\')');
+
+/** Texts of the popover's rows, first to last. */
+const rows = () =>
+  dock.wd.run('return Array.from(document.querySelectorAll(\'[aria-label="Itens do clipboard"] > li\')).map((li) => li.textContent)');
+
+/** A real click of the X pointer on the element's centre: a trusted user gesture for the page. */
+async function click(css) {
+  const rect = await until(css, () =>
+    dock.wd.run(
+      `const el = document.querySelector(arguments[0]);
+       if (!el) return null;
+       const r = el.getBoundingClientRect();
+       return [r.left + r.width / 2, r.top + r.height / 2];`,
+      css,
+    ),
+  );
+  const [ox, oy] = dock.origin();
+  const at = [String(Math.round(ox + rect[0])), String(Math.round(oy + rect[1]))];
+  // What the click-through loop does once the pointer is over the bar or the popover.
+  assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
+  dock.x('xdotool', ['mousemove', ...at]);
+  await until('the pointer over the target', () => dock.wd.run('return document.querySelector(arguments[0]).matches(":hover")', css));
+  dock.x('xdotool', ['click', '1']);
+}
+
+before(async () => {
+  dock = await startDock({ platform: true, seed });
+  await until('the clipboard button', () => dock.wd.find(`button[aria-label="${TOOLTIP}"]`), 20000);
+});
+
+after(async () => {
+  if (dock) await dock.stop();
+  else await stopAll();
+});
+
+test('text copied in another X client is the newest clip once the popover opens, and is saved', async () => {
+  // Desktop applications offer text under the MIME text type, which is what the webview reads.
+  await putOnClipboard('copiado em outro aplicativo', 'text/plain;charset=utf-8');
+  await click(`button[aria-label="${TOOLTIP}"]`);
+  await until('the popover', popoverOpen);
+  const shown = await until('the copied text in the list', async () => {
+    const list = await rows();
+    return list.length === 2 && list;
+  });
+  assert.match(shown[0], /copiado em outro aplicativo/);
+  assert.match(shown[1], /um texto antigo/);
+  const saved = await until('the library file', () => {
+    const clips = library().clips;
+    return clips.length === 2 && clips;
+  });
+  assert.deepEqual(
+    saved.map((c) => [c.content, c.clip_type, c.pinned]),
+    [
+      ['copiado em outro aplicativo', 'text', false],
+      ['um texto antigo', 'text', false],
+    ],
+  );
+});
+
+test('"+ Print" with a PNG on the clipboard adds an image clip with its size and copies its path', async () => {
+  const png = execFileSync('convert', ['-size', '7x5', 'xc:#ff0000', 'png:-']);
+  await putOnClipboard(png, 'image/png');
+  if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
+  // Count the engine's clipboard writes: the path must go through the gesture-safe road.
+  await dock.wd.run(`
+    const clipboard = navigator.clipboard;
+    const write = clipboard.write.bind(clipboard);
+    window.__itemWrites = 0;
+    clipboard.write = (items) => { window.__itemWrites += 1; return write(items); };`);
+  await click('button[title^="Captura a imagem/print atual do Ctrl+V"]');
+  const status = await until('the capture to end', async () => {
+    const text = await dock.wd.run(
+      'return document.querySelector(\'button[title^="Captura a imagem/print atual do Ctrl+V"]\').textContent',
+    );
+    return text !== 'Capturando...' && text !== '+ Print' && text;
+  });
+  assert.equal(status, 'Caminho WSL copiado!');
+  assert.equal(await dock.wd.run('return window.__itemWrites'), 1);
+
+  const [clip] = library().clips;
+  assert.equal(clip.clip_type, 'image');
+  assert.equal(clip.dimensions, '7x5');
+  assert.match(clip.id, /^clip-img-\d+$/);
+  assert.match(clip.wsl_path, /\/norvix-clips\/clip-\d+\.png$/);
+  assert.equal(clip.content, clip.wsl_path);
+  assert.ok(clip.image_preview.startsWith('data:image/png;base64,'));
+  assert.deepEqual(fs.readFileSync(clip.windows_path), png);
+  assert.equal(clipboardText(), clip.wsl_path);
+
+  // The popover switched to images and shows the capture with its size.
+  const list = await rows();
+  assert.equal(list.length, 1);
+  assert.match(list[0], /Print 7x5/);
+});
+
+test('"+ Print" with only text on the clipboard says there is no image and adds nothing', async () => {
+  await putOnClipboard('só texto', 'text/plain;charset=utf-8');
+  if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
+  const before = library().clips.length;
+  await click('button[title^="Captura a imagem/print atual do Ctrl+V"]');
+  await until('the failure message', async () =>
+    (await dock.wd.run('return document.querySelector(\'button[title^="Captura a imagem/print atual do Ctrl+V"]\').textContent')) ===
+    'Sem imagem no Ctrl+V',
+  );
+  assert.equal(library().clips.length, before);
+  assert.equal(clipboardText(), 'só texto');
+});

@@ -1,0 +1,170 @@
+// The clipboard library window on the real dock under Xvfb: opened from the dock's keys, a capture
+// of a real clipboard image, a snippet that the dock expands, a paste into another X client.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { after, before, test } from 'node:test';
+
+import { sleep, startDock, stopAll, track, until } from './support.mjs';
+
+let dock;
+
+before(async () => {
+  dock = await startDock({ platform: true });
+});
+
+after(async () => {
+  if (dock) await dock.stop();
+  else await stopAll();
+});
+
+const libraryFile = () => JSON.parse(fs.readFileSync(path.join(dock.dataDir, 'clipboard_library.json'), 'utf8'));
+
+// An element found by a script in the current page, as a WebDriver element id.
+async function element(script, ...args) {
+  const found = await dock.wd.run(script, ...args);
+  assert.ok(found, `no element for ${script}`);
+  return Object.values(found)[0];
+}
+const button = (text) =>
+  element('return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]) || null', text);
+const byPlaceholder = (text) => element('return document.querySelector(`[placeholder="${arguments[0]}"]`)', text);
+const typeInto = (id, text) => dock.wd.request('POST', `${dock.wd.session}/element/${id}/value`, { text });
+const toast = () => dock.wd.run('return document.querySelector("[role=status]").textContent');
+const bodyText = () => dock.wd.run('return document.body.innerText');
+
+// Real keys for the dock: X focus on its window, then the key through the X server.
+function keysToMain(keys) {
+  dock.x('xdotool', ['windowfocus', '--sync', dock.win('main').id]);
+  dock.x('xdotool', ['key', '--clearmodifiers', keys]);
+}
+
+async function openLibraryWithKeys() {
+  keysToMain('ctrl+alt+l');
+  await until('the library window on screen', () => dock.win('clipboard-library').viewable);
+  await dock.wd.switchTo(dock.handles['clipboard-library']);
+  await until('the library page', async () => (await bodyText()).includes('Timeline Visual'));
+}
+
+// A small PNG of solid colour, width × height.
+function png(width, height) {
+  const crc = (buf) => {
+    let c = ~0;
+    for (const byte of buf) {
+      c ^= byte;
+      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+    }
+    return ~c >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x80)]);
+  const pixels = zlib.deflateSync(Buffer.concat(Array.from({ length: height }, () => row)));
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', pixels),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+}
+
+test('Ctrl+Alt+L on the dock shows the library window with the sample library', async () => {
+  assert.equal(dock.win('clipboard-library').viewable, false);
+  await openLibraryWithKeys();
+  const text = await bodyText();
+  for (const expected of ['Biblioteca de Clipboard, OCR & Inline Shortcuts', 'Respostas & Templates', 'npm run build:desktop', '#06B6D4', '3 itens salvos']) {
+    assert.ok(text.includes(expected), `${expected} in the page`);
+  }
+  assert.match(text, /Olá! Seja muito bem-vindo ao Norvix Dock\./);
+});
+
+test('a capture takes the image on the X clipboard and puts its path there', async () => {
+  const file = path.join(dock.tmp, 'shot.png');
+  fs.writeFileSync(file, png(40, 30));
+  const owner = track(
+    spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', file], { env: dock.env, stdio: 'ignore' }),
+  );
+  await sleep(300);
+  await dock.wd.click(await button('+ Capturar Print do Ctrl+V'));
+  await until('the capture toast', async () => (await toast()) === '✓ Print capturado e adicionado à biblioteca!');
+
+  const clip = await until('the capture in the library file', () => libraryFile().clips.find((c) => c.clip_type === 'image'));
+  assert.match(clip.content, /\/norvix-clips\/clip-\d+\.png$/);
+  assert.equal(clip.dimensions, '40x30');
+  assert.ok(fs.existsSync(clip.windows_path));
+  assert.ok((await bodyText()).includes('40x30'), 'the card shows the size');
+  const onClipboard = await until('the path on the clipboard', () => {
+    const text = dock.x('xclip', ['-selection', 'clipboard', '-o']);
+    return text === clip.wsl_path && text;
+  });
+  assert.equal(onClipboard, clip.wsl_path);
+  if (owner.exitCode === null) owner.kill();
+});
+
+test('a new snippet is saved in the library file and expands in the dock palette', async () => {
+  await dock.wd.switchTo(dock.handles['clipboard-library']);
+  await dock.wd.click(await button('Novo Snippet / ;Atalho'));
+  const shortcut = await byPlaceholder(';welcome');
+  await dock.wd.request('POST', `${dock.wd.session}/element/${shortcut}/clear`, {});
+  await typeInto(shortcut, 'assinatura');
+  await typeInto(await byPlaceholder('Digite o texto completo que será inserido...'), '  Abraços, equipe Norvix  ');
+  await dock.wd.click(await button('Salvar Snippet'));
+  await until('the snippet toast', async () => (await toast()) === '✓ Novo snippet / atalho adicionado!');
+
+  const saved = await until('the snippet in the file', () => libraryFile().clips.find((c) => c.shortcut === ';assinatura'));
+  assert.deepEqual(
+    { content: saved.content, pinned: saved.pinned, first: libraryFile().clips[0].id === saved.id },
+    { content: 'Abraços, equipe Norvix', pinned: true, first: true },
+  );
+
+  // The dock reloads its copy on the save's event; its palette field expands the shortcut typed.
+  await dock.wd.switchTo(dock.handles.main);
+  await sleep(1000);
+  keysToMain('ctrl+alt+p');
+  const field = () => dock.wd.run('const f = document.querySelector("input[role=combobox]"); return f && f.value');
+  await until('the palette field', async () => (await field()) === '');
+  await until('the palette field has the focus', () =>
+    dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
+  );
+  dock.x('xdotool', ['type', '--delay', '30', 'Oi ;assinatura ']);
+  assert.equal(await until('the expansion', async () => ((await field()).endsWith('Norvix ') ? field() : '')), 'Oi Abraços, equipe Norvix ');
+  keysToMain('Escape');
+});
+
+test('"Colar no App" hides the window and the text reaches the application in front', async () => {
+  const target = track(spawn('zenity', ['--entry', '--title=Destino da colagem', '--text=Cole aqui'], { env: dock.env }));
+  let typed = '';
+  target.stdout.on('data', (d) => (typed += d));
+  const targetId = await until('the other X client', () => {
+    try {
+      return dock.x('xdotool', ['search', '--name', 'Destino da colagem']).trim().split('\n')[0];
+    } catch {
+      return '';
+    }
+  });
+  // The user works in the other application, then calls the library from the dock.
+  dock.x('xdotool', ['windowfocus', '--sync', targetId]);
+  await openLibraryWithKeys();
+  await dock.wd.click(await element('return [...document.querySelectorAll("nav button")].find((b) => b.textContent.startsWith("Timeline Visual"))'));
+  await dock.wd.click(await element('return [...document.querySelectorAll("li")].find((li) => li.textContent.includes("Abraços, equipe Norvix")) || null'));
+  await dock.wd.click(await button('Colar no App'));
+
+  await until('the library window hidden', () => !dock.win('clipboard-library').viewable);
+  await sleep(800); // the paste script's pause, then the keystroke
+  dock.x('xdotool', ['windowfocus', '--sync', targetId]);
+  dock.x('xdotool', ['key', 'Return']);
+  await until('the other client ends', () => target.exitCode !== null);
+  assert.equal(typed.trim(), 'Abraços, equipe Norvix');
+});
