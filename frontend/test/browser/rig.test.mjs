@@ -12,6 +12,12 @@ import { startServer } from './rig/server.mjs';
 const here = (p) => fileURLToPath(new URL(p, import.meta.url));
 const distDir = here('../../dist');
 const appDescription = JSON.parse(readFileSync(here('../../../src/norvix-dock.conf.json'), 'utf8'));
+const settings = JSON.parse(readFileSync(here('../../../cmake/implementation-settings.json'), 'utf8'));
+
+// Outside the shell the GitHub widget asks the public contributions service itself; the rig
+// serves every page under the shell's policy, which refuses that request.
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+const contributionsRefused = new RegExp(escape(settings.CONTRIBUTIONS_API_URL));
 
 if (!existsSync(`${distDir}/index.html`)) {
   throw new Error('frontend/dist is missing: run `npm run build` first');
@@ -39,7 +45,8 @@ for (const file of readdirSync(caseDir).filter((f) => f.endsWith('.mjs')).sort()
         const ctx = await openPage(browser, server, c.open);
         try {
           await c.run(ctx);
-          assertClean(ctx, c);
+          const outside = c.open?.label === null;
+          assertClean(ctx, outside ? { ...c, allowCsp: [...(c.allowCsp ?? []), contributionsRefused] } : c);
         } finally {
           await ctx.close();
         }
