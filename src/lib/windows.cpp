@@ -183,7 +183,7 @@ void PointerWatch::tick(shell::App& app) {
 }
 
 void start_pointer_watch(shell::App& app) {
-  app.every(kPointerWatchPeriod, [&app, watch = PointerWatch{}]() mutable { watch.tick(app); });
+  app.watch_pointer(kPointerWatchPeriod, [&app, watch = PointerWatch{}]() mutable { watch.tick(app); });
 }
 
 Status set_ignore_cursor_events(shell::App& app, bool ignore) {

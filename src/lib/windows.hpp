@@ -43,9 +43,10 @@ std::optional<std::array<double, 2>> get_cursor_in_window(shell::App& app);
 json::Value cursor_json(const std::optional<std::array<double, 2>>& cursor);
 
 // The pointer watched natively for the dock's page, so that the page does not have to ask on a
-// timer (each call from the page wakes the web process). Every kPointerWatchPeriod while `main`
-// exists and is shown, get_cursor_in_window is read; main's page gets kCursorMovedEvent with that
-// answer when it changed: [x, y] as the pointer moves inside, null once as it leaves.
+// timer (each call from the page wakes the web process). Whenever the shell sees the pointer
+// move (every kPointerWatchPeriod while it moves) and `main` exists and is shown,
+// get_cursor_in_window is read; main's page gets kCursorMovedEvent with that answer when it
+// changed: [x, y] as the pointer moves inside, null once as it leaves.
 inline constexpr const char* kCursorMovedEvent = "cursor-moved";
 inline constexpr std::chrono::milliseconds kPointerWatchPeriod{45};
 
@@ -57,7 +58,7 @@ class PointerWatch {
   std::optional<std::array<double, 2>> sent_;  // outside until told otherwise
 };
 
-// Ticks a PointerWatch on the UI thread for the rest of the application's life.
+// Ticks a PointerWatch on the shell's pointer checks for the rest of the application's life.
 void start_pointer_watch(shell::App& app);
 Status set_ignore_cursor_events(shell::App& app, bool ignore);
 Status start_drag_window(shell::App& app);

@@ -160,8 +160,10 @@ class App {
   virtual bool on_ui_thread() const = 0;
   virtual void post_to_ui(std::function<void()> task) = 0;
   virtual void spawn(std::function<void()> task) = 0;
-  // Runs `tick` on the UI thread every `period` for the rest of the application's life.
-  virtual void every(std::chrono::milliseconds period, std::function<void()> tick) = 0;
+  // Calls `check` on the UI thread whenever the pointer may have moved relative to a window: at
+  // once when it starts to move or a window moves or appears, then every `period` while it keeps
+  // moving. A pointer at rest costs nothing: no timer runs then.
+  virtual void watch_pointer(std::chrono::milliseconds period, std::function<void()> check) = 0;
 
   // Runs `f` on the UI thread and waits for its result (directly when already there).
   template <class F>

@@ -9,6 +9,10 @@ import { fileURLToPath } from 'node:url';
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const binDir = process.env.NORVIX_BIN_DIR || path.join(root, 'build/bin');
 
+// Our stand-ins for the macOS programs as scripts/start puts them on PATH: osascript's compiled
+// front, then platform/bin.
+export const platformPath = [path.join(path.dirname(binDir), 'platform-bin'), path.join(root, 'platform/bin')];
+
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Polls `probe` until it answers something truthy; fails with `what` after `ms`.
@@ -213,7 +217,7 @@ export function x(display, program, args) {
 
 // One dock under test: a private display, a temporary HOME and TMPDIR, fake programs first on
 // PATH, the real executable started by the driver, and a handle for each of its three pages.
-// Options: `fakes` (program names to record), `platform` (put platform/bin on PATH after the
+// Options: `fakes` (program names to record), `platform` (put our stand-ins on PATH after the
 // fakes, as scripts/start does), `env` (more variables), `seed(home)` (write data files first).
 export const LABELS = ['main', 'settings', 'clipboard-library'];
 
@@ -227,7 +231,7 @@ export async function startDock({ fakes = ['xdg-open'], platform = false, env: e
   if (seed) await seed(home);
   const calls = fakeBin(path.join(tmp, 'bin'), fakes);
   const display = await startDisplay();
-  const pathList = [path.join(tmp, 'bin'), ...(platform ? [path.join(root, 'platform/bin')] : []), process.env.PATH];
+  const pathList = [path.join(tmp, 'bin'), ...(platform ? platformPath : []), process.env.PATH];
   const env = {
     PATH: pathList.join(':'),
     DISPLAY: display,

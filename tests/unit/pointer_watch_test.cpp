@@ -1,5 +1,5 @@
 // The native pointer watch: what main's page is told as the pointer moves, on the headless shell
-// with its periodic tasks fired by hand.
+// whose pointer checks the test runs by hand.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -119,7 +119,7 @@ TEST_F(PointerWatchTest, WithoutTheDockWindowNothingIsSent) {
   run({{"pointer where main was", {{"pointer", {200, 300}}}, "", {}}});
 }
 
-TEST_F(PointerWatchTest, SetupStartsTheWatchOnTheShellsTimer) {
+TEST_F(PointerWatchTest, SetupStartsTheWatchOnTheShellsPointerChecks) {
   ASSERT_TRUE(setup_app(app, tray_config(shell::AppDescription{})));
   app.wait_idle();
   app.take_events();
@@ -127,8 +127,8 @@ TEST_F(PointerWatchTest, SetupStartsTheWatchOnTheShellsTimer) {
   const auto inner = app.get_window("main")->inner_position();
   ASSERT_TRUE(inner);
   ASSERT_TRUE(app.patch_desktop({{"pointer", {inner->x + 100, inner->y + 100}}}));
-  app.fire_timers();
-  app.fire_timers();
+  app.pointer_may_have_moved();
+  app.pointer_may_have_moved();
   const auto events = app.take_events();
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].event, "cursor-moved");

@@ -546,21 +546,19 @@ void ShellApp::post_to_ui(std::function<void()> task) {
 
 void ShellApp::spawn(std::function<void()> task) { WorkerPool::shared().spawn(std::move(task)); }
 
-void ShellApp::every(std::chrono::milliseconds period, std::function<void()> tick) {
-  auto start = [period, tick = std::move(tick)]() mutable {
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, static_cast<guint>(period.count()),
-        [](gpointer data) -> gboolean {
-          run_task(data);
-          return G_SOURCE_CONTINUE;
-        },
-        new Task(std::move(tick)), delete_task);
+void ShellApp::watch_pointer(std::chrono::milliseconds period, std::function<void()> check) {
+  auto start = [this, period, check = std::move(check)]() mutable {
+    pointer_watchers_.push_back(std::make_unique<PointerWatcher>(static_cast<guint>(period.count()), std::move(check)));
   };
   if (on_ui_thread()) {
     start();
   } else {
     post_to_ui(std::move(start));
   }
+}
+
+void ShellApp::window_changed() {
+  for (auto& watcher : pointer_watchers_) watcher->window_changed();
 }
 
 Runner runner() {

@@ -2,9 +2,9 @@
 if(NOT NORVIX_BUILD_GUI OR NORVIX_CORE_ONLY)
   return()
 endif()
-pkg_check_modules(NORVIX_GTK IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 ayatana-appindicator3-0.1 x11)
+pkg_check_modules(NORVIX_GTK IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 ayatana-appindicator3-0.1 x11 xi)
 if(NOT NORVIX_GTK_FOUND)
-  message(WARNING "GTK 3, WebKitGTK 4.1 or ayatana-appindicator3 missing (run scripts/setup): no dock executable")
+  message(WARNING "GTK 3, WebKitGTK 4.1, ayatana-appindicator3 or Xlib with XInput 2 missing (run scripts/setup): no dock executable")
   return()
 endif()
 

@@ -27,6 +27,40 @@ inline bool is_our_page(const char* uri) {
 // A timestamp the window manager accepts for focus changes that no input event started.
 guint32 x11_server_time(GdkWindow* window);
 
+// XInput 2 on the display's root window: the extension's opcode (-1 without it), raw pointer
+// motion on or off, and whether an event is raw motion.
+int x11_input_opcode(GdkDisplay* display);
+void x11_select_raw_motion(GdkDisplay* display, bool on);
+bool x11_is_raw_motion(const GdkXEvent* event, int opcode);
+
+// Calls `check` when the pointer may have moved: at once when raw motion arrives (or a slow
+// reading at rest finds it moved, as after a warp), then every period while it keeps moving;
+// back at rest, no timer but the slow reading runs. UI thread only; lives as long as the process.
+class PointerWatcher {
+ public:
+  PointerWatcher(guint period_ms, std::function<void()> check);
+  // A window moved or appeared under the pointer.
+  void window_changed() { check_(); }
+
+ private:
+  static gboolean on_tick(gpointer self);
+  static GdkFilterReturn on_event(GdkXEvent* event, GdkEvent*, gpointer self);
+  gboolean tick();
+  bool read_moved();
+  void start_moving();
+  void rest();
+
+  guint period_ms_;
+  std::function<void()> check_;
+  GdkDisplay* display_;
+  int opcode_;
+  guint timer_ = 0;
+  bool moving_ = false;
+  int still_ticks_ = 0;
+  double x_ = -1;
+  double y_ = -1;
+};
+
 // The window outside ours that had the keyboard focus last, followed from the window manager's
 // active window (or, with no window manager, the X input focus) from start-up on. UI thread only.
 void x11_track_focus();
@@ -108,7 +142,7 @@ class ShellApp final : public App {
   bool on_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
   void post_to_ui(std::function<void()> task) override;
   void spawn(std::function<void()> task) override;
-  void every(std::chrono::milliseconds period, std::function<void()> tick) override;
+  void watch_pointer(std::chrono::milliseconds period, std::function<void()> check) override;
 
   // Builds the web context; fails when the toolkit cannot start.
   Status init();
@@ -130,6 +164,8 @@ class ShellApp final : public App {
   // With NORVIX_IPC_TRACE set (benchmarks): one line per command call and reply, monotonic nanoseconds.
   // A page finished loading: the deferred pages of hidden windows start.
   void page_loaded();
+  // A window moved or was shown: the pointer may now be somewhere else within it.
+  void window_changed();
   void trace(const char* what, const std::string& command, const std::string& label);
 
  private:
@@ -157,6 +193,7 @@ class ShellApp final : public App {
     std::vector<std::unique_ptr<std::string>> ids;
   };
   std::unique_ptr<Tray> tray_;
+  std::vector<std::unique_ptr<PointerWatcher>> pointer_watchers_;
   std::FILE* trace_ = nullptr;
 };
 

@@ -219,7 +219,14 @@ void ShellWindow::build(WebKitWebView* related) {
   // The content's place on the desktop, kept from the window system's reports (they carry root
   // coordinates, also for windows inside a window manager's frame) instead of asking on every read.
   g_signal_connect(win, "configure-event", G_CALLBACK((+[](GtkWidget*, GdkEventConfigure* e, gpointer self) -> gboolean {
-                     static_cast<ShellWindow*>(self)->origin_ = Position{e->x, e->y};
+                     auto* w = static_cast<ShellWindow*>(self);
+                     w->origin_ = Position{e->x, e->y};
+                     w->app_.window_changed();
+                     return FALSE;
+                   })),
+                   this);
+  g_signal_connect(win, "map-event", G_CALLBACK((+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                     static_cast<ShellWindow*>(self)->app_.window_changed();
                      return FALSE;
                    })),
                    this);

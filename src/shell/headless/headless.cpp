@@ -440,20 +440,20 @@ void HeadlessApp::spawn(std::function<void()> task) {
   });
 }
 
-void HeadlessApp::every(std::chrono::milliseconds /*period*/, std::function<void()> tick) {
+void HeadlessApp::watch_pointer(std::chrono::milliseconds /*period*/, std::function<void()> check) {
   std::lock_guard lock(mutex_);
-  timers_.push_back(std::move(tick));
+  pointer_checks_.push_back(std::move(check));
 }
 
-void HeadlessApp::fire_timers() {
+void HeadlessApp::pointer_may_have_moved() {
   for (size_t i = 0;; ++i) {
-    std::function<void()>* tick = nullptr;
+    std::function<void()>* check = nullptr;
     {
       std::lock_guard lock(mutex_);
-      if (i >= timers_.size()) return;
-      tick = &timers_[i];
+      if (i >= pointer_checks_.size()) return;
+      check = &pointer_checks_[i];
     }
-    (*tick)();
+    (*check)();
   }
 }
 

@@ -80,8 +80,8 @@ class HeadlessApp final : public App {
   bool on_ui_thread() const override;
   void post_to_ui(std::function<void()> task) override;
   void spawn(std::function<void()> task) override;
-  // Kept, never run by time: fire_timers() runs them.
-  void every(std::chrono::milliseconds period, std::function<void()> tick) override;
+  // Kept, never run by itself: pointer_may_have_moved() runs the checks.
+  void watch_pointer(std::chrono::milliseconds period, std::function<void()> check) override;
 
   // Controls of the simulation (UI thread).
   // The description's windows: created whatever the fail list says.
@@ -99,10 +99,10 @@ class HeadlessApp final : public App {
   std::optional<TrayConfig> tray() const;
   std::optional<int> exit_code() const;
   std::vector<EmittedEvent> take_events();
+  // Runs every pointer check once, in the order they were started.
+  void pointer_may_have_moved();
   // How often the focus was given back to the window before ours.
   size_t focus_restores() const;
-  // One tick of every periodic task, in the order they were started.
-  void fire_timers();
   // The labels of the windows that were visible when the focus was last given back.
   std::vector<std::string> visible_at_last_focus_restore() const;
   // Runs posted UI tasks until no spawned task is left and nothing is queued.
@@ -125,7 +125,7 @@ class HeadlessApp final : public App {
   std::vector<std::shared_ptr<HeadlessWindow>> windows_;  // creation order, destroyed ones kept
   std::vector<EmittedEvent> events_;
   std::deque<std::function<void()>> ui_queue_;
-  std::deque<std::function<void()>> timers_;  // a deque: a tick may start another
+  std::deque<std::function<void()>> pointer_checks_;  // a deque: a check may start another
   size_t in_flight_ = 0;
   std::optional<TrayConfig> tray_;
   std::function<void(const std::string&)> tray_handler_;
