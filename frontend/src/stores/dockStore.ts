@@ -177,7 +177,9 @@ export const useDockStore = createStore<DockState>((set, get) => {
     fetchOpenWindows: async () => {
       try {
         // Anything but a list (a null answer) would break window matching on the bar.
-        set({ openWindows: asList<WindowInfo>(await nativeApi.listOpenWindows()) });
+        const openWindows = asList<WindowInfo>(await nativeApi.listOpenWindows());
+        // The same list every 4 s must not re-render the bar: each repaint costs the web process.
+        if (JSON.stringify(openWindows) !== JSON.stringify(get().openWindows)) set({ openWindows });
       } catch (err) {
         console.error('Erro ao carregar janelas abertas:', err);
       }

@@ -278,6 +278,19 @@ describe('readings, windows and updates', () => {
     expect(console.error).toHaveBeenCalledWith('Erro ao abrir app:', 'Caracteres ilegais detectados no comando');
   });
 
+  it('an unchanged window list keeps the stored one, so the bar does not render again', async () => {
+    const windows = [{ id: 7, title: 'X', process_name: 'x', is_minimized: false }];
+    const { ipc, useDockStore } = await loaded({ list_open_windows: windows });
+    await useDockStore.getState().fetchOpenWindows();
+    const first = useDockStore.getState().openWindows;
+    ipc.answers.list_open_windows = windows.map((w) => ({ ...w }));
+    await useDockStore.getState().fetchOpenWindows();
+    expect(useDockStore.getState().openWindows).toBe(first);
+    ipc.answers.list_open_windows = [{ ...windows[0], title: 'Y' }];
+    await useDockStore.getState().fetchOpenWindows();
+    expect(useDockStore.getState().openWindows).toEqual([{ ...windows[0], title: 'Y' }]);
+  });
+
   it('an offered download starts silently and marks the update downloaded', async () => {
     const info = { current_version: '0.4.0', latest_version: '0.5.0', has_update: true, release_notes: '', download_url: 'https://u/n.dmg', page_url: '', auto_update_enabled: true };
     const { ipc, useDockStore } = await loaded({ check_for_updates: info, download_update_silent: '/tmp/n.dmg' });
