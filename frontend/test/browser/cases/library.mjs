@@ -30,6 +30,9 @@ async function ready(ctx) {
 const saves = (ctx) => ctx.rec.calls.filter((c) => c.cmd === 'save_clipboard_library').map((c) => c.args.data);
 const lastSave = (ctx) => saves(ctx).at(-1);
 const toast = (ctx) => ctx.page.getByRole('status').textContent();
+// The selection follows the filter after React has rendered: wait for it, do not read it once.
+const editorShows = (ctx, text) =>
+  waitUntil(async () => (await contentEditor(ctx).inputValue()) === text, 5000, () => `the editor showing ${text}`);
 const toastIs = (ctx, text) => waitUntil(async () => (await toast(ctx)) === text, 5000, () => `toast ${text}`);
 const contentEditor = (ctx) => ctx.page.getByLabel('Conteúdo do Clip:');
 const card = (ctx, text) => ctx.page.getByRole('region', { name: 'Timeline' }).getByRole('listitem').filter({ hasText: text });
@@ -49,12 +52,12 @@ export const cases = [
       assert.equal(await rail.getByText('4 itens salvos').count(), 1);
 
       await card(ctx, '#06B6D4').click();
-      assert.equal(await contentEditor(ctx).inputValue(), '#06B6D4');
+      await editorShows(ctx, '#06B6D4');
       await ctx.page.getByPlaceholder('Buscar por texto, código, texto reconhecido por OCR ou ;atalho...').fill('WEL');
-      assert.equal(await contentEditor(ctx).inputValue(), WELCOME);
+      await editorShows(ctx, WELCOME);
       assert.equal(await ctx.page.getByRole('region', { name: 'Timeline' }).getByRole('listitem').count(), 1);
       await ctx.page.getByPlaceholder('Buscar por texto, código, texto reconhecido por OCR ou ;atalho...').fill('');
-      assert.equal(await contentEditor(ctx).inputValue(), '#06B6D4');
+      await editorShows(ctx, '#06B6D4');
     },
   },
 
@@ -196,7 +199,7 @@ export const cases = [
       await toastIs(ctx, '✓ Print capturado e adicionado à biblioteca!');
       assert.equal(await ctx.page.evaluate(() => navigator.clipboard.readText()), '/tmp/norvix-clips/clip-7.png');
       assert.equal(await ctx.page.getByRole('button', { name: /^Screenshots & OCR/ }).getAttribute('aria-current'), 'true');
-      assert.equal(await contentEditor(ctx).inputValue(), '/tmp/norvix-clips/clip-7.png');
+      await editorShows(ctx, '/tmp/norvix-clips/clip-7.png');
 
       ctx.answers.save_clipboard_image_for_wsl = { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' };
       await ctx.page.getByRole('button', { name: '+ Capturar Print do Ctrl+V' }).click();
