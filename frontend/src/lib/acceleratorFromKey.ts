@@ -1,13 +1,8 @@
 // Key naming of the accelerator recorder: one key-down in, one decision out.
+import type { KeyLike } from './shortcuts';
 
-/** What the recorder needs of a key-down (a KeyboardEvent fits). */
-export interface RecordedKey {
-  key: string;
-  code: string;
-  ctrlKey: boolean;
-  altKey: boolean;
-  shiftKey: boolean;
-  metaKey: boolean;
+/** What the recorder needs of a key-down: the matcher's fields, with AltGraph read once. */
+export interface RecordedKey extends Omit<KeyLike, 'getModifierState'> {
   /** The modifier state "AltGraph" (getModifierState). */
   altGraph: boolean;
 }

@@ -3,7 +3,7 @@
 /** Writes `text` now; the result is not awaited and a refusal is not reported. */
 export function writeClipboardText(text: string): void {
   try {
-    void navigator.clipboard.writeText(text).catch(() => undefined);
+    void navigator.clipboard?.writeText(text).catch(() => undefined);
   } catch {
     // No clipboard interface in this engine.
   }

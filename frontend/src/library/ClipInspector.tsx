@@ -2,18 +2,10 @@ import { Check, Copy, FileText, Image, ScanText, Terminal, Zap } from 'lucide-re
 import { useEffect, useRef, useState } from 'react';
 import { nativeApi } from '../lib/nativeApi';
 import { normalizeShortcut } from '../lib/snippets';
+import { writeClipboardText } from '../lib/systemClipboard';
 import { useClipboardStore } from '../stores/clipboardStore';
 import type { ClipCollection, ClipItem } from '../types';
 import { button, field, label } from './styles';
-
-/** Writes text to the clipboard without waiting; a refused write is ignored. */
-function writeClipboardText(text: string): void {
-  try {
-    void navigator.clipboard?.writeText(text).catch(() => {});
-  } catch {
-    // No clipboard interface on this page.
-  }
-}
 
 interface Stored {
   id: string | null;

@@ -53,6 +53,8 @@ export function IconButton(props: {
   label: string;
   onClick: () => void;
   className?: string;
+  /** Replaces the tile look (a row's small buttons have their own). */
+  look?: string;
   children: ReactNode;
 }) {
   return (
@@ -64,7 +66,7 @@ export function IconButton(props: {
         e.stopPropagation();
         props.onClick();
       }}
-      className={`flex items-center justify-center rounded-md transition-colors hover:bg-white/15 ${FOCUS} ${props.className ?? ''}`}
+      className={`${props.look ?? `flex items-center justify-center rounded-md transition-colors hover:bg-white/15 ${FOCUS}`} ${props.className ?? ''}`}
     >
       {props.children}
     </button>

@@ -1,6 +1,7 @@
 import { Check, Code, Copy, Folder, Image as ImageIcon, Link, Pin, ShieldAlert, Terminal, Type, X, Zap } from 'lucide-react';
 import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
+import { IconButton } from '../WidgetFrame';
 import { normalizeShortcut } from '../../lib/clipPopover';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
@@ -87,21 +88,11 @@ function SmallButton(props: { title?: string; done?: boolean; disabled?: boolean
   );
 }
 
-function IconButton(props: { label: string; onClick: () => void; className: string; children: ReactNode }) {
-  return (
-    <button
-      type="button"
-      title={props.label}
-      aria-label={props.label}
-      onClick={(e) => {
-        e.stopPropagation();
-        props.onClick();
-      }}
-      className={`rounded p-0.5 transition-opacity focus:opacity-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400 ${props.className}`}
-    >
-      {props.children}
-    </button>
-  );
+// The row's small buttons: no tile look, a ring for the keyboard.
+const ROW_BUTTON = 'rounded p-0.5 transition-opacity focus:opacity-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
+
+function RowButton(props: { label: string; onClick: () => void; className: string; children: ReactNode }) {
+  return <IconButton {...props} look={ROW_BUTTON} />;
 }
 
 function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string; actions: ClipActions }) {
@@ -174,30 +165,30 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
           )}
         </div>
         <div className="flex shrink-0 items-center gap-0.5">
-          <IconButton
+          <RowButton
             label={SHORTCUT_TOOLTIP}
             onClick={() => actions.toggleEditor(clip)}
             className={clip.shortcut ? 'text-amber-400' : 'text-white/50 opacity-0 hover:text-amber-300 group-hover:opacity-100'}
           >
             <Zap className="h-3 w-3" aria-hidden="true" />
-          </IconButton>
-          <IconButton
+          </RowButton>
+          <RowButton
             label={clip.pinned ? 'Desafixar item' : 'Fixar item'}
             onClick={() => void useClipboardStore.getState().togglePinClip(clip.id)}
             className={clip.pinned ? 'text-amber-400' : 'text-white/50 opacity-0 hover:text-amber-300 group-hover:opacity-100'}
           >
             <Pin className="h-3 w-3" aria-hidden="true" />
-          </IconButton>
-          <IconButton label={COPY_TOOLTIP} onClick={() => actions.copyText(clip.id, clip.content, null)} className="text-white/60 hover:text-white">
+          </RowButton>
+          <RowButton label={COPY_TOOLTIP} onClick={() => actions.copyText(clip.id, clip.content, null)} className="text-white/60 hover:text-white">
             {copied ? <Check className="h-3 w-3 text-emerald-400" aria-hidden="true" /> : <Copy className="h-3 w-3" aria-hidden="true" />}
-          </IconButton>
-          <IconButton
+          </RowButton>
+          <RowButton
             label={DELETE_TOOLTIP}
             onClick={() => void useClipboardStore.getState().removeClip(clip.id)}
             className="text-white/50 opacity-0 hover:text-rose-400 group-hover:opacity-100"
           >
             <X className="h-3 w-3" aria-hidden="true" />
-          </IconButton>
+          </RowButton>
         </div>
       </div>
 
