@@ -7,6 +7,8 @@
 //   BENCH_WARMUP   seconds between the window showing and the first measurement (default 10)
 //   BENCH_EXE      the executable measured (default build/bin/norvix-dock)
 //   BENCH_BARE     another executable measured the same way beside it (the shell without the bar)
+// The dock is measured twice: with the sample workspaces as a first start writes them, and with the
+// same workspaces holding no widgets (the bar alone: its window list, pointer watch and updates).
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -89,11 +91,26 @@ function movePointer(display, [left, top], [width]) {
   };
 }
 
-async function run(exe, display, tmp, name) {
+// Writes the sample settings under `home` (through the command runner), with every workspace's
+// widgets removed.
+function seedWithoutWidgets(home) {
+  execFileSync(path.join(binDir, 'norvix-dock-commands'), ['--no-setup'], {
+    env: { ...process.env, HOME: home },
+    input: '{"call":"load_config"}\n',
+    stdio: ['pipe', 'ignore', 'ignore'],
+  });
+  const file = path.join(home, 'Library', 'Application Support', 'norvix-dock', 'config.json');
+  const config = JSON.parse(fs.readFileSync(file, 'utf8'));
+  for (const workspace of config.workspaces) workspace.widgets = [];
+  fs.writeFileSync(file, JSON.stringify(config, null, 2));
+}
+
+async function run(exe, display, tmp, name, seed) {
   const home = path.join(tmp, `home-${name}`);
   const runtime = path.join(tmp, `run-${name}`);
   fs.mkdirSync(home, { recursive: true });
   fs.mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  if (seed) seed(home);
   const env = {
     PATH: [...platformPath, process.env.PATH].join(':'),
     DISPLAY: display,
@@ -129,23 +146,26 @@ async function run(exe, display, tmp, name) {
 async function main() {
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-bench-idle-'));
   const display = await startDisplay();
-  const runs = { dock: process.env.BENCH_EXE || path.join(binDir, 'norvix-dock') };
-  if (process.env.BENCH_BARE) runs.bare = process.env.BENCH_BARE;
+  const exe = process.env.BENCH_EXE || path.join(binDir, 'norvix-dock');
+  const runs = { dock: [exe], 'bar alone': [exe, seedWithoutWidgets] };
+  if (process.env.BENCH_BARE) runs.bare = [process.env.BENCH_BARE];
   const results = {};
-  for (const [name, exe] of Object.entries(runs)) results[name] = await run(exe, display, tmp, name);
+  for (const [name, [program, seed]] of Object.entries(runs)) results[name] = await run(program, display, tmp, name.replace(' ', '-'), seed);
   const report = { seconds: SECONDS, load_average: fs.readFileSync('/proc/loadavg', 'utf8').trim(), results };
   console.log(JSON.stringify(report, null, 2));
   const f = (v) => v.toFixed(2).padStart(6);
-  console.log('% of one core          UI    web  UI+web  tree');
+  console.log(`${"% of one core".padEnd(26)}     UI    web UI+web   tree`);
   for (const [name, r] of Object.entries(results)) {
     for (const phase of ['still', 'moving']) {
       const m = r[phase];
-      console.log(`${`${name}, pointer ${phase}`.padEnd(20)} ${f(m.ui)} ${f(m.web)} ${f(m.processes)} ${f(m.tree)}`);
+      console.log(`${`${name}, pointer ${phase}`.padEnd(26)} ${f(m.ui)} ${f(m.web)} ${f(m.processes)} ${f(m.tree)}`);
     }
   }
-  const d = results.dock.still;
   const verdict = (ok) => (ok ? 'meets' : 'MISSES');
-  console.log(`pointer still: UI+web ${d.processes.toFixed(2)} % (target ≤ ${TARGET_PROCESSES}: ${verdict(d.processes <= TARGET_PROCESSES)}), whole tree ${d.tree.toFixed(2)} % (target ≤ ${TARGET_TREE}: ${verdict(d.tree <= TARGET_TREE)})`);
+  for (const name of ['dock', 'bar alone']) {
+    const d = results[name].still;
+    console.log(`${name}, pointer still: UI+web ${d.processes.toFixed(2)} % (target ≤ ${TARGET_PROCESSES}: ${verdict(d.processes <= TARGET_PROCESSES)}), whole tree ${d.tree.toFixed(2)} % (target ≤ ${TARGET_TREE}: ${verdict(d.tree <= TARGET_TREE)})`);
+  }
   fs.rmSync(tmp, { recursive: true, force: true });
 }
 

@@ -129,6 +129,18 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   log::warn(kTarget, "Sessão de automação iniciada pelo WebDriver");
 }
 
+// Whether a GPU can draw for us: without a render node, GL runs on the CPU (llvmpipe).
+bool has_render_node() {
+  GDir* dir = g_dir_open("/dev/dri", 0, nullptr);
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (g_str_has_prefix(name, "renderD")) found = true;
+  }
+  g_dir_close(dir);
+  return found;
+}
+
 }  // namespace
 
 GdkPixbuf* pixbuf_from_rgba(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
@@ -160,6 +172,12 @@ Status ShellApp::init() {
     g_unsetenv("WEBKIT_INSPECTOR_SERVER");
     g_unsetenv("WEBKIT_INSPECTOR_HTTP_SERVER");
   }
+  // WebKit composites the whole window for every change on screen. On the CPU rasterizer such a
+  // frame is little work split across one thread per core, and waking and joining them all costs
+  // more than the drawing: two threads take a quarter off the dock's cost at rest (one would take
+  // half, but a full-window overlay then draws at 7 frames a second instead of 13). A value the user
+  // set wins; the web process inherits it.
+  if (!has_render_node()) g_setenv("LP_NUM_THREADS", "2", FALSE);
   // The dock places itself and stays on top, which only X11 lets a client do; XWayland serves it there.
   gdk_set_allowed_backends("x11,*");
   g_set_prgname(description_.product_name.c_str());
