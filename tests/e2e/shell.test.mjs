@@ -277,3 +277,21 @@ test('automation is refused unless the driver launched the program', async () =>
   assert.equal(reached, false, 'nothing listens on the inspector address');
   process.kill(dock.pid, 'SIGTERM');
 });
+
+test('without a GPU the pages draw with two rasterizer threads; a value the user set wins', async () => {
+  const webOf = (pid) => childrenOf(pid).find((c) => c.name.startsWith('WebKitWebProces'));
+  const threads = (pid) => {
+    const environ = fs.readFileSync(`/proc/${webOf(pid).pid}/environ`, 'utf8').split('\0');
+    return environ.find((v) => v.startsWith('LP_NUM_THREADS='))?.slice('LP_NUM_THREADS='.length);
+  };
+  const gpu = fs.existsSync('/dev/dri') && fs.readdirSync('/dev/dri').some((n) => n.startsWith('renderD'));
+  assert.equal(threads(dockPid), gpu ? undefined : '2');
+
+  const other = path.join(tmp, 'threads-home');
+  fs.mkdirSync(other);
+  const env = { ...process.env, DISPLAY: display, HOME: other, TMPDIR: other, LP_NUM_THREADS: '5' };
+  const dock = track(spawn(path.join(binDir, 'norvix-dock'), [], { env, stdio: 'ignore' }));
+  await until('the second dock', () => webOf(dock.pid));
+  assert.equal(threads(dock.pid), '5');
+  process.kill(dock.pid, 'SIGTERM');
+});
