@@ -7,7 +7,7 @@ if [ ! -x build/bin/norvix-dock ]; then
   echo "40-e2e: build/bin/norvix-dock was not built (GTK/WebKitGTK missing?)" >&2
   exit 1
 fi
-for tool in Xvfb xcompmgr xprop xwininfo xdotool WebKitWebDriver node; do
+for tool in Xvfb xcompmgr openbox xprop xwininfo xdotool WebKitWebDriver node; do
   command -v "$tool" >/dev/null || { echo "40-e2e: $tool is missing (run scripts/setup)" >&2; exit 1; }
 done
 exec timeout --kill-after=10 420 node --test --test-timeout=300000 --test-reporter=tap tests/e2e/

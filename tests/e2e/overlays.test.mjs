@@ -1,11 +1,11 @@
 // Quick paste and the command palette on the real dock: keys typed on the X display, a paste into
 // another X client, and the palette's calculator and repository link.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { root, sleep, startDock, track, until } from './support.mjs';
+import { clipboardText, pasteScriptRunning, root, sleep, startDock, track, until } from './support.mjs';
 
 const settings = JSON.parse(fs.readFileSync(path.join(root, 'cmake/implementation-settings.json'), 'utf8'));
 const FIRST_SAMPLE_CLIP = `Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: ${settings.REPOSITORY_PAGE_URL}`;
@@ -72,30 +72,6 @@ test("the palette's repository entry opens the repository page in the user's bro
   assert.deepEqual(dock.calls('xdg-open'), [settings.REPOSITORY_PAGE_URL]);
 });
 
-// Empty while nobody offers text (xclip's complaint about that stays out of the report).
-const clipboardText = () => {
-  try {
-    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }).toString();
-  } catch {
-    return '';
-  }
-};
-
-// A paste script still running (zombies awaiting their parent count as ended).
-function pasteScriptRunning() {
-  const script = path.join(root, 'platform/bin/osascript');
-  return fs.readdirSync('/proc').some((pid) => {
-    if (!/^\d+$/.test(pid)) return false;
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      if (stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) return false;
-      return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(script);
-    } catch {
-      return false;
-    }
-  });
-}
-
 // A second X client with a text field that takes Ctrl+V; Return makes it print the field and end.
 function startEntry() {
   const child = track(
@@ -135,7 +111,7 @@ test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the appl
   await until('the focus back on the entry', () => focused() === decimal(id));
   await until('quick paste to close', async () => !(await overlayOpen('Quick Paste:')));
   // The paste script puts the text on the clipboard, waits and types Ctrl+V; then it ends.
-  await until('the text on the clipboard', () => clipboardText() === FIRST_SAMPLE_CLIP);
+  await until('the text on the clipboard', () => clipboardText(dock.env) === FIRST_SAMPLE_CLIP);
   await until('the paste script to end', () => !pasteScriptRunning());
   await sleep(300);
   key('Return');
@@ -146,7 +122,7 @@ test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the appl
 test("quick paste's clipboard reading sees the text the platform's paste put on the clipboard", async () => {
   const text = `texto do teste ${Date.now()}`;
   assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
-  await until('the text on the clipboard', () => clipboardText() === text);
+  await until('the text on the clipboard', () => clipboardText(dock.env) === text);
   await openOverlay('ctrl+alt+v', 'Quick Paste:');
   await until('the clipboard text as the newest clip', async () => (await optionTexts()).some((t) => t.includes(text)));
   key('Escape');

@@ -218,10 +218,11 @@ export function x(display, program, args) {
 // One dock under test: a private display, a temporary HOME and TMPDIR, fake programs first on
 // PATH, the real executable started by the driver, and a handle for each of its three pages.
 // Options: `fakes` (program names to record), `platform` (put our stand-ins on PATH after the
-// fakes, as scripts/start does), `env` (more variables), `seed(home)` (write data files first).
+// fakes, as scripts/start does), `env` (more variables), `seed(home)` (write data files first),
+// `beforeStart(display)` (start what the session has before the dock, such as a window manager).
 export const LABELS = ['main', 'settings', 'clipboard-library'];
 
-export async function startDock({ fakes = ['xdg-open'], platform = false, env: extra = {}, seed } = {}) {
+export async function startDock({ fakes = ['xdg-open'], platform = false, env: extra = {}, seed, beforeStart } = {}) {
   const os = await import('node:os');
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-'));
   const home = path.join(tmp, 'home');
@@ -231,6 +232,7 @@ export async function startDock({ fakes = ['xdg-open'], platform = false, env: e
   if (seed) await seed(home);
   const calls = fakeBin(path.join(tmp, 'bin'), fakes);
   const display = await startDisplay();
+  if (beforeStart) await beforeStart(display);
   const pathList = [path.join(tmp, 'bin'), ...(platform ? platformPath : []), process.env.PATH];
   const env = {
     PATH: pathList.join(':'),
@@ -286,4 +288,29 @@ export async function startDock({ fakes = ['xdg-open'], platform = false, env: e
     },
   };
   return dock;
+}
+
+// A paste script still running (zombies awaiting their parent count as ended).
+export function pasteScriptRunning() {
+  const script = path.join(root, 'platform/bin/osascript');
+  return fs.readdirSync('/proc').some((pid) => {
+    if (!/^\d+$/.test(pid)) return false;
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      if (stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) return false;
+      return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(script);
+    } catch {
+      return false;
+    }
+  });
+}
+
+// The clipboard's text as X clients see it; empty while nobody offers text (xclip's complaint about
+// that stays out of the report).
+export function clipboardText(env) {
+  try {
+    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env, stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+  } catch {
+    return '';
+  }
 }

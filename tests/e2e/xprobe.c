@@ -1,5 +1,6 @@
 /* A small X client for the end-to-end test.
- *   norvix_xprobe list              one line per top-level window with a title:
+ *   norvix_xprobe list              one line per top-level window with a title (inside its frame
+ *                                   when a window manager reparents it):
  *                                   id<TAB>viewable|unmapped<TAB>input-rectangles<TAB>role<TAB>title
  *   norvix_xprobe close <id>        sends the window a close request (WM_DELETE_WINDOW), as a
  *                                   window manager does when the user closes it
@@ -43,13 +44,18 @@ static int input_rects(Display *d, Window w) {
   return count;
 }
 
-static int list(Display *d) {
+/* Titled windows below `w`: the root's children, and under a reparenting window manager the
+ * clients inside its frames. */
+static int list_below(Display *d, Window w, int depth) {
   Window root_ret, parent, *children = NULL;
   unsigned int n = 0;
-  if (!XQueryTree(d, DefaultRootWindow(d), &root_ret, &parent, &children, &n)) return 1;
+  if (!XQueryTree(d, w, &root_ret, &parent, &children, &n)) return 1;
   for (unsigned int i = 0; i < n; i++) {
     char *title = title_of(d, children[i]);
-    if (!title) continue;
+    if (!title) {
+      if (depth < 3) list_below(d, children[i], depth + 1);
+      continue;
+    }
     XWindowAttributes attrs;
     XGetWindowAttributes(d, children[i], &attrs);
     char *role = role_of(d, children[i]);
@@ -61,6 +67,8 @@ static int list(Display *d) {
   if (children) XFree(children);
   return 0;
 }
+
+static int list(Display *d) { return list_below(d, DefaultRootWindow(d), 0); }
 
 static int close_window(Display *d, Window w) {
   XEvent e;

@@ -1,0 +1,97 @@
+// The dock in a session with a window manager (openbox): the bar's window list comes from the
+// manager's client list, and a paste gives the focus back through the manager's active window.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { clipboardText, pasteScriptRunning, platformPath, root, sleep, startDock, track, until, x } from './support.mjs';
+
+const settings = JSON.parse(fs.readFileSync(path.join(root, 'cmake/implementation-settings.json'), 'utf8'));
+const FIRST_SAMPLE_CLIP = `Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: ${settings.REPOSITORY_PAGE_URL}`;
+
+let dock;
+
+before(async () => {
+  dock = await startDock({
+    platform: true,
+    async beforeStart(display) {
+      track(spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
+      await until('the window manager', () => x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'));
+    },
+  });
+  await until('the dock page to finish loading', () =>
+    dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
+  );
+});
+
+after(async () => {
+  await dock?.stop();
+});
+
+const xdotool = (...args) => dock.x('xdotool', args).trim();
+const activeWindow = () => {
+  try {
+    return xdotool('getactivewindow');
+  } catch {
+    return '';
+  }
+};
+const clientList = () => dock.x('xprop', ['-root', '_NET_CLIENT_LIST']);
+
+// Another application's window, once the manager lists it; `args` go to zenity.
+async function startZenity(title, args, stdio = 'ignore') {
+  const child = track(spawn('zenity', ['--title', title, ...args], { env: dock.env, stdio }));
+  const id = await until(`the window "${title}"`, () => {
+    try {
+      return xdotool('search', '--onlyvisible', '--name', title).split('\n')[0];
+    } catch {
+      return '';
+    }
+  });
+  await until('the manager to list it', () => clientList().includes(`0x${Number(id).toString(16)}`));
+  return { child, id };
+}
+
+test("the window list comes from the manager's client list, without the dock itself", async () => {
+  const source = fs.readFileSync(path.join(root, 'src/os/windows/windows_os_manager.cpp'), 'utf8');
+  const list = source.match(/kListScript = R"\(([\s\S]*?)\)";/)[1];
+  const { child } = await startZenity('Outra aplicação', ['--info', '--text', 'e2e']);
+  const [front, python] = platformPath.map((dir) => path.join(dir, 'osascript'));
+  const run = (program) => execFileSync(program, ['-e', list], { env: dock.env }).toString();
+  const listed = run(front);
+  assert.ok(listed.includes(`${child.pid}|Zenity\n`), listed);
+  assert.ok(!listed.split('\n').some((line) => line.startsWith(`${dock.pid}|`)), listed);
+  assert.equal(listed, run(python));
+  child.kill('SIGTERM');
+});
+
+test('quick paste gives the focus back through the manager and pastes into the application used before', async () => {
+  const entry = await startZenity('Alvo da colagem', ['--entry', '--text', 'Cole aqui'], ['ignore', 'pipe', 'ignore']);
+  let printed = '';
+  entry.child.stdout.on('data', (d) => (printed += d));
+  const ended = new Promise((resolve) => entry.child.on('exit', resolve));
+  xdotool('windowactivate', '--sync', entry.id);
+  await sleep(500); // its text field takes the focus once the window is active
+  // The user turns to the dock.
+  const main = String(Number(dock.win('main').id));
+  xdotool('windowactivate', '--sync', main);
+  assert.equal(activeWindow(), main);
+
+  xdotool('key', '--clearmodifiers', 'ctrl+alt+v');
+  await until('quick paste to take the keys', () =>
+    dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
+  );
+  await until('the first clip first', () =>
+    dock.wd.run('const o = document.querySelector("[role=option]"); return o !== null && o.textContent.includes(arguments[0])', FIRST_SAMPLE_CLIP),
+  );
+  xdotool('key', '--clearmodifiers', 'Return');
+
+  await until('the entry active again', () => activeWindow() === entry.id);
+  await until('the text on the clipboard', () => clipboardText(dock.env) === FIRST_SAMPLE_CLIP);
+  await until('the paste script to end', () => !pasteScriptRunning());
+  await sleep(300);
+  xdotool('key', '--clearmodifiers', 'Return');
+  await Promise.race([ended, sleep(10000)]);
+  assert.equal(printed, `${FIRST_SAMPLE_CLIP}\n`);
+});
