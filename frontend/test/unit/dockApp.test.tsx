@@ -137,12 +137,13 @@ describe('key handler', () => {
     await mountDock(undefined, { shell: false });
     await barShown();
     const user = userEvent.setup();
+    // The overlay's code loads on first use, so it may take a moment to show.
     await user.keyboard('{Control>}{Alt>}s{/Alt}{/Control}');
-    expect(settingsOverlay()).not.toBeNull();
+    await waitFor(() => expect(settingsOverlay()).not.toBeNull());
     await user.click(screen.getByRole('button', { name: 'fechar ajustes' }));
     expect(settingsOverlay()).toBeNull();
     await user.click(screen.getByRole('button', { name: 'Ajustes do Norvix Dock' }));
-    expect(settingsOverlay()).not.toBeNull();
+    await waitFor(() => expect(settingsOverlay()).not.toBeNull());
   });
 
   it('inside the shell the settings button opens the settings window, never the overlay', async () => {
