@@ -50,7 +50,7 @@ TEST(UpdaterStrictVerifier, Wycheproof) {
 }
 
 TEST(UpdaterStrictVerifier, SpeccheckAcceptsOnlyCaseThree) {
-  const auto doc = load("speccheck-cases.json");
+  const auto doc = load("edge-cases.json");
   ASSERT_EQ(doc.size(), 12u);
   for (size_t i = 0; i < doc.size(); ++i) {
     const auto& c = doc[i];

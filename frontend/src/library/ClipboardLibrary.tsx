@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { selectedClip, visibleClips } from '../lib/libraryViews';
 import { useClipboardStore } from '../stores/clipboardStore';
-import { ClipInspector } from './ClipInspector';
+import { ClipDetails } from './ClipDetails';
 import { LibraryHeader } from './LibraryHeader';
 import { LibraryRail } from './LibraryRail';
 import { LibraryTimeline } from './LibraryTimeline';
@@ -91,7 +91,7 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
           />
         </div>
         <div className="col-span-4 flex min-h-0 flex-col">
-          <ClipInspector clip={selected} collections={collections} onToast={showToast} />
+          <ClipDetails clip={selected} collections={collections} onToast={showToast} />
         </div>
       </main>
       <SnippetModal open={snippetOpen} collections={collections} onClose={() => setSnippetOpen(false)} onSave={saveSnippet} />

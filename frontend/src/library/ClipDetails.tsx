@@ -47,13 +47,13 @@ function useEditors(clip: ClipItem | null) {
   return { content, setContent, shortcut, setShortcut, note, setNote };
 }
 
-export interface ClipInspectorProps {
+export interface ClipDetailsProps {
   clip: ClipItem | null;
   collections: ClipCollection[];
   onToast: (message: string) => void;
 }
 
-export function ClipInspector({ clip, collections, onToast }: ClipInspectorProps) {
+export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
   const editors = useEditors(clip);
   const extractingId = useClipboardStore((s) => s.isExtractingOcrId);
   const selectedId = useRef<string | null>(null);
