@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { sleep, startDock, stopAll, until } from './support.mjs';
+import { clipboardText, sleep, startDock, stopAll, until } from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 
@@ -51,9 +51,6 @@ function putOnClipboard(data, target) {
     child.stdin.end(data);
   });
 }
-
-const clipboardText = () =>
-  execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env: { ...process.env, DISPLAY: dock.display }, timeout: 5000 }).toString();
 
 const library = () => JSON.parse(fs.readFileSync(path.join(dock.dataDir, 'clipboard_library.json'), 'utf8'));
 
@@ -146,7 +143,7 @@ test('"+ Print" with a PNG on the clipboard adds an image clip with its size and
   assert.equal(clip.content, clip.wsl_path);
   assert.ok(clip.image_preview.startsWith('data:image/png;base64,'));
   assert.deepEqual(fs.readFileSync(clip.windows_path), png);
-  assert.equal(clipboardText(), clip.wsl_path);
+  assert.equal(clipboardText(dock.env), clip.wsl_path);
 
   // The popover switched to images and shows the capture with its size.
   const list = await rows();
@@ -161,7 +158,7 @@ test('"+ Print" with only text on the clipboard says there is no image and adds 
   await click(CAPTURE);
   await until('the failure message', async () => (await captureLabel()) === 'Sem imagem no Ctrl+V', 30000);
   assert.equal(library().clips.length, before);
-  assert.equal(clipboardText(), 'só texto');
+  assert.equal(clipboardText(dock.env), 'só texto');
 });
 
 test('text recognition reads the captured image, and "Imagem" puts its pixels back on the clipboard', async () => {

@@ -7,7 +7,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 
-import { childrenOf, sleep, startDock, stopAll, track, until } from './support.mjs';
+import { pasteScriptRunning, sleep, startDock, startZenity, stopAll, track, until } from './support.mjs';
 
 let dock;
 
@@ -46,20 +46,6 @@ const bodyText = () => dock.wd.run('return document.body.innerText');
 function keysToMain(keys) {
   dock.x('xdotool', ['windowfocus', '--sync', dock.win('main').id]);
   dock.x('xdotool', ['key', '--clearmodifiers', keys]);
-}
-
-// The paste script, started by the dock without waiting, still at work (an ended one may linger
-// as a zombie until the dock reaps it).
-function pasteScriptRunning() {
-  return childrenOf(dock.pid).some(({ pid, name }) => {
-    if (name !== 'osascript') return false;
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      return !stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
-    } catch {
-      return false;
-    }
-  });
 }
 
 // The centre of an element of a page, on the screen.
@@ -179,19 +165,7 @@ test('a new snippet is saved in the library file and expands in the dock palette
 });
 
 test('"Colar no App" hides the window and the text reaches the application in front', async () => {
-  const target = track(
-    spawn('zenity', ['--entry', '--title=Destino da colagem', '--text=Cole aqui'], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }),
-  );
-  let printed = '';
-  target.stdout.on('data', (d) => (printed += d));
-  const ended = new Promise((resolve) => target.on('exit', resolve));
-  const targetId = await until('the other X client', () => {
-    try {
-      return dock.x('xdotool', ['search', '--onlyvisible', '--name', 'Destino da colagem']).trim().split('\n')[0];
-    } catch {
-      return '';
-    }
-  });
+  const { id: targetId, output } = await startZenity(dock, 'Destino da colagem', ['--entry', '--text', 'Cole aqui']);
   dock.x('xdotool', ['windowmove', '--sync', targetId, '0', '0']); // clear of the library window
   await sleep(500); // its text field takes the focus once the window is shown
   // The user works in the other application, then calls the library from the dock.
@@ -210,6 +184,5 @@ test('"Colar no App" hides the window and the text reaches the application in fr
   await until('the paste script to end', () => !pasteScriptRunning(), 30000);
   assert.equal(dock.x('xdotool', ['getwindowfocus']).trim(), String(Number(targetId)));
   dock.x('xdotool', ['key', 'Return']);
-  await Promise.race([ended, sleep(30000)]);
-  assert.equal(printed, 'Abraços, equipe Norvix\n');
+  assert.equal(await Promise.race([output, sleep(30000)]), 'Abraços, equipe Norvix\n');
 });

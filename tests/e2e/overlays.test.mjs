@@ -1,11 +1,10 @@
 // Quick paste and the command palette on the real dock: keys typed on the X display, a paste into
 // another X client, and the palette's calculator and repository link.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { clipboardText, pasteScriptRunning, root, sleep, startDock, track, until } from './support.mjs';
+import { clipboardText, pasteScriptRunning, root, sleep, startDock, startZenity, until } from './support.mjs';
 
 const settings = JSON.parse(fs.readFileSync(path.join(root, 'cmake/implementation-settings.json'), 'utf8'));
 const FIRST_SAMPLE_CLIP = `Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: ${settings.REPOSITORY_PAGE_URL}`;
@@ -72,29 +71,9 @@ test("the palette's repository entry opens the repository page in the user's bro
   assert.deepEqual(dock.calls('xdg-open'), [settings.REPOSITORY_PAGE_URL]);
 });
 
-// A second X client with a text field that takes Ctrl+V; Return makes it print the field and end.
-function startEntry() {
-  const child = track(
-    spawn('zenity', ['--entry', '--title', 'Alvo da colagem', '--text', 'Cole aqui'], {
-      env: dock.env,
-      stdio: ['ignore', 'pipe', 'ignore'],
-    }),
-  );
-  let out = '';
-  child.stdout.on('data', (d) => (out += d));
-  const ended = new Promise((resolve) => child.on('exit', () => resolve(out)));
-  return { child, ended };
-}
-
 test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the application used before', async () => {
-  const entry = startEntry();
-  const id = await until('the zenity window', () => {
-    try {
-      return dock.x('xdotool', ['search', '--onlyvisible', '--name', 'Alvo da colagem']).trim().split('\n')[0];
-    } catch {
-      return '';
-    }
-  });
+  // A second X client with a text field that takes Ctrl+V; Return makes it print the field and end.
+  const { id, output } = await startZenity(dock, 'Alvo da colagem', ['--entry', '--text', 'Cole aqui']);
   await sleep(500); // its text field takes the focus once the window is shown
   focus(id);
   // The user turns to the dock: it now holds the keyboard focus.
@@ -115,7 +94,7 @@ test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the appl
   await until('the paste script to end', () => !pasteScriptRunning());
   await sleep(300);
   key('Return');
-  const printed = await Promise.race([entry.ended, sleep(10000).then(() => null)]);
+  const printed = await Promise.race([output, sleep(10000).then(() => null)]);
   assert.equal(printed, `${FIRST_SAMPLE_CLIP}\n`);
 });
 

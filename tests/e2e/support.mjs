@@ -309,8 +309,25 @@ export function pasteScriptRunning() {
 // that stays out of the report).
 export function clipboardText(env) {
   try {
-    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env, stdio: ['ignore', 'pipe', 'ignore'] }).toString();
+    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env, stdio: ['ignore', 'pipe', 'ignore'], timeout: 5000 }).toString();
   } catch {
     return '';
   }
+}
+
+// Another X client on the dock's display: a zenity window titled `title` (`args` follow the
+// title), once it is shown. `output` resolves with what it printed when it ends.
+export async function startZenity(dock, title, args) {
+  const child = track(spawn('zenity', ['--title', title, ...args], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }));
+  let printed = '';
+  child.stdout.on('data', (d) => (printed += d));
+  const output = new Promise((resolve) => child.on('exit', () => resolve(printed)));
+  const id = await until(`the window "${title}"`, () => {
+    try {
+      return dock.x('xdotool', ['search', '--onlyvisible', '--name', title]).trim().split('\n')[0];
+    } catch {
+      return '';
+    }
+  });
+  return { child, id, output };
 }

@@ -5,7 +5,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { clipboardText, pasteScriptRunning, platformPath, root, sleep, startDock, track, until, x } from './support.mjs';
+import { clipboardText, pasteScriptRunning, platformPath, root, sleep, startDock, startZenity, track, until, x } from './support.mjs';
 
 const settings = JSON.parse(fs.readFileSync(path.join(root, 'cmake/implementation-settings.json'), 'utf8'));
 const FIRST_SAMPLE_CLIP = `Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: ${settings.REPOSITORY_PAGE_URL}`;
@@ -40,23 +40,16 @@ const activeWindow = () => {
 const clientList = () => dock.x('xprop', ['-root', '_NET_CLIENT_LIST']);
 
 // Another application's window, once the manager lists it; `args` go to zenity.
-async function startZenity(title, args, stdio = 'ignore') {
-  const child = track(spawn('zenity', ['--title', title, ...args], { env: dock.env, stdio }));
-  const id = await until(`the window "${title}"`, () => {
-    try {
-      return xdotool('search', '--onlyvisible', '--name', title).split('\n')[0];
-    } catch {
-      return '';
-    }
-  });
-  await until('the manager to list it', () => clientList().includes(`0x${Number(id).toString(16)}`));
-  return { child, id };
+async function startManaged(title, args) {
+  const started = await startZenity(dock, title, args);
+  await until('the manager to list it', () => clientList().includes(`0x${Number(started.id).toString(16)}`));
+  return started;
 }
 
 test("the window list comes from the manager's client list, without the dock itself", async () => {
   const source = fs.readFileSync(path.join(root, 'src/os/windows/windows_os_manager.cpp'), 'utf8');
   const list = source.match(/kListScript = R"\(([\s\S]*?)\)";/)[1];
-  const { child } = await startZenity('Outra aplicação', ['--info', '--text', 'e2e']);
+  const { child } = await startManaged('Outra aplicação', ['--info', '--text', 'e2e']);
   const [front, python] = platformPath.map((dir) => path.join(dir, 'osascript'));
   const run = (program) => execFileSync(program, ['-e', list], { env: dock.env }).toString();
   const listed = run(front);
@@ -67,10 +60,7 @@ test("the window list comes from the manager's client list, without the dock its
 });
 
 test('quick paste gives the focus back through the manager and pastes into the application used before', async () => {
-  const entry = await startZenity('Alvo da colagem', ['--entry', '--text', 'Cole aqui'], ['ignore', 'pipe', 'ignore']);
-  let printed = '';
-  entry.child.stdout.on('data', (d) => (printed += d));
-  const ended = new Promise((resolve) => entry.child.on('exit', resolve));
+  const entry = await startManaged('Alvo da colagem', ['--entry', '--text', 'Cole aqui']);
   xdotool('windowactivate', '--sync', entry.id);
   await sleep(500); // its text field takes the focus once the window is active
   // The user turns to the dock.
@@ -92,6 +82,5 @@ test('quick paste gives the focus back through the manager and pastes into the a
   await until('the paste script to end', () => !pasteScriptRunning());
   await sleep(300);
   xdotool('key', '--clearmodifiers', 'Return');
-  await Promise.race([ended, sleep(10000)]);
-  assert.equal(printed, `${FIRST_SAMPLE_CLIP}\n`);
+  assert.equal(await Promise.race([entry.output, sleep(10000)]), `${FIRST_SAMPLE_CLIP}\n`);
 });
