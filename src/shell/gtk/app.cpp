@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <tuple>
 
 #include "shell/assets.hpp"
 #include "shell/worker_pool.hpp"
@@ -497,13 +498,22 @@ Result<std::optional<Monitor>> ShellApp::primary_monitor() {
 }
 
 Result<PointerPosition> ShellApp::cursor_position() {
-  return run_on_ui([]() -> Result<PointerPosition> {
+  return run_on_ui([this]() -> Result<PointerPosition> {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return err("no display");
-    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
-    if (pointer == nullptr) return err("no pointer device");
     double x = 0, y = 0;
-    gdk_device_get_position_double(pointer, nullptr, &x, &y);
+    // Asked by a watcher's check: the reading it just took is the position now.
+    std::optional<std::pair<double, double>> reading;
+    for (const auto& watcher : pointer_watchers_) {
+      if (!reading) reading = watcher->reading();
+    }
+    if (reading) {
+      std::tie(x, y) = *reading;
+    } else {
+      GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+      if (pointer == nullptr) return err("no pointer device");
+      gdk_device_get_position_double(pointer, nullptr, &x, &y);
+    }
     GdkMonitor* m = gdk_display_get_monitor_at_point(display, static_cast<int>(x), static_cast<int>(y));
     const double scale = m != nullptr ? gdk_monitor_get_scale_factor(m) : 1.0;
     return PointerPosition{x * scale, y * scale};

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/backend.hpp"
@@ -40,7 +42,10 @@ class PointerWatcher {
  public:
   PointerWatcher(guint period_ms, std::function<void()> check);
   // A window moved or appeared under the pointer.
-  void window_changed() { check_(); }
+  void window_changed();
+  // While `check` runs: the reading it was called for (logical pixels), so that it need not ask
+  // the X server again.
+  std::optional<std::pair<double, double>> reading() const;
 
  private:
   static gboolean on_tick(gpointer self);
@@ -49,6 +54,7 @@ class PointerWatcher {
   bool read_moved();
   void start_moving();
   void rest();
+  void check();
 
   guint period_ms_;
   std::function<void()> check_;
@@ -57,6 +63,7 @@ class PointerWatcher {
   guint timer_ = 0;
   bool moving_ = false;
   int still_ticks_ = 0;
+  bool checking_ = false;
   double x_ = -1;
   double y_ = -1;
 };

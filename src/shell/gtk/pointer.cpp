@@ -28,8 +28,27 @@ gboolean PointerWatcher::on_tick(gpointer self) { return static_cast<PointerWatc
 GdkFilterReturn PointerWatcher::on_event(GdkXEvent* event, GdkEvent*, gpointer self) {
   auto* watcher = static_cast<PointerWatcher*>(self);
   if (!x11_is_raw_motion(event, watcher->opcode_)) return GDK_FILTER_CONTINUE;
-  if (!watcher->moving_) watcher->start_moving();
+  if (!watcher->moving_) {
+    watcher->read_moved();
+    watcher->start_moving();
+  }
   return GDK_FILTER_REMOVE;
+}
+
+void PointerWatcher::window_changed() {
+  read_moved();
+  check();
+}
+
+std::optional<std::pair<double, double>> PointerWatcher::reading() const {
+  if (!checking_) return std::nullopt;
+  return std::pair{x_, y_};
+}
+
+void PointerWatcher::check() {
+  checking_ = true;
+  check_();
+  checking_ = false;
 }
 
 bool PointerWatcher::read_moved() {
@@ -54,7 +73,7 @@ gboolean PointerWatcher::tick() {
   }
   if (moved) {
     still_ticks_ = 0;
-    check_();
+    check();
     return G_SOURCE_CONTINUE;
   }
   if (++still_ticks_ < kStillReadings) return G_SOURCE_CONTINUE;
@@ -69,7 +88,7 @@ void PointerWatcher::start_moving() {
   still_ticks_ = 0;
   // Raw motion comes with every move of the device; the readings take over while it moves.
   if (opcode_ >= 0) x11_select_raw_motion(display_, false);
-  check_();
+  check();
   timer_ = g_timeout_add(period_ms_, &PointerWatcher::on_tick, this);
 }
 
