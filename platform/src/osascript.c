@@ -116,8 +116,16 @@ static void proc_name(long pid, char *out, size_t size) {
 
 struct entry {
   long pid;
+  int named_by_process; /* the name is the program's: the window gave no class */
   char name[NAME_MAX_LEN];
 };
+
+static void fill_entry(Display *d, Window w, long pid, struct entry *e) {
+  e->pid = pid;
+  window_class(d, w, e->name, sizeof e->name);
+  e->named_by_process = e->name[0] == '\0';
+  if (e->named_by_process) proc_name(pid, e->name, sizeof e->name);
+}
 
 /* Windows the window manager manages (its client list); -1 when none answers. */
 static int managed(Display *d, Window root, struct entry *out) {
@@ -132,9 +140,7 @@ static int managed(Display *d, Window root, struct entry *out) {
     if (desktop == 0xFFFFFFFFL) desktop = -1;
     /* Desktop backgrounds and panels are part of the desktop, not applications. */
     if (pid <= 0 || (desktop < 0 && is_desktop_or_dock(d, w))) continue;
-    out[count].pid = pid;
-    window_class(d, w, out[count].name, sizeof out[count].name);
-    if (out[count].name[0] == '\0') proc_name(pid, out[count].name, sizeof out[count].name);
+    fill_entry(d, w, pid, &out[count]);
     count++;
   }
   XFree(data);
@@ -152,9 +158,7 @@ static int unmanaged(Display *d, Window root, struct entry *out) {
     if (!XGetWindowAttributes(d, children[i], &attrs) || attrs.map_state != IsViewable) continue;
     long pid = cardinal(d, children[i], "_NET_WM_PID", 0);
     if (pid <= 0) continue;
-    out[count].pid = pid;
-    window_class(d, children[i], out[count].name, sizeof out[count].name);
-    if (out[count].name[0] == '\0') proc_name(pid, out[count].name, sizeof out[count].name);
+    fill_entry(d, children[i], pid, &out[count]);
     count++;
   }
   if (children) XFree(children);
@@ -189,7 +193,11 @@ static int list_applications(void) {
     seen[seen_count++] = e->pid;
     char lower[NAME_MAX_LEN], program[NAME_MAX_LEN];
     for (size_t k = 0; k <= strlen(e->name); k++) lower[k] = (char)tolower((unsigned char)e->name[k]);
-    proc_name(e->pid, program, sizeof program);
+    if (e->named_by_process) {
+      snprintf(program, sizeof program, "%s", e->name);
+    } else {
+      proc_name(e->pid, program, sizeof program);
+    }
     if (strcmp(lower, "norvix-dock") == 0 || strcmp(program, "norvix-dock") == 0 || strcmp(e->name, "Finder") == 0) {
       continue;
     }

@@ -2,7 +2,7 @@
 # (each file brotli-compressed, each script's policy digest) and the raw 32x32 window icon, turned
 # into one generated source of norvix_core. The front end is built first when its packages are
 # installed. Without them the dock executable would start with no page, so building it is an
-# error; a build configured with NORVIX_CORE_ONLY (the core and its tests, no executable) embeds
+# error; a build without the executable (NORVIX_CORE_ONLY or NORVIX_BUILD_GUI off) embeds
 # whatever frontend/dist holds instead (nothing at all is fine).
 set(NORVIX_FRONTEND_DIST "" CACHE PATH "Embed this folder instead of frontend/dist (the front end is then not built)")
 
@@ -47,7 +47,8 @@ if(NOT NORVIX_FRONTEND_DIST AND EXISTS ${_norvix_frontend}/package.json AND EXIS
   list(APPEND _norvix_embed_deps ${_norvix_frontend_stamp})
   message(STATUS "Front end: built by npm before embedding")
 else()
-  if(NOT NORVIX_FRONTEND_DIST AND NOT NORVIX_CORE_ONLY)
+  # Only the executable needs a page.
+  if(NOT NORVIX_FRONTEND_DIST AND NORVIX_BUILD_GUI)
     set(_norvix_no_page "the page cannot be built: frontend/node_modules or npm is missing. Run `bash scripts/setup`, \
 or configure with -DNORVIX_CORE_ONLY=ON to build only the core and its tests")
     message(WARNING "${_norvix_no_page}")

@@ -1,5 +1,5 @@
 # The GTK 3 + WebKitGTK backend and the executable build/bin/norvix-dock.
-if(NOT NORVIX_BUILD_GUI OR NORVIX_CORE_ONLY)
+if(NOT NORVIX_BUILD_GUI)
   return()
 endif()
 pkg_check_modules(NORVIX_GTK IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 ayatana-appindicator3-0.1 x11 xi)

@@ -362,14 +362,7 @@ Result<PointerPosition> HeadlessApp::cursor_position() {
   return desktop_.pointer;
 }
 
-Status HeadlessApp::emit(std::string_view event, const json::Value& payload) {
-  std::lock_guard lock(mutex_);
-  if (auto s = check("emit"); !s) return s;
-  for (const auto& w : windows_) {
-    if (w->exists) events_.push_back({std::string(event), w->label(), payload});
-  }
-  return {};
-}
+Status HeadlessApp::emit(std::string_view event, const json::Value& payload) { return emit_to({}, event, payload); }
 
 Status HeadlessApp::restore_previous_focus() {
   std::lock_guard lock(mutex_);
@@ -391,11 +384,12 @@ size_t HeadlessApp::focus_restores() const {
   return focus_restores_;
 }
 
+// An empty label: every window.
 Status HeadlessApp::emit_to(std::string_view label, std::string_view event, const json::Value& payload) {
   std::lock_guard lock(mutex_);
   if (auto s = check("emit"); !s) return s;
   for (const auto& w : windows_) {
-    if (w->exists && w->label() == label) events_.push_back({std::string(event), w->label(), payload});
+    if (w->exists && (label.empty() || w->label() == label)) events_.push_back({std::string(event), w->label(), payload});
   }
   return {};
 }
