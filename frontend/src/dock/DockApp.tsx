@@ -25,7 +25,6 @@ export function DockApp() {
   const shortcuts = useDockStore((s) => s.shortcuts);
   const barPosition = useDockStore((s) => s.barPosition);
   const autoHide = useDockStore((s) => s.autoHide);
-  const clips = useClipboardStore((s) => s.clips);
 
   const [isSettingsOverlayOpen, setSettingsOverlayOpen] = useState(false);
   const [isPaletteOpen, setPaletteOpen] = useState(false);
@@ -91,7 +90,7 @@ export function DockApp() {
     addPickedApp: () => void addPickedApp(),
   });
 
-  useSnippetExpansion(clips);
+  useSnippetExpansion();
 
   const overlayOpen = isPaletteOpen || isQuickPasteOpen || isSettingsOverlayOpen || contextMenu !== null;
   useClickThrough(isNativeShell, overlayOpen, [isPaletteOpen, isQuickPasteOpen, isSettingsOverlayOpen, contextMenu]);

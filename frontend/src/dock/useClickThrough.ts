@@ -40,10 +40,14 @@ export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartK
   useEffect(() => {
     if (!enabled) return undefined;
     const onPosition = (pos: CursorPosition) => {
+      const previous = lastPosRef.current;
       lastPosRef.current = pos;
       const run = runRef.current;
       if (!run || run.stopped) return;
       run.wantsReading = false;
+      // The page's mouse event and the shell's message report the same move: one hit test serves
+      // both (a change of the page under the pointer is the observer's).
+      if (run.sent !== null && samePosition(previous, pos)) return;
       evaluate(run, pos, overlayRef.current);
     };
     const onMouseMove = (e: MouseEvent) => onPosition([e.clientX, e.clientY]);
@@ -106,6 +110,12 @@ export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartK
     const current = runRef.current;
     if (current && !current.stopped && current.wantsReading) requestReading(current);
   }
+}
+
+function samePosition(a: CursorPosition | undefined, b: CursorPosition): boolean {
+  if (a === undefined) return false;
+  if (a === null || b === null) return a === b;
+  return a[0] === b[0] && a[1] === b[1];
 }
 
 function asPosition(value: unknown): CursorPosition {

@@ -1,6 +1,6 @@
 import { useEffect } from 'react';
 import { expandSnippet } from '../lib/snippets';
-import type { ClipItem } from '../types';
+import { useClipboardStore } from '../stores/clipboardStore';
 
 /** Writes `value` so that React sees the change (its own tracker is bypassed by the native setter). */
 function setFieldValue(field: HTMLInputElement | HTMLTextAreaElement, value: string) {
@@ -10,8 +10,11 @@ function setFieldValue(field: HTMLInputElement | HTMLTextAreaElement, value: str
   else field.value = value;
 }
 
-/** Expands ";word " snippet shortcuts typed into the page's own text fields. */
-export function useSnippetExpansion(clips: readonly ClipItem[]): void {
+/**
+ * Expands ";word " snippet shortcuts typed into the page's own text fields, with the clips the
+ * store holds at the keystroke (read then, so a library change re-renders nothing).
+ */
+export function useSnippetExpansion(): void {
   useEffect(() => {
     // The input event an expansion sends passes this listener again; it must not expand anew.
     let expanding = false;
@@ -20,7 +23,7 @@ export function useSnippetExpansion(clips: readonly ClipItem[]): void {
       const field = e.target;
       if (!(field instanceof HTMLInputElement || field instanceof HTMLTextAreaElement)) return;
       if (field.getAttribute('data-no-shortcut-expand') === 'true') return;
-      const next = expandSnippet(field.value, clips);
+      const next = expandSnippet(field.value, useClipboardStore.getState().clips);
       if (next === null) return;
       expanding = true;
       try {
@@ -32,5 +35,5 @@ export function useSnippetExpansion(clips: readonly ClipItem[]): void {
     };
     window.addEventListener('input', onInput, true);
     return () => window.removeEventListener('input', onInput, true);
-  }, [clips]);
+  }, []);
 }

@@ -77,3 +77,21 @@ export function trimClipHistory(clips: ClipItem[]): ClipItem[] {
 export function clipTimestamp(date: Date = new Date()): string {
   return date.toLocaleTimeString('pt-BR', { hour: '2-digit', minute: '2-digit', hour12: false });
 }
+
+/** What a sensitive clip shows instead of its content. */
+export const SENSITIVE_MASK = '••••••••••••••••••••';
+
+/** The text a clip's row shows: its content, or the mask when it is sensitive. */
+export function shownClipText(clip: ClipItem): string {
+  return clip.is_sensitive ? SENSITIVE_MASK : clip.content;
+}
+
+/** Code and images read in a fixed-width face. */
+export function isMonoClip(clip: ClipItem): boolean {
+  return clip.clip_type === 'code' || clip.clip_type === 'image';
+}
+
+/** Only a data URL of an image may become a picture: a library file may hold anything, and the page loads nothing from elsewhere. */
+export function localImagePreview(clip: ClipItem): string | null {
+  return clip.image_preview?.startsWith('data:image/') ? clip.image_preview : null;
+}

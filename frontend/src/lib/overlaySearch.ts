@@ -3,13 +3,6 @@ import type { ClipItem } from '../types';
 
 const lower = (text: string | undefined) => (text ?? '').toLowerCase();
 
-/** Quick paste's list: every clip for an empty query, else those whose content, recognised text or shortcut holds it. */
-export function filterClips(clips: readonly ClipItem[], query: string): ClipItem[] {
-  const q = query.trim().toLowerCase();
-  if (!q) return clips.slice();
-  return clips.filter((c) => lower(c.content).includes(q) || lower(c.ocr_text).includes(q) || lower(c.shortcut).includes(q));
-}
-
 /**
  * The clip a typed shortcut asks for: the text ends with a space and, trimmed, begins with ";";
  * the first clip of the store whose shortcut equals it (letter case aside).

@@ -1,9 +1,9 @@
 import { Clipboard, Pin, Search, X } from 'lucide-react';
 import type { KeyboardEvent, MouseEvent } from 'react';
+import { isMonoClip, shownClipText } from '../lib/clips';
 import type { ClipItem } from '../types';
 import { field, focusRing, iconButton } from './styles';
 
-export const SENSITIVE_MASK = '••••••••••••••••••••';
 
 export interface LibraryTimelineProps {
   clips: ClipItem[];
@@ -117,8 +117,8 @@ function ClipBody({ clip }: { clip: ClipItem }) {
       </div>
     );
   }
-  const mono = clip.clip_type === 'code' || clip.clip_type === 'image' ? 'font-mono text-xs' : 'text-sm';
+  const mono = isMonoClip(clip) ? 'font-mono text-xs' : 'text-sm';
   return (
-    <p className={`line-clamp-2 break-all text-white/80 ${mono}`}>{clip.is_sensitive ? SENSITIVE_MASK : clip.content}</p>
+    <p className={`line-clamp-2 break-all text-white/80 ${mono}`}>{shownClipText(clip)}</p>
   );
 }

@@ -5,6 +5,7 @@ import { useDismiss } from '../hooks/useDismiss';
 import { calculate } from '../lib/calculator';
 import { filterEntries, wrapIndex } from '../lib/overlaySearch';
 import { REPOSITORY_PAGE_URL } from '../lib/settings';
+import { writeClipboardText } from '../lib/systemClipboard';
 import { useDockStore } from '../stores/dockStore';
 
 export interface CommandPaletteProps {
@@ -52,7 +53,7 @@ function PaletteBody({ onClose, onOpenSettings }: Omit<CommandPaletteProps, 'isO
         icon: Calculator,
         category: 'Cálculo',
         run: () => {
-          navigator.clipboard?.writeText(result).catch(() => undefined);
+          writeClipboardText(result);
           onClose();
         },
       });

@@ -17,7 +17,9 @@ import {
 } from 'lucide-react';
 import { useDismiss } from '../hooks/useDismiss';
 import { nativeApi } from '../lib/nativeApi';
-import { altDigit, clipForTypedShortcut, filterClips, wrapIndex } from '../lib/overlaySearch';
+import { isMonoClip, localImagePreview, shownClipText } from '../lib/clips';
+import { clipMatchesSearch } from '../lib/libraryViews';
+import { altDigit, clipForTypedShortcut, wrapIndex } from '../lib/overlaySearch';
 import { DEFAULT_SHORTCUTS } from '../lib/settings';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
@@ -30,7 +32,6 @@ export interface QuickPasteProps {
 
 const FOCUS_DELAY_MS = 40;
 const CLOSE_DELAY_MS = 220;
-const MASK = '••••••••••••••••••••';
 const LIST_ID = 'quick-paste-list';
 const optionId = (index: number) => `quick-paste-option-${index}`;
 
@@ -64,10 +65,6 @@ function TypeMark({ clip }: { clip: ClipItem }) {
   }
 }
 
-const shownContent = (clip: ClipItem) => (clip.is_sensitive ? MASK : clip.content);
-const isMono = (clip: ClipItem) => clip.clip_type === 'code' || clip.clip_type === 'image';
-// Only pictures carried inside the library itself; the page loads nothing from elsewhere.
-const hasLocalPreview = (clip: ClipItem) => !!clip.image_preview && clip.image_preview.startsWith('data:image/');
 
 function QuickPasteBody({ onClose }: { onClose: () => void }) {
   const clips = useClipboardStore((s) => s.clips);
@@ -87,7 +84,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
 
-  const list = useMemo(() => filterClips(clips, query), [clips, query]);
+  const list = useMemo(() => clips.filter((clip) => clipMatchesSearch(clip, query)), [clips, query]);
   const preview: ClipItem | undefined = list[selected] ?? list[0];
 
   useEffect(() => {
@@ -243,7 +240,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
                         OCR
                       </span>
                     )}
-                    <span className={`min-w-0 flex-1 truncate ${isMono(clip) ? 'font-mono text-xs' : ''}`}>{shownContent(clip)}</span>
+                    <span className={`min-w-0 flex-1 truncate ${isMonoClip(clip) ? 'font-mono text-xs' : ''}`}>{shownClipText(clip)}</span>
                     <span className="shrink-0 text-[10px] text-white/40">
                       {isSelected ? '↵ Colar' : i < 9 ? `Alt+${i + 1}` : null}
                     </span>
@@ -294,6 +291,7 @@ interface PreviewProps {
 
 function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
   const isImage = clip.clip_type === 'image';
+  const preview = isImage ? localImagePreview(clip) : null;
   const extract = () => {
     useClipboardStore.getState().extractOcrForClip(clip.id).catch(() => undefined);
   };
@@ -310,11 +308,9 @@ function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
         )}
         <span>{clip.timestamp}</span>
       </div>
-      {isImage && hasLocalPreview(clip) && (
-        <img src={clip.image_preview} alt="" className="h-24 w-full rounded-lg object-contain" />
-      )}
+      {preview && <img src={preview} alt="" className="h-24 w-full rounded-lg object-contain" />}
       <div className="max-h-28 overflow-y-auto break-all rounded-lg bg-black/40 p-2 font-mono text-xs text-white/80">
-        {shownContent(clip)}
+        {shownClipText(clip)}
       </div>
       {clip.ocr_text ? (
         <div className="rounded-lg border border-emerald-500/30 bg-emerald-500/10 p-2 text-xs text-emerald-100">

@@ -193,18 +193,13 @@ export function ClipboardWidget() {
       e.preventDefault();
       copyText(clip.id, clip.content, null);
     };
-    const onBlur = () => {
-      setMenu(null);
-      setOpen(false);
-      setEditor(null);
-    };
     window.addEventListener('keydown', onKeyDown);
-    window.addEventListener('blur', onBlur);
+    window.addEventListener('blur', close);
     return () => {
       window.removeEventListener('keydown', onKeyDown);
-      window.removeEventListener('blur', onBlur);
+      window.removeEventListener('blur', close);
     };
-  }, [open, copyText]);
+  }, [open, copyText, close]);
 
   return (
     <>

@@ -1,37 +1,20 @@
 // Stand-ins for the views the dock window hosts, so that a test sees their open state.
-import type { CommandPaletteProps } from '../../src/overlays/CommandPalette';
-import type { QuickPasteProps } from '../../src/overlays/QuickPaste';
-import type { SettingsPanelProps } from '../../src/settings/SettingsPanel';
-
-export function CommandPalette({ isOpen, onClose }: CommandPaletteProps) {
-  return isOpen ? (
-    <div role="dialog" aria-label="Paleta de comandos">
-      <button type="button" onClick={onClose}>
-        fechar paleta
-      </button>
-    </div>
-  ) : null;
+// An overlay that shows only whether it is open, with a button that closes it.
+function overlay(label: string, closeText: string) {
+  return function Overlay({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
+    return isOpen ? (
+      <div role="dialog" aria-label={label}>
+        <button type="button" onClick={onClose}>
+          {closeText}
+        </button>
+      </div>
+    ) : null;
+  };
 }
 
-export function QuickPaste({ isOpen, onClose }: QuickPasteProps) {
-  return isOpen ? (
-    <div role="dialog" aria-label="Colar rápido">
-      <button type="button" onClick={onClose}>
-        fechar colar
-      </button>
-    </div>
-  ) : null;
-}
-
-export function SettingsPanel({ isOpen, onClose }: SettingsPanelProps) {
-  return isOpen ? (
-    <div role="dialog" aria-label="Ajustes">
-      <button type="button" onClick={onClose}>
-        fechar ajustes
-      </button>
-    </div>
-  ) : null;
-}
+export const CommandPalette = overlay('Paleta de comandos', 'fechar paleta');
+export const QuickPaste = overlay('Colar rápido', 'fechar colar');
+export const SettingsPanel = overlay('Ajustes', 'fechar ajustes');
 
 function Clock() {
   return <div data-testid="widget-clock">12:00</div>;

@@ -3,11 +3,11 @@ import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
 import { IconButton } from '../WidgetFrame';
 import { normalizeShortcut } from '../../lib/clipPopover';
+import { isMonoClip, localImagePreview, shownClipText } from '../../lib/clips';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import type { ClipActions, CopiedMark, CopyControl } from './types';
 
-export const SENSITIVE_MASK = '••••••••••••••••••••';
 
 const SHORTCUT_TOOLTIP = 'Definir atalho inline (ex: ;welcome)';
 const COPY_TOOLTIP = 'Copiar conteúdo';
@@ -25,11 +25,6 @@ export interface ClipRowProps {
   actions: ClipActions;
 }
 
-/** Only a data URL of an image may become a thumbnail: a library file may hold anything. */
-function previewSource(clip: ClipItem): string | null {
-  return clip.image_preview?.startsWith('data:image/') ? clip.image_preview : null;
-}
-
 function TypeMark({ clip }: { clip: ClipItem }) {
   if (clip.is_sensitive) {
     return (
@@ -40,7 +35,7 @@ function TypeMark({ clip }: { clip: ClipItem }) {
   }
   switch (clip.clip_type) {
     case 'image': {
-      const src = previewSource(clip);
+      const src = localImagePreview(clip);
       return src ? (
         <img src={src} alt="Preview" className="h-7 w-7 shrink-0 rounded object-cover" />
       ) : (
@@ -128,7 +123,7 @@ function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string;
 /** One clip of the popover's list. */
 export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, actions }: ClipRowProps) {
   const isImage = clip.clip_type === 'image';
-  const mono = clip.clip_type === 'code' || isImage;
+  const mono = isMonoClip(clip);
   const marked = (control: CopyControl) => copied !== null && copied.control === control;
 
   return (
@@ -157,7 +152,7 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
           </span>
         )}
         <div className="min-w-0 flex-1">
-          <div className={`truncate ${mono ? 'font-mono' : ''}`}>{clip.is_sensitive ? SENSITIVE_MASK : clip.content}</div>
+          <div className={`truncate ${mono ? 'font-mono' : ''}`}>{shownClipText(clip)}</div>
           {isImage && (
             <div className="truncate text-[10px] text-white/50">
               {`Print ${clip.dimensions || 'PNG'}${clip.ocr_text ? ' • Texto OCR extraído' : ''}`}

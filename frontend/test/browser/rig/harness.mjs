@@ -1,7 +1,6 @@
 // Opens the built page in Debian's Chromium, with or without a scripted
 // native shell, and records everything a case may want to check.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
 import { chromium } from 'playwright-core';
 import { defaultAnswers } from './fixtures.mjs';
 
