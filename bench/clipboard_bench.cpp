@@ -78,8 +78,10 @@ class TempHomeForBench {
     ::setenv("HOME", dir_.c_str(), 1);
   }
   ~TempHomeForBench() {
-    if (old_.empty()) ::unsetenv("HOME");
-    else ::setenv("HOME", old_.c_str(), 1);
+    if (old_.empty())
+      ::unsetenv("HOME");
+    else
+      ::setenv("HOME", old_.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }

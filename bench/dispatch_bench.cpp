@@ -46,8 +46,12 @@ void dispatch_loop(benchmark::State& bench, const std::string& command) {
   }
 }
 
-void BM_DispatchGetCursorInWindow(benchmark::State& bench) { dispatch_loop(bench, "get_cursor_in_window"); }
-void BM_DispatchLoadConfig(benchmark::State& bench) { dispatch_loop(bench, "load_config"); }
+void BM_DispatchGetCursorInWindow(benchmark::State& bench) {
+  dispatch_loop(bench, "get_cursor_in_window");
+}
+void BM_DispatchLoadConfig(benchmark::State& bench) {
+  dispatch_loop(bench, "load_config");
+}
 
 BENCHMARK(BM_DispatchGetCursorInWindow);
 BENCHMARK(BM_DispatchLoadConfig);

@@ -43,8 +43,8 @@ struct BenchClip {
   std::optional<bool> is_sensitive;
   std::optional<std::string> image_preview, windows_path, wsl_path, dimensions, ocr_text, shortcut, collection_id;
 };
-NORVIX_RECORD(BenchClip, id, content, clip_type, pinned, timestamp, is_sensitive, image_preview, windows_path,
-              wsl_path, dimensions, ocr_text, shortcut, collection_id)
+NORVIX_RECORD(BenchClip, id, content, clip_type, pinned, timestamp, is_sensitive, image_preview, windows_path, wsl_path,
+              dimensions, ocr_text, shortcut, collection_id)
 
 std::vector<BenchClip> make_clips() {
   std::vector<BenchClip> clips;

@@ -121,7 +121,11 @@ async function run(exe, display, tmp, name, seed) {
   };
   const x = (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } });
   const dock = track(spawn(exe, [], { env, stdio: 'ignore' }));
-  const main = await until('the dock window on screen', () => xWindows(display).find((w) => w.role === 'main' && w.viewable), 30000);
+  const main = await until(
+    'the dock window on screen',
+    () => xWindows(display).find((w) => w.role === 'main' && w.viewable),
+    30000,
+  );
   await sleep(WARMUP * 1000);
   const info = xwininfo(display, main.id);
   const number = (key) => Number(info.match(new RegExp(`${key}:\\s+(-?\\d+)`))[1]);
@@ -150,11 +154,12 @@ async function main() {
   const runs = { dock: [exe], 'bar alone': [exe, seedWithoutWidgets] };
   if (process.env.BENCH_BARE) runs.bare = [process.env.BENCH_BARE];
   const results = {};
-  for (const [name, [program, seed]] of Object.entries(runs)) results[name] = await run(program, display, tmp, name.replace(' ', '-'), seed);
+  for (const [name, [program, seed]] of Object.entries(runs))
+    results[name] = await run(program, display, tmp, name.replace(' ', '-'), seed);
   const report = { seconds: SECONDS, load_average: fs.readFileSync('/proc/loadavg', 'utf8').trim(), results };
   console.log(JSON.stringify(report, null, 2));
   const f = (v) => v.toFixed(2).padStart(6);
-  console.log(`${"% of one core".padEnd(26)}     UI    web UI+web   tree`);
+  console.log(`${'% of one core'.padEnd(26)}     UI    web UI+web   tree`);
   for (const [name, r] of Object.entries(results)) {
     for (const phase of ['still', 'moving']) {
       const m = r[phase];
@@ -164,7 +169,9 @@ async function main() {
   const verdict = (ok) => (ok ? 'meets' : 'MISSES');
   for (const name of ['dock', 'bar alone']) {
     const d = results[name].still;
-    console.log(`${name}, pointer still: UI+web ${d.processes.toFixed(2)} % (target ≤ ${TARGET_PROCESSES}: ${verdict(d.processes <= TARGET_PROCESSES)}), whole tree ${d.tree.toFixed(2)} % (target ≤ ${TARGET_TREE}: ${verdict(d.tree <= TARGET_TREE)})`);
+    console.log(
+      `${name}, pointer still: UI+web ${d.processes.toFixed(2)} % (target ≤ ${TARGET_PROCESSES}: ${verdict(d.processes <= TARGET_PROCESSES)}), whole tree ${d.tree.toFixed(2)} % (target ≤ ${TARGET_TREE}: ${verdict(d.tree <= TARGET_TREE)})`,
+    );
   }
   fs.rmSync(tmp, { recursive: true, force: true });
 }

@@ -68,7 +68,7 @@ async function startDock(display, tmp, n) {
     NORVIX_IPC_TRACE: trace,
     WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspector}`,
   };
-  const t0 = process.hrtime.bigint();  // CLOCK_MONOTONIC, the trace's clock
+  const t0 = process.hrtime.bigint(); // CLOCK_MONOTONIC, the trace's clock
   const wall0 = performance.timeOrigin + performance.now();
   const dock = spawn(path.join(binDir, 'norvix-dock'), ['--automation'], { env, stdio: 'ignore' });
   track(dock);
@@ -101,10 +101,12 @@ async function main() {
 
   // Drive the last one's pages through the inspector it opened.
   const driverPort = await freePort();
-  track(spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${kept.inspector}`], {
-    env: kept.env,
-    stdio: 'ignore',
-  }));
+  track(
+    spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${kept.inspector}`], {
+      env: kept.env,
+      stdio: 'ignore',
+    }),
+  );
   const wd = new WebDriver(driverPort);
   await until('WebKitWebDriver', async () => (await fetch(`${wd.base}/status`)).ok, 10000);
   await wd.request('POST', '/session', { capabilities: { alwaysMatch: {} } }).then((v) => {
@@ -117,8 +119,14 @@ async function main() {
   const pageFirstScriptMs = nav.origin + nav.dcl - kept.wall0;
 
   // The dock at rest with its three pages, before the loops below add their garbage.
-  await until('the three pages', () => ['main', 'settings', 'clipboard-library'].every((l) =>
-    traceLines(kept.trace).some((t) => t.kind === 'call' && t.label === l)), 10000);
+  await until(
+    'the three pages',
+    () =>
+      ['main', 'settings', 'clipboard-library'].every((l) =>
+        traceLines(kept.trace).some((t) => t.kind === 'call' && t.label === l),
+      ),
+    10000,
+  );
   await sleep(2000);
   const memory = treeMemory(kept.dock.pid);
 
@@ -174,13 +182,18 @@ async function main() {
     .filter((l) => l.kind === 'call' && l.command === 'plugin:event|unlisten')
     .slice(0, CALLS)
     .map((l) => l.t);
-  const bridgeTrips = bridgeArrivals.slice(1).map((t, i) => ms(t - bridgeArrivals[i])).sort((a, b) => a - b);
-  const calls = all
-    .filter((l) => l.command === 'get_cursor_in_window' && l.label === 'settings');
+  const bridgeTrips = bridgeArrivals
+    .slice(1)
+    .map((t, i) => ms(t - bridgeArrivals[i]))
+    .sort((a, b) => a - b);
+  const calls = all.filter((l) => l.command === 'get_cursor_in_window' && l.label === 'settings');
   const arrivals = calls.filter((l) => l.kind === 'call').map((l) => l.t);
   const replies = calls.filter((l) => l.kind === 'reply').map((l) => l.t);
   // From one call's arrival to the next: reply to the page, promise resolution, the next request.
-  const roundTrips = arrivals.slice(1).map((t, i) => ms(t - arrivals[i])).sort((a, b) => a - b);
+  const roundTrips = arrivals
+    .slice(1)
+    .map((t, i) => ms(t - arrivals[i]))
+    .sort((a, b) => a - b);
   const native = replies.map((t, i) => ms(t - arrivals[i])).sort((a, b) => a - b);
 
   const afterLoops = treeMemory(kept.dock.pid);
@@ -218,7 +231,9 @@ async function main() {
   console.log(
     `round trip p50 ${report.get_cursor_in_window.round_trip_p50_ms.toFixed(3)} ms, p99 ${report.get_cursor_in_window.round_trip_p99_ms.toFixed(3)} ms (target p50 < 0.35: ${verdict(report.get_cursor_in_window.round_trip_p50_ms < 0.35)})`,
   );
-  console.log(`whole tree: RSS ${memory.rss.toFixed(0)} MiB, PSS ${memory.pss.toFixed(0)} MiB (target PSS < 300: ${verdict(memory.pss < 300)})`);
+  console.log(
+    `whole tree: RSS ${memory.rss.toFixed(0)} MiB, PSS ${memory.pss.toFixed(0)} MiB (target PSS < 300: ${verdict(memory.pss < 300)})`,
+  );
   process.kill(kept.dock.pid, 'SIGTERM');
 }
 

@@ -1,4 +1,6 @@
 #include "lib/run.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 
-int main() { norvix::run(norvix::shell::gtk::runner()); }
+int main() {
+  norvix::run(norvix::shell::gtk::runner());
+}

@@ -19,7 +19,7 @@
 #define MAX_WINDOWS 1024
 #define NAME_MAX_LEN 512
 
-static void pass_on(char **argv) {
+static void pass_on(char** argv) {
   argv[0] = NORVIX_PLATFORM_BIN "/osascript";
   execv(argv[0], argv);
   perror("osascript");
@@ -27,11 +27,11 @@ static void pass_on(char **argv) {
 }
 
 /* The bytes of a window property of the given type, or NULL. */
-static unsigned char *property(Display *d, Window w, const char *name, Atom type, unsigned long *count) {
+static unsigned char* property(Display* d, Window w, const char* name, Atom type, unsigned long* count) {
   Atom actual;
   int format;
   unsigned long after;
-  unsigned char *data = NULL;
+  unsigned char* data = NULL;
   *count = 0;
   if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1 << 16, False, type, &actual, &format, count, &after,
                          &data) != Success) {
@@ -44,36 +44,36 @@ static unsigned char *property(Display *d, Window w, const char *name, Atom type
   return data;
 }
 
-static long cardinal(Display *d, Window w, const char *name, long missing) {
+static long cardinal(Display* d, Window w, const char* name, long missing) {
   unsigned long n;
-  unsigned char *data = property(d, w, name, XA_CARDINAL, &n);
+  unsigned char* data = property(d, w, name, XA_CARDINAL, &n);
   long value = missing;
-  if (data && n > 0) value = (long)((unsigned long *)data)[0];
+  if (data && n > 0) value = (long)((unsigned long*)data)[0];
   if (data) XFree(data);
   return value;
 }
 
 /* WM_CLASS's class half ("" when absent). */
-static void window_class(Display *d, Window w, char *out, size_t size) {
+static void window_class(Display* d, Window w, char* out, size_t size) {
   unsigned long n;
-  unsigned char *data = property(d, w, "WM_CLASS", XA_STRING, &n);
+  unsigned char* data = property(d, w, "WM_CLASS", XA_STRING, &n);
   out[0] = '\0';
   if (data) {
-    size_t first = strnlen((char *)data, n);
-    if (first + 1 < n) snprintf(out, size, "%.*s", (int)(n - first - 1), (char *)data + first + 1);
+    size_t first = strnlen((char*)data, n);
+    if (first + 1 < n) snprintf(out, size, "%.*s", (int)(n - first - 1), (char*)data + first + 1);
     XFree(data);
   }
 }
 
-static int is_desktop_or_dock(Display *d, Window w) {
+static int is_desktop_or_dock(Display* d, Window w) {
   unsigned long n;
-  unsigned char *data = property(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM, &n);
+  unsigned char* data = property(d, w, "_NET_WM_WINDOW_TYPE", XA_ATOM, &n);
   int found = 0;
   if (data) {
     Atom desk = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
     Atom dock = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DOCK", False);
     for (unsigned long i = 0; i < n; i++) {
-      Atom a = ((Atom *)data)[i];
+      Atom a = ((Atom*)data)[i];
       if (a == desk || a == dock) found = 1;
     }
     XFree(data);
@@ -82,16 +82,16 @@ static int is_desktop_or_dock(Display *d, Window w) {
 }
 
 /* The program's name: argv[0]'s base name (comm is cut at 15 bytes), else comm. */
-static void proc_name(long pid, char *out, size_t size) {
+static void proc_name(long pid, char* out, size_t size) {
   char path[64], buf[NAME_MAX_LEN];
   out[0] = '\0';
   snprintf(path, sizeof path, "/proc/%ld/cmdline", pid);
-  FILE *f = fopen(path, "rb");
+  FILE* f = fopen(path, "rb");
   if (f) {
     size_t n = fread(buf, 1, sizeof buf - 1, f);
     fclose(f);
     buf[n] = '\0';
-    const char *base = strrchr(buf, '/');
+    const char* base = strrchr(buf, '/');
     base = base ? base + 1 : buf;
     snprintf(out, size, "%s", base);
   }
@@ -120,7 +120,7 @@ struct entry {
   char name[NAME_MAX_LEN];
 };
 
-static void fill_entry(Display *d, Window w, long pid, struct entry *e) {
+static void fill_entry(Display* d, Window w, long pid, struct entry* e) {
   e->pid = pid;
   window_class(d, w, e->name, sizeof e->name);
   e->named_by_process = e->name[0] == '\0';
@@ -128,13 +128,13 @@ static void fill_entry(Display *d, Window w, long pid, struct entry *e) {
 }
 
 /* Windows the window manager manages (its client list); -1 when none answers. */
-static int managed(Display *d, Window root, struct entry *out) {
+static int managed(Display* d, Window root, struct entry* out) {
   unsigned long n;
-  unsigned char *data = property(d, root, "_NET_CLIENT_LIST", XA_WINDOW, &n);
+  unsigned char* data = property(d, root, "_NET_CLIENT_LIST", XA_WINDOW, &n);
   if (!data) return -1;
   int count = 0;
   for (unsigned long i = 0; i < n && count < MAX_WINDOWS; i++) {
-    Window w = ((Window *)data)[i];
+    Window w = ((Window*)data)[i];
     long pid = cardinal(d, w, "_NET_WM_PID", 0);
     long desktop = cardinal(d, w, "_NET_WM_DESKTOP", -1);
     if (desktop == 0xFFFFFFFFL) desktop = -1;
@@ -148,7 +148,7 @@ static int managed(Display *d, Window root, struct entry *out) {
 }
 
 /* Without a window manager: the visible top-level windows that name their process. */
-static int unmanaged(Display *d, Window root, struct entry *out) {
+static int unmanaged(Display* d, Window root, struct entry* out) {
   Window root_ret, parent, *children = NULL;
   unsigned int n = 0;
   if (!XQueryTree(d, root, &root_ret, &parent, &children, &n)) return 0;
@@ -166,14 +166,14 @@ static int unmanaged(Display *d, Window root, struct entry *out) {
 }
 
 /* A window that goes away while it is read fails that reading only. */
-static int ignore_error(Display *d, XErrorEvent *e) {
+static int ignore_error(Display* d, XErrorEvent* e) {
   (void)d;
   (void)e;
   return 0;
 }
 
 static int list_applications(void) {
-  Display *d = XOpenDisplay(NULL);
+  Display* d = XOpenDisplay(NULL);
   if (!d) return -1;
   XSetErrorHandler(ignore_error);
   static struct entry windows[MAX_WINDOWS];
@@ -186,7 +186,7 @@ static int list_applications(void) {
   static long seen[MAX_WINDOWS];
   int seen_count = 0;
   for (int i = 0; i < n; i++) {
-    const struct entry *e = &windows[i];
+    const struct entry* e = &windows[i];
     int repeated = 0;
     for (int j = 0; j < seen_count; j++) repeated |= seen[j] == e->pid;
     if (repeated || e->pid == dock || e->name[0] == '\0') continue;
@@ -206,7 +206,7 @@ static int list_applications(void) {
   return fflush(stdout) == 0 ? 0 : 1;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   /* The list script, recognised by the same markers as platform/bin/osascript. */
   if (argc == 3 && strcmp(argv[1], "-e") == 0 && strstr(argv[2], "every process whose background only is false") &&
       strstr(argv[2], "unix id of")) {

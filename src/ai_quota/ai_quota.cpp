@@ -53,8 +53,8 @@ bool has_credential_key(std::string_view content) {
 
 AIQuotaInfo entry(std::string id, std::string name, uint32_t used, uint32_t total, uint32_t pct, std::string resets,
                   std::string status, double cost, std::string source) {
-  return {std::move(id), std::move(name), used, total, pct, std::move(resets), std::move(status), cost,
-          std::move(source)};
+  return {std::move(id), std::move(name),  used, total, pct, std::move(resets), std::move(status),
+          cost,          std::move(source)};
 }
 
 std::string upper_ascii(std::string s) {
@@ -94,14 +94,14 @@ std::vector<AIQuotaInfo> AIQuotaCollector::collect_all_quotas() {
     }
   }
 
-  const bool cursor_state =
-      home && path_exists(fs::path(*home) / "Library" / "Application Support" / "Cursor" / "User" / "globalStorage" /
-                          "state.vscdb");
+  const bool cursor_state = home && path_exists(fs::path(*home) / "Library" / "Application Support" / "Cursor" /
+                                                "User" / "globalStorage" / "state.vscdb");
 
   std::vector<AIQuotaInfo> out;
   out.push_back(entry("claude", label ? "Claude Code (" + upper_ascii(*label) + ")" : "Claude Code", 38, 50, 76,
                       "2h 45m", "warning", 4.2, label ? *label : "auto"));
-  out.push_back(entry("cursor", "Cursor Pro", 485, 500, 97, "42m", "exceeded", 19.9, cursor_state ? "windows" : "auto"));
+  out.push_back(
+      entry("cursor", "Cursor Pro", 485, 500, 97, "42m", "exceeded", 19.9, cursor_state ? "windows" : "auto"));
   out.push_back(entry("openai", "OpenAI Codex", 120, 500, 24, "1d 12h", "ok", 1.85, "auto"));
   out.push_back(entry("gemini", "Gemini 1.5 Pro", 14, 100, 14, "5h 10m", "ok", 0.45, "auto"));
   return out;

@@ -104,8 +104,10 @@ std::optional<std::string> parse_sips_dimensions(std::string_view output) {
     line = text::trim(line);
     static constexpr std::string_view kWidth = "pixelWidth:";
     static constexpr std::string_view kHeight = "pixelHeight:";
-    if (line.substr(0, kWidth.size()) == kWidth) width = text::trimmed(line.substr(kWidth.size()));
-    else if (line.substr(0, kHeight.size()) == kHeight) height = text::trimmed(line.substr(kHeight.size()));
+    if (line.substr(0, kWidth.size()) == kWidth)
+      width = text::trimmed(line.substr(kWidth.size()));
+    else if (line.substr(0, kHeight.size()) == kHeight)
+      height = text::trimmed(line.substr(kHeight.size()));
     start = end + 1;
   }
   if (width.empty() || height.empty()) return std::nullopt;

@@ -5,9 +5,9 @@
 
 #include "clipboard/clipboard.hpp"
 #include "support/files.hpp"
-#include "support/record_file.hpp"
 #include "support/log.hpp"
 #include "support/paths.hpp"
+#include "support/record_file.hpp"
 #include "support/settings.hpp"
 #include "support/text.hpp"
 
@@ -38,9 +38,9 @@ ClipItem sample_clip(std::string id, std::string content, std::string clip_type,
 
 ClipboardLibraryData ClipboardLibraryData::default_library() {
   ClipboardLibraryData lib;
-  lib.clips.push_back(sample_clip("clip-default-1",
-                                  "Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: " + settings::get().repository_page_url,
-                                  "text", true, "Fixo", ";welcome", "templates"));
+  lib.clips.push_back(sample_clip(
+      "clip-default-1", "Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: " + settings::get().repository_page_url,
+      "text", true, "Fixo", ";welcome", "templates"));
   lib.clips.push_back(
       sample_clip("clip-default-2", "npm run build:desktop", "code", false, "Recente", ";build", "wsl"));
   lib.clips.push_back(sample_clip("clip-default-3", "#06B6D4", "color", false, "Recente", ";cyan", std::nullopt));

@@ -4,6 +4,8 @@
 
 namespace norvix {
 
-void start_global_hotkey_listener(shell::App& /*app*/) { (void)ClipboardService::load(); }
+void start_global_hotkey_listener(shell::App& /*app*/) {
+  (void)ClipboardService::load();
+}
 
 }  // namespace norvix

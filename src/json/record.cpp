@@ -9,9 +9,13 @@ namespace norvix::json {
 Value read_any(TextReader& r) {
   using K = TextReader::Kind;
   switch (r.peek_kind()) {
-    case K::Null: r.read_null(); return Value(nullptr);
-    case K::Bool: return Value(r.read_bool());
-    case K::String: return Value(r.read_string());
+    case K::Null:
+      r.read_null();
+      return Value(nullptr);
+    case K::Bool:
+      return Value(r.read_bool());
+    case K::String:
+      return Value(r.read_string());
     case K::Number: {
       const NumberToken t = r.read_number();
       if (t.integral) {
@@ -41,22 +45,32 @@ Value read_any(TextReader& r) {
       }
       return obj;
     }
-    case K::End: break;
+    case K::End:
+      break;
   }
   r.fail("EOF while parsing a value");
 }
 
 std::string describe(const Value& v) {
   switch (v.type()) {
-    case Value::value_t::null: return "null";
-    case Value::value_t::boolean: return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
-    case Value::value_t::number_integer: return "integer `" + std::to_string(v.get<int64_t>()) + "`";
-    case Value::value_t::number_unsigned: return "integer `" + std::to_string(v.get<uint64_t>()) + "`";
-    case Value::value_t::number_float: return "floating point `" + v.dump() + "`";
-    case Value::value_t::string: return "string \"" + v.get_ref<const std::string&>() + "\"";
-    case Value::value_t::array: return "sequence";
-    case Value::value_t::object: return "map";
-    default: return "value";
+    case Value::value_t::null:
+      return "null";
+    case Value::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Value::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<int64_t>()) + "`";
+    case Value::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<uint64_t>()) + "`";
+    case Value::value_t::number_float:
+      return "floating point `" + v.dump() + "`";
+    case Value::value_t::string:
+      return "string \"" + v.get_ref<const std::string&>() + "\"";
+    case Value::value_t::array:
+      return "sequence";
+    case Value::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 

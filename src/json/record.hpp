@@ -92,8 +92,7 @@ template <class T>
 Value to_value(const T& v) {
   if constexpr (IsRecord<T>) {
     Value obj = Value::object();
-    std::apply([&](const auto&... f) { ((obj[std::string(f.name)] = to_value(v.*(f.member))), ...); },
-               fields_of<T>());
+    std::apply([&](const auto&... f) { ((obj[std::string(f.name)] = to_value(v.*(f.member))), ...); }, fields_of<T>());
     return obj;
   } else if constexpr (IsOptional<T>::value) {
     return v ? to_value(*v) : Value(nullptr);
@@ -117,7 +116,9 @@ inline std::string dump_compact(const Value& v) {
   return v.dump(-1, ' ', false, Value::error_handler_t::replace);
 }
 // Data files: two-space indentation, no line feed at the end.
-inline std::string dump_pretty(const Value& v) { return v.dump(2, ' ', false, Value::error_handler_t::replace); }
+inline std::string dump_pretty(const Value& v) {
+  return v.dump(2, ' ', false, Value::error_handler_t::replace);
+}
 
 template <class T>
 std::string to_compact(const T& v) {
@@ -200,9 +201,7 @@ void read_record_text(TextReader& r, T& out) {
       bool matched = false;
       size_t index = 0;
       std::apply(
-          [&](const auto&... f) {
-            ((matched || (f.name == key ? (matched = true, true) : (++index, false))), ...);
-          },
+          [&](const auto&... f) { ((matched || (f.name == key ? (matched = true, true) : (++index, false))), ...); },
           fields);
       if (!matched) {
         r.skip_value();
@@ -223,8 +222,10 @@ void read_record_text(TextReader& r, T& out) {
                r.fail("missing field `" + std::string(f.name) + "`");
              }
              if (!seen[i]) {
-               if constexpr (IsOptional<M>::value) out.*(f.member) = std::nullopt;
-               else if (f.has_default) out.*(f.member) = M{};
+               if constexpr (IsOptional<M>::value)
+                 out.*(f.member) = std::nullopt;
+               else if (f.has_default)
+                 out.*(f.member) = M{};
              }
              ++i;
            }()),
@@ -467,11 +468,13 @@ Result<T> from_value(const Value& v) {
 #define NORVIX_JSON_F16_(T, a, ...) NORVIX_JSON_FIELD_(T, a), NORVIX_JSON_EXPAND_(NORVIX_JSON_F15_(T, __VA_ARGS__))
 
 // Declares the fields of Type, in order; use in Type's own namespace.
-#define NORVIX_RECORD(Type, ...)                                                                                     \
-  inline constexpr std::string_view norvix_record_name(const Type*) { return #Type; }                               \
-  inline constexpr auto norvix_record_fields(const Type*) {                                                          \
-    return std::make_tuple(NORVIX_JSON_EXPAND_(NORVIX_JSON_GET_(                                                     \
-        __VA_ARGS__, NORVIX_JSON_F16_, NORVIX_JSON_F15_, NORVIX_JSON_F14_, NORVIX_JSON_F13_, NORVIX_JSON_F12_,         \
-        NORVIX_JSON_F11_, NORVIX_JSON_F10_, NORVIX_JSON_F9_, NORVIX_JSON_F8_, NORVIX_JSON_F7_, NORVIX_JSON_F6_,        \
-        NORVIX_JSON_F5_, NORVIX_JSON_F4_, NORVIX_JSON_F3_, NORVIX_JSON_F2_, NORVIX_JSON_F1_)(Type, __VA_ARGS__)));    \
+#define NORVIX_RECORD(Type, ...)                                                                                   \
+  inline constexpr std::string_view norvix_record_name(const Type*) {                                              \
+    return #Type;                                                                                                  \
+  }                                                                                                                \
+  inline constexpr auto norvix_record_fields(const Type*) {                                                        \
+    return std::make_tuple(NORVIX_JSON_EXPAND_(NORVIX_JSON_GET_(                                                   \
+        __VA_ARGS__, NORVIX_JSON_F16_, NORVIX_JSON_F15_, NORVIX_JSON_F14_, NORVIX_JSON_F13_, NORVIX_JSON_F12_,     \
+        NORVIX_JSON_F11_, NORVIX_JSON_F10_, NORVIX_JSON_F9_, NORVIX_JSON_F8_, NORVIX_JSON_F7_, NORVIX_JSON_F6_,    \
+        NORVIX_JSON_F5_, NORVIX_JSON_F4_, NORVIX_JSON_F3_, NORVIX_JSON_F2_, NORVIX_JSON_F1_)(Type, __VA_ARGS__))); \
   }

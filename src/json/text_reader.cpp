@@ -9,7 +9,9 @@ namespace norvix::json {
 namespace {
 constexpr int kMaxDepth = 128;
 
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool is_ws(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 }  // namespace
 
 std::string TextReader::position_text(size_t pos) const {
@@ -27,7 +29,9 @@ std::string TextReader::position_text(size_t pos) const {
   return " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
-void TextReader::fail(const std::string& message) const { throw Error(message + position_text(pos_)); }
+void TextReader::fail(const std::string& message) const {
+  throw Error(message + position_text(pos_));
+}
 
 void TextReader::fail_at_value(const std::string& message) {
   skip_ws();
@@ -46,13 +50,19 @@ TextReader::Kind TextReader::peek_kind() {
   skip_ws();
   if (at_end()) return Kind::End;
   switch (text_[pos_]) {
-    case 'n': return Kind::Null;
+    case 'n':
+      return Kind::Null;
     case 't':
-    case 'f': return Kind::Bool;
-    case '"': return Kind::String;
-    case '[': return Kind::Array;
-    case '{': return Kind::Object;
-    default: break;
+    case 'f':
+      return Kind::Bool;
+    case '"':
+      return Kind::String;
+    case '[':
+      return Kind::Array;
+    case '{':
+      return Kind::Object;
+    default:
+      break;
   }
   const char c = text_[pos_];
   if (c == '-' || (c >= '0' && c <= '9')) return Kind::Number;
@@ -138,9 +148,12 @@ unsigned TextReader::read_hex4(size_t at) {
   for (size_t i = 0; i < 4; ++i) {
     const char c = text_[at + i];
     v <<= 4;
-    if (c >= '0' && c <= '9') v |= static_cast<unsigned>(c - '0');
-    else if (c >= 'a' && c <= 'f') v |= static_cast<unsigned>(c - 'a' + 10);
-    else if (c >= 'A' && c <= 'F') v |= static_cast<unsigned>(c - 'A' + 10);
+    if (c >= '0' && c <= '9')
+      v |= static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      v |= static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F')
+      v |= static_cast<unsigned>(c - 'A' + 10);
     else {
       pos_ = at + i;
       fail("invalid escape");
@@ -148,7 +161,6 @@ unsigned TextReader::read_hex4(size_t at) {
   }
   return v;
 }
-
 
 // Copies one multi-byte UTF-8 sequence starting at i, refusing overlong forms,
 // surrogates and code points above U+10FFFF.
@@ -233,14 +245,30 @@ std::string TextReader::read_string() {
     const char e = text_[i + 1];
     i += 2;
     switch (e) {
-      case '"': out += '"'; break;
-      case '\\': out += '\\'; break;
-      case '/': out += '/'; break;
-      case 'b': out += '\b'; break;
-      case 'f': out += '\f'; break;
-      case 'n': out += '\n'; break;
-      case 'r': out += '\r'; break;
-      case 't': out += '\t'; break;
+      case '"':
+        out += '"';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      case '/':
+        out += '/';
+        break;
+      case 'b':
+        out += '\b';
+        break;
+      case 'f':
+        out += '\f';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case 't':
+        out += '\t';
+        break;
       case 'u': {
         unsigned cp = read_hex4(i);
         i += 4;
@@ -303,7 +331,9 @@ bool TextReader::next_in_container(char close, const char* eof_message, const ch
   return true;
 }
 
-void TextReader::begin_object() { begin_container('{', "expected an object"); }
+void TextReader::begin_object() {
+  begin_container('{', "expected an object");
+}
 
 bool TextReader::next_key(std::string& key) {
   if (!next_in_container('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
@@ -317,9 +347,13 @@ bool TextReader::next_key(std::string& key) {
   return true;
 }
 
-void TextReader::begin_array() { begin_container('[', "expected an array"); }
+void TextReader::begin_array() {
+  begin_container('[', "expected an array");
+}
 
-bool TextReader::next_element() { return next_in_container(']', "EOF while parsing a list", "expected `,` or `]`"); }
+bool TextReader::next_element() {
+  return next_in_container(']', "EOF while parsing a list", "expected `,` or `]`");
+}
 
 void TextReader::leave_array_early() {
   skip_ws();
@@ -339,10 +373,18 @@ void TextReader::leave_array_early() {
 
 void TextReader::skip_value_inner() {
   switch (peek_kind()) {
-    case Kind::Null: expect_literal("null"); return;
-    case Kind::Bool: (void)read_bool(); return;
-    case Kind::Number: (void)read_number(); return;
-    case Kind::String: (void)read_string(); return;
+    case Kind::Null:
+      expect_literal("null");
+      return;
+    case Kind::Bool:
+      (void)read_bool();
+      return;
+    case Kind::Number:
+      (void)read_number();
+      return;
+    case Kind::String:
+      (void)read_string();
+      return;
     case Kind::Array:
       begin_array();
       while (next_element()) skip_value_inner();
@@ -353,7 +395,8 @@ void TextReader::skip_value_inner() {
       while (next_key(key)) skip_value_inner();
       return;
     }
-    case Kind::End: fail("EOF while parsing a value");
+    case Kind::End:
+      fail("EOF while parsing a value");
   }
 }
 
@@ -375,13 +418,27 @@ std::string TextReader::describe_next() {
   const bool save_first = first_in_container_;
   std::string out;
   switch (k) {
-    case Kind::Null: out = "null"; break;
-    case Kind::Bool: out = std::string("boolean `") + (current() == 't' ? "true" : "false") + "`"; break;
-    case Kind::Number: out = describe(read_number()); break;
-    case Kind::String: out = "string \"" + read_string() + "\""; break;
-    case Kind::Array: out = "sequence"; break;
-    case Kind::Object: out = "map"; break;
-    case Kind::End: out = "end of input"; break;
+    case Kind::Null:
+      out = "null";
+      break;
+    case Kind::Bool:
+      out = std::string("boolean `") + (current() == 't' ? "true" : "false") + "`";
+      break;
+    case Kind::Number:
+      out = describe(read_number());
+      break;
+    case Kind::String:
+      out = "string \"" + read_string() + "\"";
+      break;
+    case Kind::Array:
+      out = "sequence";
+      break;
+    case Kind::Object:
+      out = "map";
+      break;
+    case Kind::End:
+      out = "end of input";
+      break;
   }
   pos_ = save;
   depth_ = save_depth;

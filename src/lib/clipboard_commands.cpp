@@ -45,7 +45,7 @@ Result<int> open_capture_dir(const fs::path& dir) {
   if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return err(text::os_error(errno));
   const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return err(text::os_error(errno));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid()) {
     ::close(fd);
     return err("a pasta pertence a outro usuário");
@@ -105,7 +105,7 @@ Result<ClipboardImageResult> save_clipboard_image_for_wsl() {
     remove_capture();
     return err("Falha ao acessar clipboard no macOS: " + captured.error());
   }
-  struct stat st{};
+  struct stat st {};
   const bool present = ::fstatat(dir_guard.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
   if (!captured->success || !present) {
     if (present) remove_capture();

@@ -20,8 +20,8 @@ std::string missing_argument_message(std::string_view command, std::string_view 
 }
 
 std::string invalid_argument_message(std::string_view command, std::string_view key, std::string_view reason) {
-  return "invalid argument `" + std::string(key) + "` for command `" + std::string(command) + "`: " +
-         std::string(reason);
+  return "invalid argument `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(reason);
 }
 
 namespace {
@@ -39,13 +39,17 @@ struct Call {
     if (inv.responder) inv.responder->reject(message);
   }
   void reply(const Status& status) const {
-    if (status) resolve(json::Value(nullptr));
-    else reject(status.error());
+    if (status)
+      resolve(json::Value(nullptr));
+    else
+      reject(status.error());
   }
   template <class T>
   void reply(const Result<T>& result) const {
-    if (result) resolve(json::to_value(*result));
-    else reject(result.error());
+    if (result)
+      resolve(json::to_value(*result));
+    else
+      reject(result.error());
   }
 
   // Reads one argument; on failure rejects the call and answers false, so the body never runs.
@@ -79,7 +83,9 @@ using Handler = void (*)(Call&);
 
 // ---------------------------------------------------------------- synchronous
 
-void load_config(Call& c) { c.resolve(json::to_value(ConfigService::load())); }
+void load_config(Call& c) {
+  c.resolve(json::to_value(ConfigService::load()));
+}
 
 void save_config(Call& c) {
   AppConfig config;
@@ -90,9 +96,13 @@ void save_config(Call& c) {
   c.reply(saved);
 }
 
-void get_workspaces(Call& c) { c.resolve(json::to_value(ConfigService::load().workspaces)); }
+void get_workspaces(Call& c) {
+  c.resolve(json::to_value(ConfigService::load().workspaces));
+}
 
-void load_clipboard_library(Call& c) { c.resolve(json::to_value(ClipboardService::load())); }
+void load_clipboard_library(Call& c) {
+  c.resolve(json::to_value(ClipboardService::load()));
+}
 
 void save_clipboard_library(Call& c) {
   ClipboardLibraryData data;
@@ -119,11 +129,17 @@ void copy_image_file(Call& c) {
   c.reply(copy_image_file_to_clipboard(path));
 }
 
-void save_clipboard_image(Call& c) { c.reply(save_clipboard_image_for_wsl()); }
+void save_clipboard_image(Call& c) {
+  c.reply(save_clipboard_image_for_wsl());
+}
 
-void get_system_metrics(Call& c) { c.reply(c.state->metrics_service->get_metrics()); }
+void get_system_metrics(Call& c) {
+  c.reply(c.state->metrics_service->get_metrics());
+}
 
-void get_media_track(Call& c) { c.resolve(json::to_value(MediaService::get_current_track())); }
+void get_media_track(Call& c) {
+  c.resolve(json::to_value(MediaService::get_current_track()));
+}
 
 void send_media_command(Call& c) {
   std::string command;
@@ -131,7 +147,9 @@ void send_media_command(Call& c) {
   c.reply(MediaService::send_media_key(command));
 }
 
-void get_ai_quotas(Call& c) { c.resolve(json::to_value(AIQuotaCollector::collect_all_quotas())); }
+void get_ai_quotas(Call& c) {
+  c.resolve(json::to_value(AIQuotaCollector::collect_all_quotas()));
+}
 
 void list_open_windows(Call& c) {
   const OSManager& manager = c.state->os_manager;
@@ -150,7 +168,9 @@ void close_window(Call& c) {
   c.reply(c.state->os_manager.close_window(hwnd));
 }
 
-void select_file(Call& c) { c.reply(c.state->os_manager.select_file()); }
+void select_file(Call& c) {
+  c.reply(c.state->os_manager.select_file());
+}
 
 void set_autostart(Call& c) {
   bool enable = false;
@@ -170,7 +190,9 @@ void extract_icon(Call& c) {
   c.resolve(json::Value(nullptr));
 }
 
-void check_fullscreen_app(Call& c) { c.resolve(json::Value(false)); }
+void check_fullscreen_app(Call& c) {
+  c.resolve(json::Value(false));
+}
 
 void restart_and_update(Call& c) {
   if (!UpdaterService::apply_pending_update()) {
@@ -188,7 +210,9 @@ void position_dock(Call& c) {
   c.reply(position_dock_window(*c.app, position, monitor_index));
 }
 
-void list_monitors_cmd(Call& c) { c.resolve(json::to_value(list_monitors(*c.app))); }
+void list_monitors_cmd(Call& c) {
+  c.resolve(json::to_value(list_monitors(*c.app)));
+}
 
 void get_cursor(Call& c) {
   c.resolve(cursor_json(get_cursor_in_window(*c.app)));
@@ -200,7 +224,9 @@ void set_ignore_cursor(Call& c) {
   c.reply(set_ignore_cursor_events(*c.app, ignore));
 }
 
-void start_drag(Call& c) { c.reply(start_drag_window(*c.app)); }
+void start_drag(Call& c) {
+  c.reply(start_drag_window(*c.app));
+}
 
 void close_settings(Call& c) {
   close_settings_window(*c.app);
@@ -230,8 +256,12 @@ void unregister_app_bar_cmd(Call& c) {
 
 // ---------------------------------------------------------------- asynchronous bodies (workers)
 
-void open_settings(Call& c) { c.reply(open_settings_window(*c.app)); }
-void open_clipboard_library(Call& c) { c.reply(open_clipboard_library_window(*c.app)); }
+void open_settings(Call& c) {
+  c.reply(open_settings_window(*c.app));
+}
+void open_clipboard_library(Call& c) {
+  c.reply(open_clipboard_library_window(*c.app));
+}
 
 void extract_image_ocr(Call& c) {
   std::string path;
@@ -239,7 +269,9 @@ void extract_image_ocr(Call& c) {
   c.reply(ClipboardService::extract_image_ocr(path));
 }
 
-void check_for_updates(Call& c) { c.reply(UpdaterService::check_for_update()); }
+void check_for_updates(Call& c) {
+  c.reply(UpdaterService::check_for_update());
+}
 
 void download_update_silent(Call& c) {
   std::string url;

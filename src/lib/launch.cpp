@@ -16,8 +16,8 @@ struct LaunchName {
   std::string_view app;
 };
 constexpr LaunchName kLaunchNames[] = {
-    {"wt.exe", "Terminal"},         {"code.exe", "Visual Studio Code"}, {"chrome.exe", "Google Chrome"},
-    {"spotify.exe", "Spotify"},     {"discord.exe", "Discord"},
+    {"wt.exe", "Terminal"},     {"code.exe", "Visual Studio Code"}, {"chrome.exe", "Google Chrome"},
+    {"spotify.exe", "Spotify"}, {"discord.exe", "Discord"},
 };
 
 bool ends_with(std::string_view s, std::string_view suffix) {

@@ -26,8 +26,15 @@ struct AuxWindow {
   const char* failure_prefix;
 };
 
-constexpr AuxWindow kSettings{kSettingsLabel,   "index.html", "Ajustes do Norvix Dock", 760, 560, 680, 480,
-                              "settings-opened", "Falha ao criar janela de ajustes: "};
+constexpr AuxWindow kSettings{kSettingsLabel,
+                              "index.html",
+                              "Ajustes do Norvix Dock",
+                              760,
+                              560,
+                              680,
+                              480,
+                              "settings-opened",
+                              "Falha ao criar janela de ajustes: "};
 constexpr AuxWindow kClipboardLibrary{kClipboardLibraryLabel,
                                       "index.html?view=clipboard-library",
                                       "Biblioteca de Clipboard & OCR \xE2\x80\x94 Norvix Dock",
@@ -39,7 +46,9 @@ constexpr AuxWindow kClipboardLibrary{kClipboardLibraryLabel,
                                       "Falha ao criar janela da biblioteca de clipboard: "};
 
 // Signed 32-bit arithmetic as the window system uses it: out-of-range values wrap.
-int32_t wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
+int32_t wrap32(int64_t v) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)));
+}
 
 Status open_aux_window(shell::App& app, const AuxWindow& aux) {
   return app.run_on_ui([&]() -> Status {
@@ -164,7 +173,8 @@ std::optional<std::array<double, 2>> get_cursor_in_window(shell::App& app) {
   const double rx = pointer->x - inner->x;
   const double ry = pointer->y - inner->y;
   // Written so that a NaN fails every comparison and lands outside.
-  if (rx >= 0 && rx <= size->width && ry >= 0 && ry <= size->height) return std::array<double, 2>{rx / scale, ry / scale};
+  if (rx >= 0 && rx <= size->width && ry >= 0 && ry <= size->height)
+    return std::array<double, 2>{rx / scale, ry / scale};
   return std::nullopt;
 }
 
@@ -210,13 +220,25 @@ Status start_drag_window(shell::App& app) {
   return {};
 }
 
-Status open_settings_window(shell::App& app) { return open_aux_window(app, kSettings); }
-Status open_clipboard_library_window(shell::App& app) { return open_aux_window(app, kClipboardLibrary); }
+Status open_settings_window(shell::App& app) {
+  return open_aux_window(app, kSettings);
+}
+Status open_clipboard_library_window(shell::App& app) {
+  return open_aux_window(app, kClipboardLibrary);
+}
 
-void close_settings_window(shell::App& app) { hide_if_present(app, kSettingsLabel); }
-void close_clipboard_library_window(shell::App& app) { hide_if_present(app, kClipboardLibraryLabel); }
+void close_settings_window(shell::App& app) {
+  hide_if_present(app, kSettingsLabel);
+}
+void close_clipboard_library_window(shell::App& app) {
+  hide_if_present(app, kClipboardLibraryLabel);
+}
 
-void register_app_bar() { log::info(WindowsOSManager::kLogTarget, "Simulando registro de AppBar do Windows"); }
-void unregister_app_bar() { log::info(WindowsOSManager::kLogTarget, "Simulando desregistro de AppBar"); }
+void register_app_bar() {
+  log::info(WindowsOSManager::kLogTarget, "Simulando registro de AppBar do Windows");
+}
+void unregister_app_bar() {
+  log::info(WindowsOSManager::kLogTarget, "Simulando desregistro de AppBar");
+}
 
 }  // namespace norvix

@@ -51,15 +51,21 @@ std::string key_script(std::string_view command) {
          "\tset musicRunning to (exists process \"Music\")\n"
          "end tell\n"
          "if spotifyRunning then\n"
-         "\ttell application \"Spotify\" to " + cmd + "\n"
+         "\ttell application \"Spotify\" to " +
+         cmd +
+         "\n"
          "else if musicRunning then\n"
-         "\ttell application \"Music\" to " + cmd + "\n"
+         "\ttell application \"Music\" to " +
+         cmd +
+         "\n"
          "end if";
 }
 
 }  // namespace
 
-MediaTrackInfo MediaService::placeholder() { return {"Nenhuma mídia ativa", "Spotify / YouTube", false, 0}; }
+MediaTrackInfo MediaService::placeholder() {
+  return {"Nenhuma mídia ativa", "Spotify / YouTube", false, 0};
+}
 
 std::optional<std::string_view> MediaService::player_command(std::string_view word) {
   for (const auto& k : kKeys) {

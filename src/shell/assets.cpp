@@ -21,7 +21,9 @@ int hex_value(char c) {
   return -1;
 }
 
-bool has(const AppDescription& d, const std::string& key) { return d.assets.count(key) != 0; }
+bool has(const AppDescription& d, const std::string& key) {
+  return d.assets.count(key) != 0;
+}
 
 bool ends_with_ci(std::string_view s, std::string_view suffix) {
   if (s.size() < suffix.size()) return false;
@@ -103,12 +105,12 @@ std::string mime_for(std::string_view path) {
     std::string_view mime;
   };
   static constexpr Entry kTable[] = {
-      {".html", "text/html"},       {".htm", "text/html"},           {".js", "text/javascript"},
-      {".mjs", "text/javascript"},  {".css", "text/css"},            {".json", "application/json"},
-      {".svg", "image/svg+xml"},    {".png", "image/png"},           {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},      {".gif", "image/gif"},           {".webp", "image/webp"},
-      {".ico", "image/x-icon"},     {".woff", "font/woff"},          {".woff2", "font/woff2"},
-      {".ttf", "font/ttf"},         {".otf", "font/otf"},            {".txt", "text/plain"},
+      {".html", "text/html"},        {".htm", "text/html"},        {".js", "text/javascript"},
+      {".mjs", "text/javascript"},   {".css", "text/css"},         {".json", "application/json"},
+      {".svg", "image/svg+xml"},     {".png", "image/png"},        {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},       {".gif", "image/gif"},        {".webp", "image/webp"},
+      {".ico", "image/x-icon"},      {".woff", "font/woff"},       {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},          {".otf", "font/otf"},         {".txt", "text/plain"},
       {".wasm", "application/wasm"}, {".map", "application/json"},
   };
   for (const auto& e : kTable) {

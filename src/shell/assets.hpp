@@ -46,9 +46,9 @@ std::string format_policy(const std::vector<Directive>& directives);
 std::string complete_page(const AppDescription& description, std::string& html, const NonceSource& nonce);
 
 struct Served {
-  std::string key;   // the asset that answered, "/index.html"
+  std::string key;  // the asset that answered, "/index.html"
   std::string mime;
-  std::string body;  // uncompressed
+  std::string body;                // uncompressed
   std::optional<std::string> csp;  // set for pages
 };
 

@@ -24,7 +24,9 @@ constexpr int kNameAttempts = 16;
 // Links followed before a chain counts as a loop.
 constexpr int kMaxLinkHops = 40;
 
-std::string temporary_prefix(const fs::path& file) { return "." + file.filename().string() + ".tmp-"; }
+std::string temporary_prefix(const fs::path& file) {
+  return "." + file.filename().string() + ".tmp-";
+}
 
 // 64 random bits in hex: a killed save's leftover, or another process's file, never takes our name
 // for more than a draw.
@@ -56,14 +58,15 @@ int lock_exclusive(int fd, int flags) {
 
 long long now_millis() {
   const auto ms =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return ms < 0 ? 0 : static_cast<long long>(ms);
 }
 
 fs::path final_target(const fs::path& path) {
   fs::path current = path;
   for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
     std::string buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
     const ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
@@ -85,7 +88,7 @@ Status write_atomic(const fs::path& path, std::string_view content, unsigned mod
   if (links == Links::Follow) {
     // Through the links to a regular file, or to none yet; a link to anything else is replaced.
     target = final_target(path);
-    struct stat st{};
+    struct stat st {};
     if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) target = path;
   }
   // A rename would pass over a file the user made read-only; refuse as writing in place would.
@@ -104,7 +107,7 @@ Status write_atomic(const fs::path& path, std::string_view content, unsigned mod
     // system has no locks the clean-up cannot take one either, and removes nothing.
     (void)lock_exclusive(fd, 0);
     // A clean-up may have removed the name between our open and our lock: draw another.
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_nlink == 0) {
       ::close(fd);
       if (attempt < kNameAttempts) continue;
@@ -150,8 +153,8 @@ void remove_stale_temporaries(const fs::path& path) {
     if (!name.starts_with(prefix)) continue;
     const int fd = ::openat(dfd, e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) continue;
-    struct stat held{};
-    struct stat named{};
+    struct stat held {};
+    struct stat named {};
     // Only a regular file nobody is writing, and still the one behind the name.
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && lock_exclusive(fd, LOCK_NB) == 0 &&
         ::fstatat(dfd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev &&
@@ -199,7 +202,7 @@ Result<std::string> read_all(const fs::path& path) {
 Result<std::string> read_data_file(const fs::path& path, std::uintmax_t max_bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return err(text::os_error(errno));
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd, &st) != 0) {
     const int e = errno;
     ::close(fd);

@@ -13,9 +13,15 @@ enum class Level { Trace, Debug, Info, Warn, Error };
 constexpr size_t kMaxFileBytes = 40000;
 
 void write(Level level, std::string_view target, std::string_view message);
-inline void info(std::string_view target, std::string_view message) { write(Level::Info, target, message); }
-inline void warn(std::string_view target, std::string_view message) { write(Level::Warn, target, message); }
-inline void error(std::string_view target, std::string_view message) { write(Level::Error, target, message); }
+inline void info(std::string_view target, std::string_view message) {
+  write(Level::Info, target, message);
+}
+inline void warn(std::string_view target, std::string_view message) {
+  write(Level::Warn, target, message);
+}
+inline void error(std::string_view target, std::string_view message) {
+  write(Level::Error, target, message);
+}
 
 // Test tools keep standard output for their own protocol.
 void set_console_to_stderr(bool to_stderr);

@@ -19,7 +19,9 @@ namespace norvix::process {
 
 namespace {
 
-bool has_nul(const std::string& s) { return s.find('\0') != std::string::npos; }
+bool has_nul(const std::string& s) {
+  return s.find('\0') != std::string::npos;
+}
 
 Status check(const Command& cmd) {
   bool bad = has_nul(cmd.program);

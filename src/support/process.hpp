@@ -17,9 +17,9 @@ struct Command {
 };
 
 struct Output {
-  bool success = false;        // a normal exit with status 0
-  int code = -1;               // exit status, or -1 when ended by a signal
-  std::string stdout_bytes;    // raw; decode with text::utf8_lossy
+  bool success = false;      // a normal exit with status 0
+  int code = -1;             // exit status, or -1 when ended by a signal
+  std::string stdout_bytes;  // raw; decode with text::utf8_lossy
   std::string stderr_bytes;
 };
 

@@ -42,8 +42,8 @@ T load_record_file(const std::filesystem::path& path, Fallback fallback, Save sa
   const std::string head = std::string(text.unreadable) + " (";
   auto bytes = reader(path);
   if (!bytes) {
-    log::warn(text.log_target, head + bytes.error() + "); arquivo mantido em " + target.string() + "; " +
-                                   std::string(text.fallback));
+    log::warn(text.log_target,
+              head + bytes.error() + "); arquivo mantido em " + target.string() + "; " + std::string(text.fallback));
     return fallback();
   }
   std::string reason;
@@ -55,8 +55,8 @@ T load_record_file(const std::filesystem::path& path, Fallback fallback, Save sa
     reason = json::redact(record.error());  // never the file's values
   }
   if (auto moved = move_aside(target)) {
-    log::warn(text.log_target, head + reason + "); arquivo preservado em " + moved->string() + "; " +
-                                   std::string(text.fallback));
+    log::warn(text.log_target,
+              head + reason + "); arquivo preservado em " + moved->string() + "; " + std::string(text.fallback));
   } else {
     log::warn(text.log_target, head + reason + "); " + std::string(text.fallback));
   }

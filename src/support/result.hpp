@@ -11,12 +11,14 @@ struct Err {
   std::string message;
 };
 
-inline Err err(std::string message) { return Err{std::move(message)}; }
+inline Err err(std::string message) {
+  return Err{std::move(message)};
+}
 
 template <class T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT(google-explicit-constructor)
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}    // NOLINT(google-explicit-constructor)
   Result(Err e) : v_(std::in_place_index<1>, std::move(e.message)) {}  // NOLINT(google-explicit-constructor)
 
   bool ok() const { return v_.index() == 0; }

@@ -17,16 +17,24 @@ const Table& built_in() {
   return table;
 }
 
-const Table& get() { return mutable_table(); }
+const Table& get() {
+  return mutable_table();
+}
 
 bool override_for_tests(std::string_view name, std::string value) {
   Table& t = mutable_table();
-  if (name == "UPDATE_BASE_URL") t.update_base_url = std::move(value);
-  else if (name == "UPDATE_PUBLIC_KEY") t.update_public_key = std::move(value);
-  else if (name == "CONTRIBUTIONS_API_URL") t.contributions_api_url = std::move(value);
-  else if (name == "DEFAULT_GITHUB_USERNAME") t.default_github_username = std::move(value);
-  else if (name == "REPOSITORY_PAGE_URL") t.repository_page_url = std::move(value);
-  else return false;
+  if (name == "UPDATE_BASE_URL")
+    t.update_base_url = std::move(value);
+  else if (name == "UPDATE_PUBLIC_KEY")
+    t.update_public_key = std::move(value);
+  else if (name == "CONTRIBUTIONS_API_URL")
+    t.contributions_api_url = std::move(value);
+  else if (name == "DEFAULT_GITHUB_USERNAME")
+    t.default_github_username = std::move(value);
+  else if (name == "REPOSITORY_PAGE_URL")
+    t.repository_page_url = std::move(value);
+  else
+    return false;
   return true;
 }
 

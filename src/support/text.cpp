@@ -1,11 +1,11 @@
 #include "support/text.hpp"
 
+#include <locale.h>
+#include <wctype.h>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
-#include <locale.h>
-#include <wctype.h>
 
 namespace norvix::text {
 
@@ -44,10 +44,14 @@ size_t valid_seq(std::string_view s, size_t i, uint32_t* cp_out = nullptr) {
 size_t invalid_len(std::string_view s, size_t i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
   size_t want = 0;
-  if (b0 >= 0xC2 && b0 <= 0xDF) want = 2;
-  else if (b0 >= 0xE0 && b0 <= 0xEF) want = 3;
-  else if (b0 >= 0xF0 && b0 <= 0xF4) want = 4;
-  else return 1;
+  if (b0 >= 0xC2 && b0 <= 0xDF)
+    want = 2;
+  else if (b0 >= 0xE0 && b0 <= 0xEF)
+    want = 3;
+  else if (b0 >= 0xF0 && b0 <= 0xF4)
+    want = 4;
+  else
+    return 1;
   size_t k = 1;
   while (k < want && i + k < s.size()) {
     const auto b = static_cast<unsigned char>(s[i + k]);
@@ -66,9 +70,20 @@ size_t invalid_len(std::string_view s, size_t i) {
 
 bool is_unicode_space(uint32_t cp) {
   switch (cp) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20:
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029:
-    case 0x202F: case 0x205F: case 0x3000:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return cp >= 0x2000 && cp <= 0x200A;
@@ -158,9 +173,9 @@ std::string to_lower(std::string_view s) {
     } else {
       // The process's locale (plain "C" unless a toolkit set one) would map nothing beyond ASCII.
       static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-      const auto lower = static_cast<uint32_t>(utf8 != static_cast<locale_t>(nullptr)
-                                                   ? ::towlower_l(static_cast<wint_t>(cp), utf8)
-                                                   : std::towlower(static_cast<wint_t>(cp)));
+      const auto lower =
+          static_cast<uint32_t>(utf8 != static_cast<locale_t>(nullptr) ? ::towlower_l(static_cast<wint_t>(cp), utf8)
+                                                                       : std::towlower(static_cast<wint_t>(cp)));
       uint32_t l = lower;
       if (l == cp && ((cp >= 0xC0 && cp <= 0xDE && cp != 0xD7))) l = cp + 32;
       append_utf8(out, l);

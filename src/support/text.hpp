@@ -13,7 +13,9 @@ void append_utf8(std::string& out, uint32_t code_point);
 
 // Trims Unicode white space from both ends.
 std::string_view trim(std::string_view s);
-inline std::string trimmed(std::string_view s) { return std::string(trim(s)); }
+inline std::string trimmed(std::string_view s) {
+  return std::string(trim(s));
+}
 
 // Unicode lower-casing, the same whatever the process's locale.
 std::string to_lower(std::string_view s);

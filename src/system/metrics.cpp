@@ -15,7 +15,9 @@ namespace {
 
 constexpr const char* kPoisoned = "poisoned lock: another task failed inside";
 
-bool is_space(char c) { return c == ' ' || c == '\t'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Splits a line at runs of blanks.
 std::vector<std::string_view> words(std::string_view line) {
@@ -93,16 +95,22 @@ std::optional<std::pair<uint64_t, uint64_t>> ProcSystemInfoReader::parse_meminfo
     if (w.size() < 2) return;
     const auto v = number(w[1]);
     if (!v) return;
-    if (w[0] == "MemTotal:") total = kib_to_bytes(*v);
-    else if (w[0] == "MemAvailable:") available = kib_to_bytes(*v);
-    else if (w[0] == "MemFree:") free = kib_to_bytes(*v);
-    else if (w[0] == "Buffers:") buffers = kib_to_bytes(*v);
-    else if (w[0] == "Cached:") cached = kib_to_bytes(*v);
+    if (w[0] == "MemTotal:")
+      total = kib_to_bytes(*v);
+    else if (w[0] == "MemAvailable:")
+      available = kib_to_bytes(*v);
+    else if (w[0] == "MemFree:")
+      free = kib_to_bytes(*v);
+    else if (w[0] == "Buffers:")
+      buffers = kib_to_bytes(*v);
+    else if (w[0] == "Cached:")
+      cached = kib_to_bytes(*v);
   });
   if (!total) return std::nullopt;
   // Kernels before 3.14 have no MemAvailable; free plus page cache is the usual estimate there.
   const uint64_t avail =
-      available ? *available : saturating_add(saturating_add(free.value_or(0), buffers.value_or(0)), cached.value_or(0));
+      available ? *available
+                : saturating_add(saturating_add(free.value_or(0), buffers.value_or(0)), cached.value_or(0));
   return std::make_pair(*total, *total > avail ? *total - avail : 0);
 }
 
@@ -137,7 +145,9 @@ void ProcSystemInfoReader::refresh_cpu_usage() {
 
 MetricsService::MetricsService(std::shared_ptr<SystemInfoReader> reader) : reader_(std::move(reader)) {}
 
-std::unique_ptr<MetricsService> MetricsService::create() { return create_with_source("/proc"); }
+std::unique_ptr<MetricsService> MetricsService::create() {
+  return create_with_source("/proc");
+}
 
 std::unique_ptr<MetricsService> MetricsService::create_with_source(std::filesystem::path proc_root) {
   return create_with_reader(std::make_unique<ProcSystemInfoReader>(std::move(proc_root)));
@@ -156,9 +166,9 @@ SystemMetrics MetricsService::compute(float cpu_usage, uint64_t total_bytes, uin
   m.memory_used_mb = used_bytes >> 20;
   m.memory_total_mb = total_bytes >> 20;
   // From the rounded-down MiB figures, in 32-bit arithmetic.
-  m.memory_percentage = m.memory_total_mb == 0 ? 0.0f
-                                               : static_cast<float>(m.memory_used_mb) /
-                                                     static_cast<float>(m.memory_total_mb) * 100.0f;
+  m.memory_percentage = m.memory_total_mb == 0
+                            ? 0.0f
+                            : static_cast<float>(m.memory_used_mb) / static_cast<float>(m.memory_total_mb) * 100.0f;
   return m;
 }
 

@@ -31,7 +31,9 @@ void out(const Value& line) {
   std::fflush(stdout);
 }
 
-Value runner_error(const std::string& message) { return Value{{"error", "runner: " + message}}; }
+Value runner_error(const std::string& message) {
+  return Value{{"error", "runner: " + message}};
+}
 
 class RecordingResponder final : public norvix::shell::Responder {
  public:
@@ -123,8 +125,10 @@ std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handle
       out(runner_error("the window label must be a string"));
       return std::nullopt;
     }
-    if (close) (void)app.request_close(*label);
-    else (void)app.minimize(*label);
+    if (close)
+      (void)app.request_close(*label);
+    else
+      (void)app.minimize(*label);
     app.wait_idle();
     print_events(app);
     out(Value{{"done", true}});
@@ -199,7 +203,8 @@ int main(int argc, char** argv) {
       const std::string value = argv[++i];
       if (arg == "--set") {
         const auto eq = value.find('=');
-        if (eq == std::string::npos || !norvix::settings::override_for_tests(value.substr(0, eq), value.substr(eq + 1))) {
+        if (eq == std::string::npos ||
+            !norvix::settings::override_for_tests(value.substr(0, eq), value.substr(eq + 1))) {
           usage("unknown setting in --set " + value);
         }
       } else {

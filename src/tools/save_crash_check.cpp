@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
   unsigned seed = std::random_device{}();
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
-    if (arg == "--trials") trials = std::atoi(argv[i + 1]);
-    else if (arg == "--seed") seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
+    if (arg == "--trials")
+      trials = std::atoi(argv[i + 1]);
+    else if (arg == "--seed")
+      seed = static_cast<unsigned>(std::strtoul(argv[i + 1], nullptr, 10));
   }
   norvix::log::set_console_to_stderr(true);
   std::mt19937 random(seed);

@@ -67,8 +67,10 @@ Result<int> open_regular_nofollow(const fs::path& path) {
   if (fd < 0) return err(text::os_error(errno));
   struct stat st {};
   int e = 0;
-  if (::fstat(fd, &st) != 0) e = errno;
-  else if (!S_ISREG(st.st_mode)) e = EINVAL;
+  if (::fstat(fd, &st) != 0)
+    e = errno;
+  else if (!S_ISREG(st.st_mode))
+    e = EINVAL;
   if (e != 0) {
     ::close(fd);
     return err(text::os_error(e));
@@ -96,7 +98,9 @@ Result<std::string> read_regular_nofollow(const fs::path& path) {
   return out;
 }
 
-void remove_quietly(const fs::path& path) { ::unlink(path.c_str()); }
+void remove_quietly(const fs::path& path) {
+  ::unlink(path.c_str());
+}
 
 }  // namespace updater_files
 
@@ -117,7 +121,9 @@ fs::path UpdaterService::pending_installer_path(std::string_view kind) {
   return paths::temp_dir() / (std::string(kPendingStem) + "." + std::string(kind));
 }
 
-fs::path UpdaterService::pending_metadata_path() { return paths::temp_dir() / (std::string(kPendingStem) + ".json"); }
+fs::path UpdaterService::pending_metadata_path() {
+  return paths::temp_dir() / (std::string(kPendingStem) + ".json");
+}
 
 void UpdaterService::clear_pending() {
   for (std::string_view ext : {".exe", ".msi", ".dmg", ".json"}) {

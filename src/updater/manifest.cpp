@@ -53,7 +53,9 @@ bool ends_with(std::string_view s, std::string_view suffix) {
 
 }  // namespace
 
-std::string UpdateInfo::body() const { return json::to_compact(*this); }
+std::string UpdateInfo::body() const {
+  return json::to_compact(*this);
+}
 
 Result<LatestJson> UpdaterService::read_manifest(std::string_view text) {
   try {
@@ -121,7 +123,7 @@ Result<Evaluation> UpdaterService::fetch_evaluation() {
           !s) {
         return err(s.error());
       }
-      eval.verified_asset = VerifiedAsset{std::string(APP_ID), manifest->version, asset->name,  asset->platform,
+      eval.verified_asset = VerifiedAsset{std::string(APP_ID), manifest->version, asset->name,     asset->platform,
                                           asset->size,         asset->sha256,     std::move(*url), asset->signature};
     }
   }

@@ -38,7 +38,9 @@ struct LatestJson {
   std::optional<std::string> page_url;
   std::vector<RemoteAsset> assets;  // an empty list when the key is missing
 };
-inline constexpr std::string_view norvix_record_name(const LatestJson*) { return "LatestJson"; }
+inline constexpr std::string_view norvix_record_name(const LatestJson*) {
+  return "LatestJson";
+}
 inline constexpr auto norvix_record_fields(const LatestJson*) {
   return std::make_tuple(json::field("schema", &LatestJson::schema), json::field("app", &LatestJson::app),
                          json::field("version", &LatestJson::version), json::field("tag_name", &LatestJson::tag_name),

@@ -54,11 +54,14 @@ function putOnClipboard(data, target) {
 
 const library = () => JSON.parse(fs.readFileSync(path.join(dock.dataDir, 'clipboard_library.json'), 'utf8'));
 
-const popoverOpen = () => dock.wd.run('return !!document.querySelector(\'[role="dialog"][aria-label="Clipboard Inteligente"]\')');
+const popoverOpen = () =>
+  dock.wd.run('return !!document.querySelector(\'[role="dialog"][aria-label="Clipboard Inteligente"]\')');
 
 /** Texts of the popover's rows, first to last. */
 const rows = () =>
-  dock.wd.run('return Array.from(document.querySelectorAll(\'[aria-label="Itens do clipboard"] > li\')).map((li) => li.textContent)');
+  dock.wd.run(
+    'return Array.from(document.querySelectorAll(\'[aria-label="Itens do clipboard"] > li\')).map((li) => li.textContent)',
+  );
 
 /** A real click of the X pointer on the element's centre: a trusted user gesture for the page. */
 const CAPTURE = 'button[title^="Captura a imagem/print atual do Ctrl+V"]';
@@ -79,7 +82,9 @@ async function click(css) {
   // What the click-through loop does once the pointer is over the bar or the popover.
   assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
   dock.x('xdotool', ['mousemove', ...at]);
-  await until('the pointer over the target', () => dock.wd.run('return document.querySelector(arguments[0]).matches(":hover")', css));
+  await until('the pointer over the target', () =>
+    dock.wd.run('return document.querySelector(arguments[0]).matches(":hover")', css),
+  );
   dock.x('xdotool', ['click', '1']);
 }
 
@@ -128,10 +133,14 @@ test('"+ Print" with a PNG on the clipboard adds an image clip with its size and
     window.__itemWrites = 0;
     clipboard.write = (items) => { window.__itemWrites += 1; return write(items); };`);
   await click(CAPTURE);
-  const status = await until('the capture to end', async () => {
-    const text = await captureLabel();
-    return text !== 'Capturando...' && text !== '+ Print' && text;
-  }, 30000);
+  const status = await until(
+    'the capture to end',
+    async () => {
+      const text = await captureLabel();
+      return text !== 'Capturando...' && text !== '+ Print' && text;
+    },
+    30000,
+  );
   assert.equal(status, 'Caminho WSL copiado!');
   assert.equal(await dock.wd.run('return window.__itemWrites'), 1);
 
@@ -162,28 +171,58 @@ test('"+ Print" with only text on the clipboard says there is no image and adds 
 });
 
 test('text recognition reads the captured image, and "Imagem" puts its pixels back on the clipboard', async () => {
-  const png = execFileSync('convert', ['-background', 'white', '-fill', 'black', '-font', '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', '-pointsize', '64', 'label:NORVIX 42', 'png:-']);
+  const png = execFileSync('convert', [
+    '-background',
+    'white',
+    '-fill',
+    'black',
+    '-font',
+    '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf',
+    '-pointsize',
+    '64',
+    'label:NORVIX 42',
+    'png:-',
+  ]);
   await putOnClipboard(png, 'image/png');
   if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
   await click(CAPTURE);
-  const newest = await until('the new capture', () => {
-    const [clip] = library().clips;
-    return clip?.clip_type === 'image' && fs.existsSync(clip.windows_path) && fs.readFileSync(clip.windows_path).equals(png) && clip;
-  }, 30000);
+  const newest = await until(
+    'the new capture',
+    () => {
+      const [clip] = library().clips;
+      return (
+        clip?.clip_type === 'image' &&
+        fs.existsSync(clip.windows_path) &&
+        fs.readFileSync(clip.windows_path).equals(png) &&
+        clip
+      );
+    },
+    30000,
+  );
 
   const first = '[aria-label="Itens do clipboard"] > li:first-child';
   await click(`${first} button[title="Extrair texto contido na imagem via OCR Offline"]`);
-  const recognised = await until('the recognised text', () => library().clips.find((c) => c.id === newest.id)?.ocr_text, 60000);
+  const recognised = await until(
+    'the recognised text',
+    () => library().clips.find((c) => c.id === newest.id)?.ocr_text,
+    60000,
+  );
   assert.match(recognised, /NORVIX 42/);
   const panel = await until('the unfolded text', () =>
-    dock.wd.run('const li = document.querySelector(arguments[0]); return li.textContent.includes("Texto Extraído (OCR)") && li.textContent;', first),
+    dock.wd.run(
+      'const li = document.querySelector(arguments[0]); return li.textContent.includes("Texto Extraído (OCR)") && li.textContent;',
+      first,
+    ),
   );
   assert.match(panel, /NORVIX 42/);
 
   await putOnClipboard('outra coisa', 'text/plain;charset=utf-8');
   await click(`${first} button[title="Colocar a imagem em pixels de volta no Ctrl+V"]`);
   const xclip = (target) =>
-    execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-o'], { env: { ...process.env, DISPLAY: dock.display }, timeout: 5000 });
+    execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-o'], {
+      env: { ...process.env, DISPLAY: dock.display },
+      timeout: 5000,
+    });
   await until('an image on the clipboard', () => xclip('TARGETS').toString().split('\n').includes('image/png'));
   assert.deepEqual(xclip('image/png'), png);
   // The fallback text was not written over the pixels.

@@ -52,14 +52,20 @@ const movePointer = (x, y) => {
   dock.x('xdotool', ['mousemove', String(Math.round(left + x)), String(Math.round(top + y))]);
 };
 
-test('the bar shows the sample workspaces: the first one\'s applications and a dot for each', async () => {
+test("the bar shows the sample workspaces: the first one's applications and a dot for each", async () => {
   const workspaces = savedWorkspaces();
-  assert.deepEqual(workspaces.map((w) => w.name), ['Trabalho', 'Pessoal']);
+  assert.deepEqual(
+    workspaces.map((w) => w.name),
+    ['Trabalho', 'Pessoal'],
+  );
   const first = workspaces[0].pinned_apps.map((a) => a.name);
-  assert.deepEqual(await until('the bar with its applications', async () => {
-    const apps = await barApps();
-    return apps && apps.length === first.length && apps;
-  }), first);
+  assert.deepEqual(
+    await until('the bar with its applications', async () => {
+      const apps = await barApps();
+      return apps && apps.length === first.length && apps;
+    }),
+    first,
+  );
   const dots = await dock.wd.run(`
     return [...document.querySelectorAll('[role="group"][aria-label="Alternar Ambientes (Workspaces)"] button')]
       .map((b) => b.getAttribute('aria-label'));`);
@@ -75,10 +81,13 @@ test('Ctrl+Alt+2 in the dock window shows the second workspace', async () => {
   dock.x('xdotool', ['windowfocus', '--sync', dock.win('main').id]);
   dock.x('xdotool', ['key', '--clearmodifiers', 'ctrl+alt+2']);
   const second = savedWorkspaces()[1].pinned_apps.map((a) => a.name);
-  assert.deepEqual(await until('the second workspace', async () => {
-    const apps = await barApps();
-    return JSON.stringify(apps) === JSON.stringify(second) && apps;
-  }), second);
+  assert.deepEqual(
+    await until('the second workspace', async () => {
+      const apps = await barApps();
+      return JSON.stringify(apps) === JSON.stringify(second) && apps;
+    }),
+    second,
+  );
   assert.equal(await pressedDot(), 'Pessoal (Ctrl+Alt+2)');
   dock.x('xdotool', ['key', '--clearmodifiers', 'ctrl+alt+1']);
   await until('the first workspace again', async () => (await pressedDot()) === 'Trabalho (Ctrl+Alt+1)');
@@ -116,7 +125,7 @@ test('a right-click on the bar opens the dock menu', async () => {
   await until('click-through after the menu', () => dock.win('main').inputRects === 0);
 });
 
-test('the shell tells the dock\'s page where the pointer is: moves inside, one null on leaving', async () => {
+test("the shell tells the dock's page where the pointer is: moves inside, one null on leaving", async () => {
   await dock.wd.runAsync(`
     const done = arguments[arguments.length - 1];
     window.__e2eCursor = [];
@@ -153,7 +162,10 @@ test('the compiled osascript front lists the same applications as platform/bin/o
   });
   assert.equal(listed, run(python, list));
   for (const program of [front, python]) {
-    assert.throws(() => execFileSync(program, ['-e', 'display dialog "x"'], { env, stdio: 'pipe' }), /script not recognised/);
+    assert.throws(
+      () => execFileSync(program, ['-e', 'display dialog "x"'], { env, stdio: 'pipe' }),
+      /script not recognised/,
+    );
   }
   other.kill('SIGTERM');
 });

@@ -29,7 +29,10 @@ async function element(script, ...args) {
   return Object.values(found)[0];
 }
 const button = (text) =>
-  element('return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]) || null', text);
+  element(
+    'return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === arguments[0]) || null',
+    text,
+  );
 const byPlaceholder = (text) => element('return document.querySelector(`[placeholder="${arguments[0]}"]`)', text);
 const typeInto = (id, text) => dock.wd.request('POST', `${dock.wd.session}/element/${id}/value`, { text });
 // Toasts last 2.4 s, which a busy machine's WebDriver round trips can miss: the page records each.
@@ -39,7 +42,8 @@ const watchToasts = () =>
     const box = document.querySelector('[role=status]');
     new MutationObserver(() => box.textContent && window.__toasts.push(box.textContent))
       .observe(box, { subtree: true, childList: true, characterData: true });`);
-const toastShown = (text) => until(`the toast ${text}`, () => dock.wd.run('return window.__toasts.includes(arguments[0])', text));
+const toastShown = (text) =>
+  until(`the toast ${text}`, () => dock.wd.run('return window.__toasts.includes(arguments[0])', text));
 const bodyText = () => dock.wd.run('return document.body.innerText');
 
 // Real keys for the dock: X focus on its window, then the key through the X server.
@@ -103,7 +107,13 @@ test('Ctrl+Alt+L on the dock shows the library window with the sample library', 
   assert.equal(dock.win('clipboard-library').viewable, false);
   await openLibraryWithKeys();
   const text = await bodyText();
-  for (const expected of ['Biblioteca de Clipboard, OCR & Inline Shortcuts', 'Respostas & Templates', 'npm run build:desktop', '#06B6D4', '3 itens salvos']) {
+  for (const expected of [
+    'Biblioteca de Clipboard, OCR & Inline Shortcuts',
+    'Respostas & Templates',
+    'npm run build:desktop',
+    '#06B6D4',
+    '3 itens salvos',
+  ]) {
     assert.ok(text.includes(expected), `${expected} in the page`);
   }
   assert.match(text, /Olá! Seja muito bem-vindo ao Norvix Dock\./);
@@ -113,14 +123,19 @@ test('a capture takes the image on the X clipboard and puts its path there', asy
   const file = path.join(dock.tmp, 'shot.png');
   fs.writeFileSync(file, png(40, 30));
   const owner = track(
-    spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', file], { env: dock.env, stdio: 'ignore' }),
+    spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', file], {
+      env: dock.env,
+      stdio: 'ignore',
+    }),
   );
   await sleep(300);
   await watchToasts();
   await dock.wd.click(await button('+ Capturar Print do Ctrl+V'));
   await toastShown('✓ Print capturado e adicionado à biblioteca!');
 
-  const clip = await until('the capture in the library file', () => libraryFile().clips.find((c) => c.clip_type === 'image'));
+  const clip = await until('the capture in the library file', () =>
+    libraryFile().clips.find((c) => c.clip_type === 'image'),
+  );
   assert.match(clip.content, /\/norvix-clips\/clip-\d+\.png$/);
   assert.equal(clip.dimensions, '40x30');
   assert.ok(fs.existsSync(clip.windows_path));
@@ -144,7 +159,9 @@ test('a new snippet is saved in the library file and expands in the dock palette
   await dock.wd.click(await button('Salvar Snippet'));
   await toastShown('✓ Novo snippet / atalho adicionado!');
 
-  const saved = await until('the snippet in the file', () => libraryFile().clips.find((c) => c.shortcut === ';assinatura'));
+  const saved = await until('the snippet in the file', () =>
+    libraryFile().clips.find((c) => c.shortcut === ';assinatura'),
+  );
   assert.deepEqual(
     { content: saved.content, pinned: saved.pinned, first: libraryFile().clips[0].id === saved.id },
     { content: 'Abraços, equipe Norvix', pinned: true, first: true },
@@ -160,7 +177,10 @@ test('a new snippet is saved in the library file and expands in the dock palette
     dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
   );
   dock.x('xdotool', ['type', '--delay', '30', 'Oi ;assinatura ']);
-  assert.equal(await until('the expansion', async () => ((await field()).endsWith('Norvix ') ? field() : '')), 'Oi Abraços, equipe Norvix ');
+  assert.equal(
+    await until('the expansion', async () => ((await field()).endsWith('Norvix ') ? field() : '')),
+    'Oi Abraços, equipe Norvix ',
+  );
   keysToMain('Escape');
 });
 
@@ -171,16 +191,30 @@ test('"Colar no App" hides the window and the text reaches the application in fr
   // The user works in the other application, then calls the library from the dock.
   dock.x('xdotool', ['windowfocus', '--sync', targetId]);
   await openLibraryWithKeys();
-  await dock.wd.click(await element('return [...document.querySelectorAll("nav button")].find((b) => b.textContent.startsWith("Timeline Visual"))'));
-  await dock.wd.click(await element('return [...document.querySelectorAll("li")].find((li) => li.textContent.includes("Abraços, equipe Norvix")) || null'));
+  await dock.wd.click(
+    await element(
+      'return [...document.querySelectorAll("nav button")].find((b) => b.textContent.startsWith("Timeline Visual"))',
+    ),
+  );
+  await dock.wd.click(
+    await element(
+      'return [...document.querySelectorAll("li")].find((li) => li.textContent.includes("Abraços, equipe Norvix")) || null',
+    ),
+  );
   // A real click: the command hides the window while its click is handled, and WebDriver's own
   // click would then wait for a page that no longer paints.
   const [x, y] = await screenPoint('clipboard-library', await button('Colar no App'));
   dock.x('xdotool', ['mousemove', '--sync', String(x), String(y), 'click', '1']);
 
   await until('the library window hidden', () => !dock.win('clipboard-library').viewable);
-  await until('the focus back on the other client', () => dock.x('xdotool', ['getwindowfocus']).trim() === String(Number(targetId)));
-  await until('the text on the clipboard', () => dock.x('xclip', ['-selection', 'clipboard', '-o']) === 'Abraços, equipe Norvix');
+  await until(
+    'the focus back on the other client',
+    () => dock.x('xdotool', ['getwindowfocus']).trim() === String(Number(targetId)),
+  );
+  await until(
+    'the text on the clipboard',
+    () => dock.x('xclip', ['-selection', 'clipboard', '-o']) === 'Abraços, equipe Norvix',
+  );
   await until('the paste script to end', () => !pasteScriptRunning(), 30000);
   assert.equal(dock.x('xdotool', ['getwindowfocus']).trim(), String(Number(targetId)));
   dock.x('xdotool', ['key', 'Return']);

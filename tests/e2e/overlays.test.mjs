@@ -35,7 +35,10 @@ function focusDock() {
 const optionTexts = () =>
   dock.wd.run('return Array.from(document.querySelectorAll("[role=option]"), (o) => o.textContent)');
 const overlayOpen = (placeholderStart) =>
-  dock.wd.run('return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith(arguments[0]))', placeholderStart);
+  dock.wd.run(
+    'return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith(arguments[0]))',
+    placeholderStart,
+  );
 
 const searchFieldFocused = () =>
   until('the search field to take the keys', () =>

@@ -34,7 +34,10 @@ const buttonNamed = (name) =>
 // Upper-left corner of a window on the screen.
 function place(label) {
   const info = xwininfo(dock.display, dock.win(label).id);
-  return [Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]), Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1])];
+  return [
+    Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]),
+    Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]),
+  ];
 }
 
 // Top edge of the work area (the whole screen when no panel reserves space).
@@ -50,7 +53,6 @@ function workAreaTop() {
 
 const settingsShown = () => dock.win('settings').viewable;
 
-
 async function hideByCloseRequest() {
   dock.x(path.join(binDir, 'norvix_xprobe'), ['close', dock.win('settings').id]);
   await until('settings hidden', () => !settingsShown());
@@ -60,7 +62,7 @@ async function hideByCloseRequest() {
   process.kill(dock.pid, 0);
 }
 
-test('the dock\'s settings button opens the settings window', async () => {
+test("the dock's settings button opens the settings window", async () => {
   const { wd, handles } = dock;
   await wd.switchTo(handles.main);
   assert.equal(settingsShown(), false);
@@ -98,7 +100,9 @@ test('"Superior" moves the dock to the top of the work area and saves; a close r
   });
   assert.ok(saved.workspaces.length > 0, 'the workspaces are kept');
   assert.equal(
-    await wd.run(`return [...document.querySelectorAll('button')].find((b) => b.textContent === 'Superior').getAttribute('aria-pressed')`),
+    await wd.run(
+      `return [...document.querySelectorAll('button')].find((b) => b.textContent === 'Superior').getAttribute('aria-pressed')`,
+    ),
     'true',
   );
 

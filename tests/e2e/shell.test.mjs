@@ -139,7 +139,11 @@ test('the page is served with the completed policy', async () => {
   assert.equal(page.error, undefined);
   assert.ok(page.evalBlocked, 'the policy is in force');
   const policy = Object.fromEntries(
-    page.csp.split(';').map((d) => d.trim().split(/\s+/)).filter((d) => d[0]).map(([name, ...src]) => [name, src]),
+    page.csp
+      .split(';')
+      .map((d) => d.trim().split(/\s+/))
+      .filter((d) => d[0])
+      .map(([name, ...src]) => [name, src]),
   );
   assert.deepEqual(policy['default-src'], ["'self'"]);
   assert.deepEqual(policy['img-src'], ["'self'", 'data:', 'https:']);
@@ -169,7 +173,10 @@ test('a command called from the page returns through the bridge', async () => {
   const left = Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]);
   const top = Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]);
   x(display, 'xdotool', ['mousemove', String(left + 100), String(top + 50)]);
-  assert.deepEqual(await until('the pointer reading', async () => (await invoke('get_cursor_in_window', {})).ok), [100, 50]);
+  assert.deepEqual(
+    await until('the pointer reading', async () => (await invoke('get_cursor_in_window', {})).ok),
+    [100, 50],
+  );
 
   x(display, 'xdotool', ['mousemove', '5', '5']);
   assert.deepEqual(await invoke('get_cursor_in_window', {}), { ok: null });
@@ -196,12 +203,18 @@ test('window commands reach the window system: displays, placement, click-throug
     );
   const monitors = (await invoke('list_monitors', {})).ok;
   assert.equal(monitors.length, 1);
-  assert.deepEqual([monitors[0].index, monitors[0].width, monitors[0].height, monitors[0].is_current], [0, 1920, 1080, true]);
+  assert.deepEqual(
+    [monitors[0].index, monitors[0].width, monitors[0].height, monitors[0].is_current],
+    [0, 1920, 1080, true],
+  );
   assert.match(monitors[0].name, /^Tela 1 \(.+\)$/);
 
   const place = () => {
     const info = xwininfo(display, win('main').id);
-    return [Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]), Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1])];
+    return [
+      Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]),
+      Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]),
+    ];
   };
   assert.deepEqual(place(), [(1920 - 1360) / 2, 1080 - 480 - 4], 'at the bottom after start-up');
   await invoke('position_dock_window', { position: 'top', monitorIndex: null });
@@ -230,7 +243,9 @@ test('an event reaches a hidden window, and a close request on settings only hid
   await until('settings on screen', () => win('settings').viewable);
 
   await wd.switchTo(handles['clipboard-library']);
-  const seen = await until('the event in the hidden window', () => wd.run('return window.__seen.length && window.__seen'));
+  const seen = await until('the event in the hidden window', () =>
+    wd.run('return window.__seen.length && window.__seen'),
+  );
   assert.deepEqual(seen, [{ event: 'settings-opened', payload: null }]);
 
   x(display, binDir + '/norvix_xprobe', ['close', win('settings').id]);
@@ -254,7 +269,9 @@ test('pages stay in the application; links to the web open in the browser', asyn
     a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;display:block;width:80px;height:30px;background:#fff';
     document.body.appendChild(a);`);
   await wd.click(await wd.find('#e2e-link'));
-  assert.deepEqual(await until('xdg-open', () => calls('xdg-open').length && calls('xdg-open')), ['https://example.com/docs']);
+  assert.deepEqual(await until('xdg-open', () => calls('xdg-open').length && calls('xdg-open')), [
+    'https://example.com/docs',
+  ]);
   assert.equal(await wd.run('return location.href'), 'norvix://localhost/index.html');
   assert.equal((await wd.handles()).length, 3, 'no new window');
 });
@@ -265,7 +282,13 @@ test('automation is refused unless the driver launched the program', async () =>
   const port = await freePort();
   const other = path.join(tmp, 'other-home');
   fs.mkdirSync(other);
-  const env = { ...process.env, DISPLAY: display, HOME: other, TMPDIR: other, WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}` };
+  const env = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: other,
+    TMPDIR: other,
+    WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${port}`,
+  };
   const dock = track(spawn(path.join(binDir, 'norvix-dock'), [], { env, stdio: 'ignore' }));
   await until('the second dock', () => childrenOf(dock.pid).some((c) => c.name.startsWith('WebKitWebProces')));
   await sleep(500);

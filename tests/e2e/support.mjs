@@ -26,7 +26,10 @@ export async function until(what, probe, ms = 15000) {
     } catch (e) {
       last = e;
     }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`);
+    if (Date.now() > end)
+      throw new Error(
+        `timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`,
+      );
     await sleep(100);
   }
 }
@@ -159,7 +162,9 @@ export class WebDriver {
   async handleFor(label) {
     for (const handle of await this.handles()) {
       await this.switchTo(handle);
-      if ((await this.run('return window.__NORVIX_IPC__ && window.__NORVIX_IPC__.metadata.currentWindow.label')) === label) {
+      if (
+        (await this.run('return window.__NORVIX_IPC__ && window.__NORVIX_IPC__.metadata.currentWindow.label')) === label
+      ) {
         return handle;
       }
     }
@@ -184,7 +189,8 @@ export function childrenOf(pid) {
     try {
       const stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (Number(fields[1]) === pid) out.push({ pid: Number(entry), name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) });
+      if (Number(fields[1]) === pid)
+        out.push({ pid: Number(entry), name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) });
     } catch {}
   }
   return out;
@@ -276,7 +282,10 @@ export async function startDock({ fakes = ['xdg-open'], platform = false, env: e
     // Main's upper-left corner on the screen.
     origin() {
       const info = xwininfo(display, win('main').id);
-      return [Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]), Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1])];
+      return [
+        Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]),
+        Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]),
+      ];
     },
     x: (program, args) => x(display, program, args),
     async stop() {
@@ -309,7 +318,11 @@ export function pasteScriptRunning() {
 // that stays out of the report).
 export function clipboardText(env) {
   try {
-    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], { env, stdio: ['ignore', 'pipe', 'ignore'], timeout: 5000 }).toString();
+    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
+      env,
+      stdio: ['ignore', 'pipe', 'ignore'],
+      timeout: 5000,
+    }).toString();
   } catch {
     return '';
   }
@@ -318,7 +331,9 @@ export function clipboardText(env) {
 // Another X client on the dock's display: a zenity window titled `title` (`args` follow the
 // title), once it is shown. `output` resolves with what it printed when it ends.
 export async function startZenity(dock, title, args) {
-  const child = track(spawn('zenity', ['--title', title, ...args], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }));
+  const child = track(
+    spawn('zenity', ['--title', title, ...args], { env: dock.env, stdio: ['ignore', 'pipe', 'ignore'] }),
+  );
   let printed = '';
   child.stdout.on('data', (d) => (printed += d));
   const output = new Promise((resolve) => child.on('exit', () => resolve(printed)));

@@ -53,7 +53,8 @@ const calls = (name) => {
   const log = path.join(dock.tmp, 'bin', `${name}.calls`);
   return fs.existsSync(log) ? fs.readFileSync(log, 'utf8').split('\n').filter(Boolean) : [];
 };
-const attr = (css, name) => wd.run('const e = document.querySelector(arguments[0]); return e && e.getAttribute(arguments[1]);', css, name);
+const attr = (css, name) =>
+  wd.run('const e = document.querySelector(arguments[0]); return e && e.getAttribute(arguments[1]);', css, name);
 const text = (css) => wd.run('const e = document.querySelector(arguments[0]); return e && e.textContent;', css);
 const count = (css) => wd.run('return document.querySelectorAll(arguments[0]).length;', css);
 const click = async (css) => wd.click(await wd.find(css));
@@ -75,7 +76,11 @@ const PERSONAL = {
 
 function memoryPercent() {
   const info = Object.fromEntries(
-    fs.readFileSync('/proc/meminfo', 'utf8').split('\n').filter(Boolean).map((l) => [l.split(':')[0], parseInt(l.split(':')[1], 10)]),
+    fs
+      .readFileSync('/proc/meminfo', 'utf8')
+      .split('\n')
+      .filter(Boolean)
+      .map((l) => [l.split(':')[0], parseInt(l.split(':')[1], 10)]),
   );
   return (100 * (info.MemTotal - info.MemAvailable)) / info.MemTotal;
 }
@@ -108,7 +113,9 @@ test("the system statistics show this machine's figures within one period", asyn
 test('the contributions come from curl for the default user', async () => {
   await until('the total', async () => (await text(`${WORK.github} [data-figure="total"]`)) === '321');
   assert.match(await attr(WORK.github, 'title'), /^GitHub: @octocat \| 321 contribuições no último ano$/);
-  const levels = await wd.run('return [...document.querySelectorAll("[data-level]")].map((e) => Number(e.dataset.level));');
+  const levels = await wd.run(
+    'return [...document.querySelectorAll("[data-level]")].map((e) => Number(e.dataset.level));',
+  );
   assert.deepEqual(levels, LEVELS);
   // The update check also runs curl; the contributions request is the one for the service.
   const asked = calls('curl').filter((c) => c.includes('/v4/'));
@@ -135,7 +142,10 @@ test('the media widget shows the MPRIS player and its keys reach it', async () =
     const sent = calls('playerctl').filter((c) => c.startsWith('--player'));
     return sent.length >= 2 && sent;
   });
-  assert.deepEqual(calls('playerctl').filter((c) => c.startsWith('--player')), ['--player vlc next', '--player vlc play-pause']);
+  assert.deepEqual(
+    calls('playerctl').filter((c) => c.startsWith('--player')),
+    ['--player vlc next', '--player vlc play-pause'],
+  );
 });
 
 test('"Explorador" on the shelf opens the home folder in the file manager', async () => {
@@ -145,4 +155,3 @@ test('"Explorador" on the shelf opens the home folder in the file manager', asyn
   await until('xdg-open', () => dock.calls('xdg-open').length);
   assert.deepEqual(dock.calls('xdg-open'), [dock.home]);
 });
-

@@ -5,7 +5,18 @@ import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { clipboardText, pasteScriptRunning, platformPath, root, sleep, startDock, startZenity, track, until, x } from './support.mjs';
+import {
+  clipboardText,
+  pasteScriptRunning,
+  platformPath,
+  root,
+  sleep,
+  startDock,
+  startZenity,
+  track,
+  until,
+  x,
+} from './support.mjs';
 
 const settings = JSON.parse(fs.readFileSync(path.join(root, 'cmake/implementation-settings.json'), 'utf8'));
 const FIRST_SAMPLE_CLIP = `Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: ${settings.REPOSITORY_PAGE_URL}`;
@@ -17,7 +28,9 @@ before(async () => {
     platform: true,
     async beforeStart(display) {
       track(spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
-      await until('the window manager', () => x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'));
+      await until('the window manager', () =>
+        x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'),
+      );
     },
   });
   await until('the dock page to finish loading', () =>
@@ -73,7 +86,10 @@ test('quick paste gives the focus back through the manager and pastes into the a
     dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
   );
   await until('the first clip first', () =>
-    dock.wd.run('const o = document.querySelector("[role=option]"); return o !== null && o.textContent.includes(arguments[0])', FIRST_SAMPLE_CLIP),
+    dock.wd.run(
+      'const o = document.querySelector("[role=option]"); return o !== null && o.textContent.includes(arguments[0])',
+      FIRST_SAMPLE_CLIP,
+    ),
   );
   xdotool('key', '--clearmodifiers', 'Return');
 

@@ -11,7 +11,8 @@ const char* kApi = "https://contributions.test";
 Json grid(std::vector<uint32_t> levels) {
   Json weeks = Json::array();
   levels.resize(36, 0);
-  for (size_t w = 0; w < 9; ++w) weeks.push_back(Json::array({levels[w * 4], levels[w * 4 + 1], levels[w * 4 + 2], levels[w * 4 + 3]}));
+  for (size_t w = 0; w < 9; ++w)
+    weeks.push_back(Json::array({levels[w * 4], levels[w * 4 + 1], levels[w * 4 + 2], levels[w * 4 + 3]}));
   return weeks;
 }
 
@@ -25,12 +26,14 @@ TEST(CommandsAsync, ContributionsAskTheServiceForTheCleanedName) {
   TempHome home;
   FakeBin bin;
   bin.add("curl", R"({"total":{"lastYear":321,"2024":1},"contributions":)" + days(10) + "}");
-  CommandRunner runner({"--set", std::string("CONTRIBUTIONS_API_URL=") + kApi, "--set", "DEFAULT_GITHUB_USERNAME=builtin"});
+  CommandRunner runner(
+      {"--set", std::string("CONTRIBUTIONS_API_URL=") + kApi, "--set", "DEFAULT_GITHUB_USERNAME=builtin"});
   const Answer a = runner.call("get_github_contributions", {{"username", "  @@octo-cat \t"}});
   EXPECT_TRUE(a.events.empty());
-  EXPECT_EQ(a.last, (Json{{"reply", {{"total_contributions", 321},
-                                     {"weeks", grid({1, 2, 3, 4, 1, 2, 3, 4, 1, 2})},
-                                     {"username", "octo-cat"}}}}));
+  EXPECT_EQ(a.last, (Json{{"reply",
+                           {{"total_contributions", 321},
+                            {"weeks", grid({1, 2, 3, 4, 1, 2, 3, 4, 1, 2})},
+                            {"username", "octo-cat"}}}}));
   const auto calls = bin.calls("curl");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].args,
@@ -42,7 +45,8 @@ TEST(CommandsAsync, ContributionsNameSources) {
   TempHome home;
   FakeBin bin;
   bin.add("curl", "");  // no network: zeros, never an error
-  CommandRunner runner({"--set", std::string("CONTRIBUTIONS_API_URL=") + kApi, "--set", "DEFAULT_GITHUB_USERNAME=builtin"});
+  CommandRunner runner(
+      {"--set", std::string("CONTRIBUTIONS_API_URL=") + kApi, "--set", "DEFAULT_GITHUB_USERNAME=builtin"});
   Json config = runner.quiet_call("load_config")["reply"];
   auto set_configured = [&](const Json& value) {
     config["github_username"] = value;

@@ -18,13 +18,11 @@ struct Fakes {
   }
 };
 
-
-
 TEST(CommandsDispatch, NamesMatchExactly) {
   Fakes fakes;
   CommandRunner runner;
-  for (const char* name : {"Load_config", "LOAD_CONFIG", " load_config", "load_config ", "load_configs", "load",
-                           "", "plugin:event|listen", "get-workspaces"}) {
+  for (const char* name : {"Load_config", "LOAD_CONFIG", " load_config", "load_config ", "load_configs", "load", "",
+                           "plugin:event|listen", "get-workspaces"}) {
     EXPECT_EQ(runner.call(name).last, (Json{{"unhandled", name}})) << name;
   }
   // Every one of the 37 is recognised and answers exactly once, with or without its arguments.

@@ -58,10 +58,9 @@ TEST(CommandsLaunch, RefusedPathsNeverReachOpen) {
   const std::string empty = "Caminho do executável não pode ser vazio";
   const std::string illegal = "Caracteres ilegais detectados no comando";
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"", empty},           {"  \t\n ", empty},         {"a;b", illegal},         {"a|b", illegal},
-      {"$HOME/x", illegal},  {"a&b", illegal},           {"a<b", illegal},         {"a>b", illegal},
-      {"a`id`", illegal},    {"a\nb", illegal},          {"a\rb", illegal},        {"-n", illegal},
-      {"  --args x", illegal},
+      {"", empty},       {"  \t\n ", empty}, {"a;b", illegal},        {"a|b", illegal},   {"$HOME/x", illegal},
+      {"a&b", illegal},  {"a<b", illegal},   {"a>b", illegal},        {"a`id`", illegal}, {"a\nb", illegal},
+      {"a\rb", illegal}, {"-n", illegal},    {"  --args x", illegal},
   };
   for (const auto& [path, message] : cases) {
     EXPECT_EQ(runner.quiet_call("launch_app", {{"path", path}}), (Json{{"error", message}})) << path;

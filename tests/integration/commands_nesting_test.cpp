@@ -6,7 +6,9 @@
 namespace norvix::testing {
 namespace {
 
-std::string nested_arrays(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+std::string nested_arrays(size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
 
 TEST(CommandsNesting, ArgumentsNestedTooDeepAreRefusedAndTheRunnerGoesOn) {
   TempHome home;
@@ -23,8 +25,10 @@ TEST(CommandsNesting, ArgumentsNestedTooDeepAreRefusedAndTheRunnerGoesOn) {
     SCOPED_TRACE(c.inner);
     const Answer a = runner.send_line(R"({"call":"load_config","args":{"x":)" + nested_arrays(c.inner) + "}}");
     EXPECT_TRUE(a.events.empty());
-    if (c.answered) EXPECT_TRUE(a.last.contains("reply")) << a.last.dump();
-    else EXPECT_EQ(a.last, (Json{{"error", "argument nested deeper than 512 levels"}}));
+    if (c.answered)
+      EXPECT_TRUE(a.last.contains("reply")) << a.last.dump();
+    else
+      EXPECT_EQ(a.last, (Json{{"error", "argument nested deeper than 512 levels"}}));
   }
   const Answer deep_desktop = runner.send_line(R"({"desktop":{"x":)" + nested_arrays(50000) + "}}");
   EXPECT_EQ(deep_desktop.last, (Json{{"error", "runner: argument nested deeper than 512 levels"}}));

@@ -26,8 +26,8 @@ TEST(CommandsStore, SavesAnnounceTheRecordToEveryWindowBeforeTheReply) {
   config.erase("pause_in_fullscreen");
   config.erase("auto_update_on_restart");
 
-  const Json clip = {{"id", "clip-1"}, {"content", "olá"}, {"clip_type", "text"}, {"pinned", true},
-                     {"timestamp", "10:00"}};
+  const Json clip = {
+      {"id", "clip-1"}, {"content", "olá"}, {"clip_type", "text"}, {"pinned", true}, {"timestamp", "10:00"}};
   const Json library = {{"clips", Json::array({clip})},
                         {"collections", Json::array({{{"id", "col-1"}, {"name", "A"}, {"color", "#fff"}}})}};
 
@@ -53,8 +53,10 @@ TEST(CommandsStore, SavesAnnounceTheRecordToEveryWindowBeforeTheReply) {
     ASSERT_EQ(saved.events.size(), 3u);
     // The payload is the whole record as received, absent values written as null.
     const Json payload = saved.events[0]["payload"];
-    if (std::string(c.command) == "save_config") EXPECT_EQ(payload, expected_config);
-    else EXPECT_EQ(payload["clips"][0]["content"], "olá");
+    if (std::string(c.command) == "save_config")
+      EXPECT_EQ(payload, expected_config);
+    else
+      EXPECT_EQ(payload["clips"][0]["content"], "olá");
     EXPECT_EQ(Json::parse(read_file(home.data_dir() / c.file)), payload);
 
     // A failed write still sends the event, then replies the save's message.
@@ -86,8 +88,8 @@ TEST(CommandsStore, WorkspacesComeFromTheSavedSettings) {
   CommandRunner runner;
   Json config = runner.quiet_call("load_config")["reply"];
   EXPECT_EQ(runner.quiet_call("get_workspaces")["reply"], config["workspaces"]);
-  config["workspaces"] = Json::array({{{"id", "w"}, {"name", "Só"}, {"color", "#000"}, {"pinned_apps", Json::array()},
-                                       {"widgets", Json::array()}}});
+  config["workspaces"] = Json::array(
+      {{{"id", "w"}, {"name", "Só"}, {"color", "#000"}, {"pinned_apps", Json::array()}, {"widgets", Json::array()}}});
   EXPECT_EQ(runner.call("save_config", {{"config", config}}).last, (Json{{"reply", nullptr}}));
   EXPECT_EQ(runner.quiet_call("get_workspaces")["reply"], config["workspaces"]);
   EXPECT_EQ(runner.wait_exit(), 0);

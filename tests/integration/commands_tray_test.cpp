@@ -15,8 +15,15 @@ TEST(CommandsStartup, SetupPlacesTheDockAndMakesItClickThrough) {
     const Json s = runner.state();
     EXPECT_TRUE(s["ignore_cursor_state"].get<bool>());
     const Json main = s["windows"]["main"];
-    EXPECT_EQ(main, (Json{{"exists", true}, {"visible", true}, {"minimized", false}, {"focused", false}, {"x", 280},
-                          {"y", 596}, {"width", 1360}, {"height", 480}, {"ignore_cursor", true},
+    EXPECT_EQ(main, (Json{{"exists", true},
+                          {"visible", true},
+                          {"minimized", false},
+                          {"focused", false},
+                          {"x", 280},
+                          {"y", 596},
+                          {"width", 1360},
+                          {"height", 480},
+                          {"ignore_cursor", true},
                           {"all_workspaces", true}}));
     EXPECT_FALSE(s["windows"]["settings"]["visible"].get<bool>());
     EXPECT_FALSE(s["windows"]["clipboard-library"]["visible"].get<bool>());
@@ -63,10 +70,10 @@ TEST(CommandsTray, ShowTogglesTheDock) {
     bool focused_after;
   };
   const std::vector<Step> steps = {
-      {Json::array(), false, false},         // visible: hidden
-      {Json::array(), true, true},           // hidden: shown and focused
-      {{"is_visible"}, true, true},          // visibility unreadable: nothing happens
-      {{"hide"}, true, true},                // a failed hide is ignored
+      {Json::array(), false, false},  // visible: hidden
+      {Json::array(), true, true},    // hidden: shown and focused
+      {{"is_visible"}, true, true},   // visibility unreadable: nothing happens
+      {{"hide"}, true, true},         // a failed hide is ignored
   };
   for (size_t i = 0; i < steps.size(); ++i) {
     runner.desktop({{"fail", steps[i].fail}});
@@ -86,8 +93,8 @@ TEST(CommandsTray, QuickPasteOpensTheDockAndTellsEveryWindow) {
   CommandRunner runner;
   runner.send(Json{{"minimize", "main"}});
   Answer a = runner.send(Json{{"tray", "quick-paste"}});
-  EXPECT_EQ(a.event_names(),
-            (std::vector<std::string>{"global-hotkey@main", "global-hotkey@settings", "global-hotkey@clipboard-library"}));
+  EXPECT_EQ(a.event_names(), (std::vector<std::string>{"global-hotkey@main", "global-hotkey@settings",
+                                                       "global-hotkey@clipboard-library"}));
   EXPECT_EQ(a.events[0]["payload"], "quick-paste");
   EXPECT_EQ(a.last, (Json{{"done", true}}));
   const Json main = runner.window("main");
@@ -107,7 +114,8 @@ TEST(CommandsTray, OpeningItemsRunTheirTasks) {
                                                                   {"clipboard-library", "clipboard-library-opened"}};
   for (const auto& [id, event] : cases) {
     const Answer a = runner.send(Json{{"tray", id}});
-    EXPECT_EQ(a.event_names(), (std::vector<std::string>{event + "@main", event + "@settings", event + "@clipboard-library"}));
+    EXPECT_EQ(a.event_names(),
+              (std::vector<std::string>{event + "@main", event + "@settings", event + "@clipboard-library"}));
     EXPECT_EQ(a.last, (Json{{"done", true}}));
     EXPECT_TRUE(runner.window(id)["visible"].get<bool>()) << id;
   }

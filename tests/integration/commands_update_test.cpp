@@ -58,8 +58,10 @@ struct PendingUpdate {
   void set_auto_update(const Json& value) const {
     const fs::path file = home.data_dir() / "config.json";
     Json config = Json::parse(read_file(file));
-    if (value.is_discarded()) config.erase("auto_update_on_restart");
-    else config["auto_update_on_restart"] = value;
+    if (value.is_discarded())
+      config.erase("auto_update_on_restart");
+    else
+      config["auto_update_on_restart"] = value;
     write_file(file, config.dump(2));
   }
   void expect_opened_once() const {
@@ -100,7 +102,8 @@ TEST(CommandsUpdate, RestartAndUpdateWithoutAnApplicableUpdateFailsAndKeepsRunni
          fs::remove(p.metadata());
          fs::remove(p.installer());
        },
-       {}, {}},
+       {},
+       {}},
       {"a description that is not one", [](PendingUpdate& p) { write_file(p.metadata(), "{}"); }, {}, {}},
       {"installer changed after the download",
        [](PendingUpdate& p) {
@@ -108,26 +111,30 @@ TEST(CommandsUpdate, RestartAndUpdateWithoutAnApplicableUpdateFailsAndKeepsRunni
          b[100] ^= 1;
          write_file(p.installer(), b);
        },
-       {kDiscarded + "SHA-256 do arquivo baixado não confere com o assinado."}, {}},
+       {kDiscarded + "SHA-256 do arquivo baixado não confere com o assinado."},
+       {}},
       {"signed with another key",
        [](PendingUpdate& p) {
          p.sign("0.5.0", p.asset.name, TestSigner(0x11));
          p.write();
        },
-       {kDiscarded + "Assinatura da atualização não confere. Atualização recusada."}, {}},
+       {kDiscarded + "Assinatura da atualização não confere. Atualização recusada."},
+       {}},
       {"the running version",
        [](PendingUpdate& p) {
          p.sign("0.4.0", p.asset.name, p.signer);
          p.write();
        },
-       {kDiscarded + "Atualização pendente não é mais nova que a versão instalada."}, {}},
+       {kDiscarded + "Atualização pendente não é mais nova que a versão instalada."},
+       {}},
       {"a Windows installer",
        [](PendingUpdate& p) {
          fs::remove(p.installer());
          p.sign("0.5.0", "Norvix-Dock-0.5.0.msi", p.signer);
          p.write();
        },
-       {"[WARN] Instalador inesperado para macOS."}, {"norvix-dock-pending-update.msi"}},
+       {"[WARN] Instalador inesperado para macOS."},
+       {"norvix-dock-pending-update.msi"}},
   };
   for (const auto& c : cases) {
     PendingUpdate p;
@@ -152,8 +159,8 @@ TEST(CommandsUpdate, DownloadCommandsAnswerTheirSentenceAndThePath) {
   manifest.schema = 1;
   manifest.app = "norvix-dock";
   manifest.version = "0.5.0";
-  manifest.assets = {RemoteAsset{p.asset.name, p.asset.platform, p.asset.size, p.asset.sha256, p.asset.url,
-                                 p.asset.signature}};
+  manifest.assets = {
+      RemoteAsset{p.asset.name, p.asset.platform, p.asset.size, p.asset.sha256, p.asset.url, p.asset.signature}};
   write_file(served.path() / "latest.json", json::to_compact(manifest));
   write_file(served.path() / "installer", p.installer_bytes);
   p.bin.add_script("curl", "served='" + served.path().string() +

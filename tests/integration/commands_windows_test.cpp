@@ -21,8 +21,9 @@ std::pair<int, int> main_xy(CommandRunner& runner) {
 TEST(CommandsWindows, DockPlacementAndItsFallbacks) {
   TempHome home;
   const Json one = Json::array({monitor("A", 0, 0, 1920, 1080, {{"primary", true}})});
-  const Json two = Json::array({monitor("A", 0, 0, 1920, 1080),
-                                monitor("B", 1920, 0, 2560, 1440, {{"work_area", {1920, 0, 2560, 1400}}, {"primary", true}})});
+  const Json two =
+      Json::array({monitor("A", 0, 0, 1920, 1080),
+                   monitor("B", 1920, 0, 2560, 1440, {{"work_area", {1920, 0, 2560, 1400}}, {"primary", true}})});
   const Json at_11_22 = {{"x", 11}, {"y", 22}};
   struct Case {
     const char* name;
@@ -37,11 +38,13 @@ TEST(CommandsWindows, DockPlacementAndItsFallbacks) {
       {"left", Json::object(), {{"position", "left"}}, {280, 596}},
       {"null", Json::object(), {{"position", nullptr}}, {280, 596}},
       {"work area top",
-       {{"monitors", Json::array({monitor("A", 0, 0, 1920, 1080, {{"work_area", {0, 25, 1920, 1030}}, {"primary", true}})})}},
+       {{"monitors",
+         Json::array({monitor("A", 0, 0, 1920, 1080, {{"work_area", {0, 25, 1920, 1030}}, {"primary", true}})})}},
        {{"position", "top"}},
        {280, 31}},
       {"work area bottom",
-       {{"monitors", Json::array({monitor("A", 0, 0, 1920, 1080, {{"work_area", {0, 25, 1920, 1030}}, {"primary", true}})})}},
+       {{"monitors",
+         Json::array({monitor("A", 0, 0, 1920, 1080, {{"work_area", {0, 25, 1920, 1030}}, {"primary", true}})})}},
        Json::object(),
        {280, 571}},
       {"truncation toward zero",
@@ -49,14 +52,20 @@ TEST(CommandsWindows, DockPlacementAndItsFallbacks) {
         {"main", {{"width", 1400}, {"height", 480}}}},
        Json::object(),
        {-2, 516}},
-      {"odd free width", {{"monitors", Json::array({monitor("A", 0, 0, 1395, 1000, {{"primary", true}})})}}, Json::object(), {17, 516}},
+      {"odd free width",
+       {{"monitors", Json::array({monitor("A", 0, 0, 1395, 1000, {{"primary", true}})})}},
+       Json::object(),
+       {17, 516}},
       {"unreadable outer size counts as 1360x480",
        {{"main", {{"x", 11}, {"y", 22}, {"width", 1000}, {"height", 300}}}, {"fail", {"outer_size"}}},
        Json::object(),
        {280, 596}},
       {"display by index", {{"monitors", two}}, {{"position", "top"}, {"monitorIndex", 1}}, {2520, 6}},
       {"index equal to the count", {{"monitors", two}, {"main", at_11_22}}, {{"monitorIndex", 2}}, {11, 22}},
-      {"display list unreadable", {{"monitors", two}, {"main", at_11_22}, {"fail", {"monitors"}}}, {{"monitorIndex", 0}}, {11, 22}},
+      {"display list unreadable",
+       {{"monitors", two}, {"main", at_11_22}, {"fail", {"monitors"}}},
+       {{"monitorIndex", 0}},
+       {11, 22}},
       {"holding display", {{"monitors", two}, {"holding_monitor", 0}}, Json::object(), {280, 596}},
       {"holding unreadable: primary", {{"monitors", two}, {"fail", {"current_monitor"}}}, Json::object(), {2520, 916}},
       {"no holding display: primary", {{"monitors", two}, {"holding_monitor", nullptr}}, Json::object(), {2520, 916}},
@@ -64,7 +73,8 @@ TEST(CommandsWindows, DockPlacementAndItsFallbacks) {
        {{"monitors", two}, {"main", at_11_22}, {"holding_monitor", nullptr}, {"fail", {"primary_monitor"}}},
        Json::object(),
        {11, 22}},
-      {"no primary", {{"monitors", Json::array({monitor("A", 0, 0, 1920, 1080)})}, {"main", at_11_22}, {"holding_monitor", nullptr}},
+      {"no primary",
+       {{"monitors", Json::array({monitor("A", 0, 0, 1920, 1080)})}, {"main", at_11_22}, {"holding_monitor", nullptr}},
        Json::object(),
        {11, 22}},
       {"failed move is ignored", {{"monitors", one}, {"main", at_11_22}, {"fail", {"move"}}}, Json::object(), {11, 22}},
@@ -82,15 +92,15 @@ TEST(CommandsWindows, DisplayNamesAndTheCurrentOne) {
   CommandRunner runner;
   const Json named = Json::array({monitor("\\\\.\\DISPLAY1", 0, 0, 1920, 1080, {{"primary", true}}),
                                   monitor(nullptr, 1920, 0, 2560, 1440),
-                                  monitor("\\\\.\\\\\\.\\X", -1280, 0, 1280, 1024),
-                                  monitor("", 0, 1080, 1920, 1080)});
+                                  monitor("\\\\.\\\\\\.\\X", -1280, 0, 1280, 1024), monitor("", 0, 1080, 1920, 1080)});
   runner.desktop({{"monitors", named}, {"holding_monitor", 1}});
   const Json list = runner.quiet_call("list_monitors")["reply"];
   ASSERT_EQ(list.size(), 4u);
-  EXPECT_EQ(list[0], (Json{{"index", 0}, {"name", "Tela 1 (DISPLAY1)"}, {"width", 1920}, {"height", 1080},
-                           {"is_current", false}}));
-  EXPECT_EQ(list[1], (Json{{"index", 1}, {"name", "Tela 2 (Tela 2)"}, {"width", 2560}, {"height", 1440},
-                           {"is_current", true}}));
+  EXPECT_EQ(
+      list[0],
+      (Json{{"index", 0}, {"name", "Tela 1 (DISPLAY1)"}, {"width", 1920}, {"height", 1080}, {"is_current", false}}));
+  EXPECT_EQ(list[1],
+            (Json{{"index", 1}, {"name", "Tela 2 (Tela 2)"}, {"width", 2560}, {"height", 1440}, {"is_current", true}}));
   EXPECT_EQ(list[2]["name"], "Tela 3 (X)");
   EXPECT_EQ(list[3]["name"], "Tela 4 ()");
 
@@ -104,10 +114,12 @@ TEST(CommandsWindows, DisplayNamesAndTheCurrentOne) {
   const Json two = Json::array({monitor("A", 0, 0, 1920, 1080), monitor("B", 1920, 0, 1280, 1024)});
   // Width and position decide; heights are not compared.
   const Json twins = Json::array({monitor("A", 0, 0, 1920, 1080), monitor("B", 0, 0, 1920, 1200)});
-  EXPECT_EQ(current({{"monitors", two}, {"holding_monitor", 1}, {"fail", Json::array()}}), (std::vector<bool>{false, true}));
+  EXPECT_EQ(current({{"monitors", two}, {"holding_monitor", 1}, {"fail", Json::array()}}),
+            (std::vector<bool>{false, true}));
   EXPECT_EQ(current({{"holding_monitor", nullptr}}), (std::vector<bool>{true, false}));
   EXPECT_EQ(current({{"holding_monitor", 1}, {"fail", {"current_monitor"}}}), (std::vector<bool>{true, false}));
-  EXPECT_EQ(current({{"monitors", twins}, {"holding_monitor", 1}, {"fail", Json::array()}}), (std::vector<bool>{true, true}));
+  EXPECT_EQ(current({{"monitors", twins}, {"holding_monitor", 1}, {"fail", Json::array()}}),
+            (std::vector<bool>{true, true}));
   runner.desktop({{"fail", {"monitors"}}});
   EXPECT_EQ(runner.quiet_call("list_monitors"), (Json{{"reply", Json::array()}}));
   EXPECT_EQ(runner.wait_exit(), 0);
@@ -132,10 +144,16 @@ TEST(CommandsWindows, PointerInsideTheDock) {
       {"one pixel below", {{"pointer", {1460, 681}}}, nullptr},
       {"left of it", {{"pointer", {99, 200}}}, nullptr},
       {"fractions", {{"pointer", {100.5, 200.25}}}, {0.5, 0.25}},
-      {"content area offset", {{"main", {{"x", 100}, {"y", 200}, {"inner_offset", {10, 20}}}}, {"pointer", {110, 220}}}, {0, 0}},
-      {"above the content area", {{"main", {{"x", 100}, {"y", 200}, {"inner_offset", {10, 20}}}}, {"pointer", {110, 219}}}, nullptr},
+      {"content area offset",
+       {{"main", {{"x", 100}, {"y", 200}, {"inner_offset", {10, 20}}}}, {"pointer", {110, 220}}},
+       {0, 0}},
+      {"above the content area",
+       {{"main", {{"x", 100}, {"y", 200}, {"inner_offset", {10, 20}}}}, {"pointer", {110, 219}}},
+       nullptr},
       {"scale 2", {{"monitors", hidpi}, {"pointer", {300, 300}}}, {100, 50}},
-      {"unreadable scale counts as 1", {{"monitors", hidpi}, {"pointer", {300, 300}}, {"fail", {"scale_factor"}}}, {200, 100}},
+      {"unreadable scale counts as 1",
+       {{"monitors", hidpi}, {"pointer", {300, 300}}, {"fail", {"scale_factor"}}},
+       {200, 100}},
       {"pointer unreadable", {{"pointer", {300, 300}}, {"fail", {"pointer"}}}, nullptr},
       {"inner position unreadable", {{"pointer", {300, 300}}, {"fail", {"inner_position"}}}, nullptr},
       {"inner size unreadable", {{"pointer", {300, 300}}, {"fail", {"inner_size"}}}, nullptr},
@@ -192,8 +210,8 @@ TEST(CommandsWindows, WithoutTheDockWindowEverythingIsASilentSuccess) {
   ASSERT_EQ(runner.send(Json{{"close", "main"}}).last, (Json{{"done", true}}));
   EXPECT_FALSE(runner.window("main")["exists"].get<bool>());
   const std::vector<std::pair<std::string, Json>> cases = {
-      {"get_cursor_in_window", nullptr},      {"list_monitors", Json::array()}, {"position_dock_window", nullptr},
-      {"start_drag_window", nullptr},         {"close_settings_window", nullptr},
+      {"get_cursor_in_window", nullptr}, {"list_monitors", Json::array()},   {"position_dock_window", nullptr},
+      {"start_drag_window", nullptr},    {"close_settings_window", nullptr},
   };
   for (const auto& [command, reply] : cases) EXPECT_EQ(runner.quiet_call(command), (Json{{"reply", reply}})) << command;
   EXPECT_EQ(runner.quiet_call("set_ignore_cursor_events", {{"ignore", false}}), (Json{{"reply", nullptr}}));

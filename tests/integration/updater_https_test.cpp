@@ -1,8 +1,8 @@
 // The self-updater end to end: a real HTTPS server on 127.0.0.1 (openssl s_server with a
 // throwaway CA made here, trusted by curl through CURL_CA_BUNDLE) serves the manifest and a
 // signed installer; a fake `open` records what it was given. HOME and TMPDIR are temporary.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,9 +44,9 @@ class HttpsServer {
       head.insert(head.end(), tail.begin(), tail.end());
       return head;
     };
-    run_openssl(with({"req", "-x509"}, {"-keyout", d / "ca.key", "-out", d / "ca.pem", "-days", "1", "-subj",
-                                         "/CN=Norvix Test CA", "-addext", "basicConstraints=critical,CA:TRUE",
-                                         "-addext", "keyUsage=critical,keyCertSign"}));
+    run_openssl(with({"req", "-x509"},
+                     {"-keyout", d / "ca.key", "-out", d / "ca.pem", "-days", "1", "-subj", "/CN=Norvix Test CA",
+                      "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"}));
     run_openssl(with({"req"}, {"-keyout", d / "srv.key", "-out", d / "srv.csr", "-subj", "/CN=127.0.0.1"}));
     write_file(d / "ext.cnf", "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
     run_openssl({"x509", "-req", "-in", d / "srv.csr", "-CA", d / "ca.pem", "-CAkey", d / "ca.key", "-CAcreateserial",
@@ -68,9 +68,9 @@ class HttpsServer {
 
   void serve(const std::string& name, const std::string& body, const std::string& status = "200 OK",
              const std::string& headers = "") {
-    write_file(www_.path() / "norvix-dock" / name, "HTTP/1.0 " + status + "\r\nContent-Type: application/octet-stream\r\n" +
-                                                       headers + "Content-Length: " + std::to_string(body.size()) +
-                                                       "\r\n\r\n" + body);
+    write_file(www_.path() / "norvix-dock" / name,
+               "HTTP/1.0 " + status + "\r\nContent-Type: application/octet-stream\r\n" + headers +
+                   "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
   }
 
  private:
@@ -145,8 +145,12 @@ class UpdaterHttpsTest : public ::testing::Test {
         signer.asset(base, version, "Uninstall-Norvix-Dock.dmg", "uninstaller"),
         signer.asset(base, version, "Norvix-Dock.zip", "zip archive")};
     assets.insert(assets.begin() + 1, chosen.begin(), chosen.end());
-    Value m = {{"schema", 1},          {"app", "norvix-dock"},          {"version", version},
-               {"tag_name", "v" + version}, {"published_at", "2024-06-01T10:00:00Z"}, {"notes", "Correções"},
+    Value m = {{"schema", 1},
+               {"app", "norvix-dock"},
+               {"version", version},
+               {"tag_name", "v" + version},
+               {"published_at", "2024-06-01T10:00:00Z"},
+               {"notes", "Correções"},
                {"page_url", "https://elsewhere.test/releases"}};
     m["assets"] = json::to_value(assets);
     server().serve("latest.json", json::dump_pretty(m));
@@ -164,8 +168,10 @@ class UpdaterHttpsTest : public ::testing::Test {
     return r ? r->body() : "error: " + r.error();
   }
   std::string pending_record() const {
-    return R"({"app":"norvix-dock","version":"0.5.0","name":")" + name + R"(","platform":"macos-x64","size":200000,)"
-           R"("sha256":")" + asset.sha256 + R"(","url":")" + asset.url + R"(","signature":")" + asset.signature + R"("})";
+    return R"({"app":"norvix-dock","version":"0.5.0","name":")" + name +
+           R"(","platform":"macos-x64","size":200000,)"
+           R"("sha256":")" +
+           asset.sha256 + R"(","url":")" + asset.url + R"(","signature":")" + asset.signature + R"("})";
   }
 
   static HttpsServer* server_;
@@ -175,13 +181,16 @@ HttpsServer* UpdaterHttpsTest::server_ = nullptr;
 
 TEST_F(UpdaterHttpsTest, CheckWithAndWithoutAnUpdate) {
   publish({asset});
-  EXPECT_EQ(check(), R"({"current_version":"0.4.0","latest_version":"0.5.0","has_update":true,"release_notes":"Correções",)"
-                     R"("download_url":")" + asset.url + R"(","asset_name":")" + name +
-                         R"(","published_at":"2024-06-01T10:00:00Z","page_url":")" + base + R"(","auto_update_enabled":true})");
+  EXPECT_EQ(check(),
+            R"({"current_version":"0.4.0","latest_version":"0.5.0","has_update":true,"release_notes":"Correções",)"
+            R"("download_url":")" +
+                asset.url + R"(","asset_name":")" + name + R"(","published_at":"2024-06-01T10:00:00Z","page_url":")" +
+                base + R"(","auto_update_enabled":true})");
   publish({signer.asset(base, "0.4.0", name, kInstaller)}, "0.4.0");
-  EXPECT_EQ(check(), R"({"current_version":"0.4.0","latest_version":"0.4.0","has_update":false,"release_notes":"Correções",)"
-                     R"("download_url":null,"asset_name":null,"published_at":"2024-06-01T10:00:00Z","page_url":")" +
-                         base + R"(","auto_update_enabled":true})");
+  EXPECT_EQ(check(),
+            R"({"current_version":"0.4.0","latest_version":"0.4.0","has_update":false,"release_notes":"Correções",)"
+            R"("download_url":null,"asset_name":null,"published_at":"2024-06-01T10:00:00Z","page_url":")" +
+                base + R"(","auto_update_enabled":true})");
   server().serve("latest.json", "", "404 Not Found");
   EXPECT_EQ(check(), "error: Não foi possível consultar o servidor de atualizações.");
   server().serve("latest.json", "", "302 Found", "Location: http://127.0.0.1:9/norvix-dock/latest.json\r\n");
@@ -214,14 +223,22 @@ TEST_F(UpdaterHttpsTest, EveryRefusalOfTheAddressAndSignatureRules) {
        "URL de atualização não confiável: deve pertencer ao servidor oficial de atualizações."},
       {"not an installer", changed([&](RemoteAsset& a) { a.url = base + name + "?x=1"; }),
        "Formato de instalador inválido: apenas .exe, .msi ou .dmg são permitidos."},
-      {"a space", changed([&](RemoteAsset& a) { a.url = base + "a b.dmg"; }), "URL de download contém caracteres inválidos."},
-      {"two dots", changed([&](RemoteAsset& a) { a.url = base + "../x.dmg"; }), "URL de download contém caracteres inválidos."},
-      {"version changed", changed([&](RemoteAsset& a) { a.signature = signer.sign(TestSigner::signed_text("0.5.1", name, a.sha256, a.size)); }),
+      {"a space", changed([&](RemoteAsset& a) { a.url = base + "a b.dmg"; }),
+       "URL de download contém caracteres inválidos."},
+      {"two dots", changed([&](RemoteAsset& a) { a.url = base + "../x.dmg"; }),
+       "URL de download contém caracteres inválidos."},
+      {"version changed", changed([&](RemoteAsset& a) {
+         a.signature = signer.sign(TestSigner::signed_text("0.5.1", name, a.sha256, a.size));
+       }),
        "Assinatura da atualização não confere. Atualização recusada."},
-      {"another key", changed([&](RemoteAsset& a) { a.signature = TestSigner(7).sign(TestSigner::signed_text("0.5.0", name, a.sha256, a.size)); }),
+      {"another key", changed([&](RemoteAsset& a) {
+         a.signature = TestSigner(7).sign(TestSigner::signed_text("0.5.0", name, a.sha256, a.size));
+       }),
        "Assinatura da atualização não confere. Atualização recusada."},
-      {"name with a space", resigned("Norvix Dock.dmg", asset.sha256), "Nome do arquivo de atualização contém caracteres não permitidos."},
-      {"upper-case digest", resigned(name, std::string(64, 'A')), "SHA-256 do arquivo de atualização em formato inválido."},
+      {"name with a space", resigned("Norvix Dock.dmg", asset.sha256),
+       "Nome do arquivo de atualização contém caracteres não permitidos."},
+      {"upper-case digest", resigned(name, std::string(64, 'A')),
+       "SHA-256 do arquivo de atualização em formato inválido."},
       {"signature not Base64", changed([](RemoteAsset& a) { a.signature = "@" + a.signature.substr(1); }),
        "Assinatura da atualização inválida (base64)."},
       {"signature of 65 bytes", changed([](RemoteAsset& a) { a.signature = testing::b64(std::string(65, 's')); }),
@@ -240,7 +257,8 @@ TEST_F(UpdaterHttpsTest, BackgroundDownloadWritesTheExactPendingRecord) {
   ASSERT_TRUE(r.ok()) << r.error();
   const fs::path installer = home.tmp() / "norvix-dock-pending-update.dmg";
   EXPECT_EQ(*r, installer.string());
-  EXPECT_EQ(temp_files(), (std::vector<std::string>{"norvix-dock-pending-update.dmg", "norvix-dock-pending-update.json"}));
+  EXPECT_EQ(temp_files(),
+            (std::vector<std::string>{"norvix-dock-pending-update.dmg", "norvix-dock-pending-update.json"}));
   EXPECT_EQ(read_file(installer), kInstaller);
   EXPECT_EQ(read_file(home.tmp() / "norvix-dock-pending-update.json"), pending_record());
   EXPECT_EQ(testing::log_records(),
@@ -268,7 +286,8 @@ TEST_F(UpdaterHttpsTest, FailedDownloadsLeaveNoFileBehind) {
        "Não foi possível concluir o download do instalador."},
       {"one byte more", [&] { publish_installer(kInstaller + "!"); },
        "Tamanho do arquivo baixado (200001 bytes) difere do assinado (200000 bytes)."},
-      {"one byte flipped", [&] { publish_installer(flipped); }, "SHA-256 do arquivo baixado não confere com o assinado."},
+      {"one byte flipped", [&] { publish_installer(flipped); },
+       "SHA-256 do arquivo baixado não confere com o assinado."},
   };
   publish({asset});
   for (const auto& c : cases) {
@@ -330,7 +349,8 @@ TEST_F(UpdaterHttpsTest, ApplyingAtQuit) {
        discarded + "SHA-256 do arquivo baixado não confere com o assinado."},
       {"installer grown", [&] { write_file(installer, read_file(installer) + "x"); },
        discarded + "Tamanho do arquivo baixado (200001 bytes) difere do assinado (200000 bytes)."},
-      {"installer gone", [&] { fs::remove(installer); }, discarded + "Arquivo de atualização não encontrado após download."},
+      {"installer gone", [&] { fs::remove(installer); },
+       discarded + "Arquivo de atualização não encontrado após download."},
       {"record names another app",
        [&] {
          std::string t = read_file(metadata);

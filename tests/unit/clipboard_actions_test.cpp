@@ -28,7 +28,7 @@ constexpr const char* kNoImage = "Nenhuma imagem encontrada na área de transfer
 constexpr const char* kMissing = "No such file or directory (os error 2)";
 
 unsigned mode_of(const fs::path& p) {
-  struct stat st{};
+  struct stat st {};
   ::lstat(p.c_str(), &st);
   return st.st_mode & 0777;
 }
@@ -116,9 +116,9 @@ TEST(ClipboardScripts, CarryNoUserTextAndKeepTheirFixedSteps) {
             "\nset targetPath to system attribute \"NORVIX_IMG_PATH\"\n"
             "set the clipboard to (read (POSIX file targetPath) as «class PNGf»)\n");
   const std::string ocr = clipboard::kOcrScript;
-  for (const char* part : {"ObjC.import('Vision')", "'NORVIX_OCR_PATH'", "$.exit(2)", "$.exit(1)",
-                           "VNRequestTextRecognitionLevelAccurate", "usesLanguageCorrection = true",
-                           "topCandidates(1)", "lines.join('\\n')"}) {
+  for (const char* part :
+       {"ObjC.import('Vision')", "'NORVIX_OCR_PATH'", "$.exit(2)", "$.exit(1)", "VNRequestTextRecognitionLevelAccurate",
+        "usesLanguageCorrection = true", "topCandidates(1)", "lines.join('\\n')"}) {
     EXPECT_NE(ocr.find(part), std::string::npos) << part;
   }
   const std::string capture = clipboard::kCaptureScript;
@@ -179,7 +179,12 @@ TEST(ClipboardOcr, RepliesAndMessages) {
   const std::vector<Case> cases = {
       {"three lines", "  Linha um\nLinha dois\nLinha três\n\n", 0, "Linha um\nLinha dois\nLinha três"},
       {"nothing found", " \n\t ", 0, "Nenhum texto legível detectado na imagem."},
-      {"invalid UTF-8 replaced", "a\xff" "b", 0, "a\xEF\xBF\xBD" "b"},
+      {"invalid UTF-8 replaced",
+       "a\xff"
+       "b",
+       0,
+       "a\xEF\xBF\xBD"
+       "b"},
       {"no path", "", 2, std::nullopt},
       {"request failed", "partial", 1, std::nullopt},
   };
@@ -296,16 +301,15 @@ TEST(ClipboardCapture, WritesTheFileAndDescribesIt) {
   ASSERT_EQ(osa.size(), 1u);
   EXPECT_EQ(osa[0].args, (std::vector<std::string>{"-e", clipboard::kCaptureScript}));
   EXPECT_EQ(osa[0].env.at("NORVIX_CLIP_DEST"), path);
-  EXPECT_EQ(bin.calls("sips").at(0).args,
-            (std::vector<std::string>{"-g", "pixelWidth", "-g", "pixelHeight", path}));
+  EXPECT_EQ(bin.calls("sips").at(0).args, (std::vector<std::string>{"-g", "pixelWidth", "-g", "pixelHeight", path}));
   EXPECT_EQ(bin.calls("base64").at(0).args, (std::vector<std::string>{"-i", path}));
 }
 
 TEST(ClipboardCapture, SizeAndDataUrlFallbacks) {
   struct Case {
     const char* label;
-    std::optional<std::string> sips_out;    // nullopt: no sips
-    std::optional<int> base64_exit;         // nullopt: no base64
+    std::optional<std::string> sips_out;  // nullopt: no sips
+    std::optional<int> base64_exit;       // nullopt: no base64
     std::string dimensions;
     std::string data_url;
   };

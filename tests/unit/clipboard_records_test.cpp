@@ -10,10 +10,11 @@ using json::from_text;
 using json::from_value;
 using json::Value;
 
-const std::string kMinimalClip =
-    R"({"id":"c1","content":"x","clip_type":"text","pinned":false,"timestamp":"10:00"})";
+const std::string kMinimalClip = R"({"id":"c1","content":"x","clip_type":"text","pinned":false,"timestamp":"10:00"})";
 
-std::string doc_with_clip(const std::string& clip) { return R"({"clips":[)" + clip + R"(],"collections":[]})"; }
+std::string doc_with_clip(const std::string& clip) {
+  return R"({"clips":[)" + clip + R"(],"collections":[]})";
+}
 
 TEST(ClipboardRecords, MinimalClipReadsAbsentAndWritesAllThirteenKeys) {
   auto lib = from_text<ClipboardLibraryData>(doc_with_clip(
@@ -47,8 +48,8 @@ TEST(ClipboardRecords, TextReaderTable) {
       {"clip as 13-value array", doc_with_clip(clip13), nullptr},
       {"document as array", R"([[],[{"id":"a","name":"b","color":"#000000"}]])", nullptr},
       {"collection as array", R"({"clips":[],"collections":[["a","b","#000000"]]})", nullptr},
-      {"clip without timestamp",
-       doc_with_clip(R"({"id":"c1","content":"x","clip_type":"text","pinned":false})"), "missing field `timestamp`"},
+      {"clip without timestamp", doc_with_clip(R"({"id":"c1","content":"x","clip_type":"text","pinned":false})"),
+       "missing field `timestamp`"},
       {"pinned null", doc_with_clip(R"({"id":"c","content":"x","clip_type":"t","pinned":null,"timestamp":"t"})"),
        "invalid type: null, expected a boolean"},
       {"pinned 1", doc_with_clip(R"({"id":"c","content":"x","clip_type":"t","pinned":1,"timestamp":"t"})"),
@@ -66,7 +67,8 @@ TEST(ClipboardRecords, TextReaderTable) {
       {"capitalised key is not the field",
        doc_with_clip(R"({"ID":"c","content":"x","clip_type":"t","pinned":true,"timestamp":"t"})"),
        "missing field `id`"},
-      {"repeated key", doc_with_clip(R"({"id":"c","id":"c","content":"x","clip_type":"t","pinned":true,"timestamp":"t"})"),
+      {"repeated key",
+       doc_with_clip(R"({"id":"c","id":"c","content":"x","clip_type":"t","pinned":true,"timestamp":"t"})"),
        "duplicate field `id`"},
       {"repeated key after null",
        doc_with_clip(
@@ -89,8 +91,9 @@ TEST(ClipboardRecords, TextReaderTable) {
       {"byte-order mark", "\xEF\xBB\xBF{\"clips\":[],\"collections\":[]}", "expected value"},
       {"form feed is not white space", "\f{\"clips\":[],\"collections\":[]}", "expected value"},
       {"empty text", "", "EOF while parsing a value"},
-      {"bad UTF-8 in a string", doc_with_clip("{\"id\":\"\xff\",\"content\":\"x\",\"clip_type\":\"t\","
-                                              "\"pinned\":true,\"timestamp\":\"t\"}"),
+      {"bad UTF-8 in a string",
+       doc_with_clip("{\"id\":\"\xff\",\"content\":\"x\",\"clip_type\":\"t\","
+                     "\"pinned\":true,\"timestamp\":\"t\"}"),
        ""},
       {"malformed dropped value", R"({"x":[1,],"clips":[],"collections":[]})", "trailing comma"},
   };
@@ -198,11 +201,12 @@ TEST(ClipboardRecords, OrderSurvivesAndNoInvariantIsEnforced) {
   std::string clips;
   for (const char* id : {"z", "a", "z", "m"}) {
     if (!clips.empty()) clips += ",";
-    clips += std::string(R"({"id":")") + id +
-             R"(","content":"","clip_type":"anything","pinned":false,"timestamp":"","shortcut":"no-semicolon","collection_id":"nowhere"})";
+    clips +=
+        std::string(R"({"id":")") + id +
+        R"(","content":"","clip_type":"anything","pinned":false,"timestamp":"","shortcut":"no-semicolon","collection_id":"nowhere"})";
   }
-  const std::string text =
-      R"({"clips":[)" + clips + R"(],"collections":[{"id":"2","name":"","color":"red"},{"id":"1","name":"","color":""}]})";
+  const std::string text = R"({"clips":[)" + clips +
+                           R"(],"collections":[{"id":"2","name":"","color":"red"},{"id":"1","name":"","color":""}]})";
   auto lib = from_text<ClipboardLibraryData>(text);
   ASSERT_TRUE(lib.ok()) << lib.error();
   auto again = from_text<ClipboardLibraryData>(json::to_compact(*lib));

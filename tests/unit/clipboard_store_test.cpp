@@ -99,13 +99,17 @@ TEST(ClipboardStore, UnusableFilesGiveTheSampleAndAreKeptAside) {
       {"empty", ""},
       {"not JSON", "{\"clips\":"},
       {"lacks collections", R"({"clips":[]})"},
-      {"clip without timestamp", R"({"clips":[{"id":"c","content":"x","clip_type":"t","pinned":true}],"collections":[]})"},
+      {"clip without timestamp",
+       R"({"clips":[{"id":"c","content":"x","clip_type":"t","pinned":true}],"collections":[]})"},
       {"repeated key", R"({"clips":[],"collections":[],"clips":[]})"},
       {"text after the document", R"({"clips":[],"collections":[]} x)"},
       {"byte-order mark", "\xEF\xBB\xBF{\"clips\":[],\"collections\":[]}"},
       {"bad UTF-8 outside strings", "{\"clips\":[],\"collections\":[]}\xff"},
-      {"bad UTF-8 in a string", R"({"clips":[],"collections":[{"id":"a","name":")" "\xc3(" R"(","color":"c"}]})"},
-      {"pinned as string", R"({"clips":[{"id":"c","content":"x","clip_type":"t","pinned":"yes","timestamp":"t"}],"collections":[]})"},
+      {"bad UTF-8 in a string", R"({"clips":[],"collections":[{"id":"a","name":")"
+                                "\xc3("
+                                R"(","color":"c"}]})"},
+      {"pinned as string",
+       R"({"clips":[{"id":"c","content":"x","clip_type":"t","pinned":"yes","timestamp":"t"}],"collections":[]})"},
       {"document as number", "42"},
   };
   for (const auto& [label, content] : cases) {
@@ -144,10 +148,11 @@ TEST(ClipboardStore, ValidFilesLoadAndSaveBackInObjectForm) {
   TempHome home;
   const fs::path file = home.data_dir() / "clipboard_library.json";
   // Array form, unknown keys, nulls and missing optionals alike.
-  write_file(file,
-             R"([[{"id":"c","content":"x","clip_type":"t","pinned":false,"timestamp":"t","is_sensitive":null,"future":1},)"
-             R"(["d","y","code",true,"u",true,null,null,null,null,null,";d",null]],[]] )"
-             "\n");
+  write_file(
+      file,
+      R"([[{"id":"c","content":"x","clip_type":"t","pinned":false,"timestamp":"t","is_sensitive":null,"future":1},)"
+      R"(["d","y","code",true,"u",true,null,null,null,null,null,";d",null]],[]] )"
+      "\n");
   const ClipboardLibraryData lib = ClipboardService::load();
   ASSERT_EQ(lib.clips.size(), 2u);
   EXPECT_TRUE(lib.collections.empty());

@@ -108,7 +108,8 @@ TEST_F(CommandDispatch, ArgumentMessagesNameCommandAndKey) {
 TEST_F(CommandDispatch, AsynchronousCommandsReplyFromAWorkerAndTouchWindowsOnTheUiThread) {
   with_windows({"main", "settings", "clipboard-library"});
   auto recorder = std::make_shared<Recorder>();
-  ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{"open_settings_window", json::Value::object(), "main", recorder}));
+  ASSERT_TRUE(
+      dispatch_command(app, state, shell::Invocation{"open_settings_window", json::Value::object(), "main", recorder}));
   app.wait_idle();
   ASSERT_EQ(recorder->answers(), (std::vector<json::Value>{json::Value{{"reply", nullptr}}}));
   EXPECT_NE(recorder->thread(), std::this_thread::get_id());
@@ -238,8 +239,13 @@ TEST(HeadlessShell, WindowOperationsOffTheUiThreadFail) {
 TEST(HeadlessShell, DesktopPatchesAreCheckedWhole) {
   Desktop d = Desktop::defaults();
   const std::vector<std::string> bad = {
-      R"({"monitors":[{"width":-1}]})", R"({"pointer":[1]})", R"({"holding_monitor":-1})", R"({"fail":"move"})",
-      R"({"main":{"inner_offset":[1,2,3]}})", R"({"nope":1})", R"([])",
+      R"({"monitors":[{"width":-1}]})",
+      R"({"pointer":[1]})",
+      R"({"holding_monitor":-1})",
+      R"({"fail":"move"})",
+      R"({"main":{"inner_offset":[1,2,3]}})",
+      R"({"nope":1})",
+      R"([])",
   };
   for (const auto& text : bad) {
     EXPECT_FALSE(shell::headless::apply_desktop_json(d, json::Value::parse(text))) << text;

@@ -154,8 +154,9 @@ TEST(ConfigStore, NegativeZeroLoadsAsZeroAndTheFileStays) {
 TEST(ConfigStore, NullShortcutsAndTrailingWhiteSpaceLoad) {
   TempHome home;
   const fs::path file = home.data_dir() / "config.json";
-  write_file(file, "{\"theme\":\"g\",\"auto_hide\":false,\"bar_position\":\"b\",\"icon_size\":0,"
-                   "\"shortcuts\":null,\"workspaces\":[]} \t\r\n");
+  write_file(file,
+             "{\"theme\":\"g\",\"auto_hide\":false,\"bar_position\":\"b\",\"icon_size\":0,"
+             "\"shortcuts\":null,\"workspaces\":[]} \t\r\n");
   const AppConfig c = ConfigService::load();
   EXPECT_EQ(c.icon_size, 0u);
   EXPECT_FALSE(c.shortcuts.has_value());

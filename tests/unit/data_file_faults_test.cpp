@@ -1,10 +1,10 @@
 // The data files under faults: read errors, killed saves' leftovers, taken temporary names,
 // linked files, and files that are not regular or too large. Each case runs on both stores.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <functional>
@@ -50,8 +50,7 @@ std::vector<Store> stores() {
       {"config.json", [] { return ConfigService::load() == AppConfig::default_config(); },
        [] { return ConfigService::load() == changed_config(); }, [] { return ConfigService::save(changed_config()); },
        json::to_pretty(changed_config())},
-      {"clipboard_library.json",
-       [] { return ClipboardService::load() == ClipboardLibraryData::default_library(); },
+      {"clipboard_library.json", [] { return ClipboardService::load() == ClipboardLibraryData::default_library(); },
        [] { return ClipboardService::load() == changed_library(); },
        [] { return ClipboardService::save(changed_library()); }, json::to_pretty(changed_library())},
   };
@@ -172,16 +171,16 @@ TEST(DataFiles, StaleTemporaryFilesAreRemovedWhenTheStoreLoads) {
 
     EXPECT_TRUE(store.loads_changed());
     ::close(held);
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"." + name + ".tmp-running", ".other.json.tmp-1", name,
-                                                       name + ".invalid-1"}));
+    EXPECT_EQ(names_in(dir),
+              (std::vector<std::string>{"." + name + ".tmp-running", ".other.json.tmp-1", name, name + ".invalid-1"}));
   }
 }
 
 TEST(DataFiles, ALinkedFileIsSavedThroughTheLink) {
   struct Case {
     const char* label;
-    int links;          // links in the chain
-    bool relative;      // each link names its target relative to its own folder
+    int links;      // links in the chain
+    bool relative;  // each link names its target relative to its own folder
   };
   const std::vector<Case> cases = {{"absolute link", 1, false}, {"relative link", 1, true}, {"chain of two", 2, false}};
   for (const auto& store : stores()) {
@@ -273,8 +272,10 @@ TEST(DataFiles, ReadDataFileTakesAtMostItsLimit) {
     write_file(dir / "f", content);
     const auto r = files::read_data_file(dir / "f", 4);
     ASSERT_EQ(r.ok(), ok);
-    if (ok) EXPECT_EQ(*r, content);
-    else EXPECT_EQ(r.error(), "maior que o limite de 4 bytes");
+    if (ok)
+      EXPECT_EQ(*r, content);
+    else
+      EXPECT_EQ(r.error(), "maior que o limite de 4 bytes");
   }
 }
 

@@ -74,8 +74,7 @@ TEST(DesktopQuota, ProbesPersonaliseTwoEntries) {
   const char* good = R"({"accessToken":"t"})";
   const std::vector<ProbeCase> cases = {
       {"no files", true, nullptr, nullptr, false, false, "Claude Code", "auto", "auto"},
-      {"home file without USERPROFILE", false, nullptr, good, false, false, "Claude Code (WINDOWS)", "windows",
-       "auto"},
+      {"home file without USERPROFILE", false, nullptr, good, false, false, "Claude Code (WINDOWS)", "windows", "auto"},
       {"profile without file, home with one", true, nullptr, good, false, false, "Claude Code (WSL)", "wsl", "auto"},
       {"profile file wins", true, good, good, false, false, "Claude Code (WINDOWS)", "windows", "auto"},
       {"invalid profile file passed over", true, "[]", good, false, false, "Claude Code (WSL)", "wsl", "auto"},
@@ -92,8 +91,10 @@ TEST(DesktopQuota, ProbesPersonaliseTwoEntries) {
     if (c.home_file) write_file(home / ".claude/.credentials.json", c.home_file);
     const fs::path state = home / "Library/Application Support/Cursor/User/globalStorage/state.vscdb";
     if (c.cursor_file) {
-      if (c.cursor_as_folder) fs::create_directories(state);
-      else write_file(state, "");
+      if (c.cursor_as_folder)
+        fs::create_directories(state);
+      else
+        write_file(state, "");
     }
     const auto q = AIQuotaCollector::collect_all_quotas();
     ASSERT_EQ(q.size(), 4u);

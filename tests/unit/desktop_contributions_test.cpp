@@ -15,7 +15,9 @@ using testing::TempDir;
 using testing::TempHome;
 using Grid = std::vector<std::vector<uint32_t>>;
 
-Grid zeros() { return Grid(9, std::vector<uint32_t>(4, 0)); }
+Grid zeros() {
+  return Grid(9, std::vector<uint32_t>(4, 0));
+}
 
 // {"contributions":[{"date":..,"count":..,"level":1},...]} with levels 1..n (mod 5 when asked).
 std::string days(int n, bool with_total = false) {
@@ -31,7 +33,8 @@ std::string days(int n, bool with_total = false) {
 
 Grid levels_from(uint32_t first) {
   Grid g;
-  for (uint32_t w = 0; w < 9; ++w) g.push_back({first + 4 * w, first + 4 * w + 1, first + 4 * w + 2, first + 4 * w + 3});
+  for (uint32_t w = 0; w < 9; ++w)
+    g.push_back({first + 4 * w, first + 4 * w + 1, first + 4 * w + 2, first + 4 * w + 3});
   return g;
 }
 
@@ -42,9 +45,9 @@ struct NameCase {
 
 TEST(DesktopContributions, NameRules) {
   const std::vector<NameCase> cases = {
-      {"  @@user-1 \t", "user-1"}, {"octocat", "octocat"}, {"---", "---"}, {"A9z", "A9z"},
-      {"@", std::nullopt},        {"@@@", std::nullopt},   {"@ user", std::nullopt}, {"user_1", std::nullopt},
-      {"user.1", std::nullopt},   {"us er", std::nullopt}, {"josé", std::nullopt},   {"", std::nullopt},
+      {"  @@user-1 \t", "user-1"}, {"octocat", "octocat"},  {"---", "---"},           {"A9z", "A9z"},
+      {"@", std::nullopt},         {"@@@", std::nullopt},   {"@ user", std::nullopt}, {"user_1", std::nullopt},
+      {"user.1", std::nullopt},    {"us er", std::nullopt}, {"josé", std::nullopt},   {"", std::nullopt},
       {"user@x", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -98,8 +101,8 @@ TEST(DesktopContributions, ReplyToGrid) {
     EXPECT_EQ(p.weeks, c.weeks);
     EXPECT_EQ(p.username, "user");
   }
-  EXPECT_EQ(json::to_compact(contributions::build_payload(R"({"total":{"lastYear":3},"contributions":[{"level":2}]})",
-                                                          "u-1")),
+  EXPECT_EQ(json::to_compact(
+                contributions::build_payload(R"({"total":{"lastYear":3},"contributions":[{"level":2}]})", "u-1")),
             R"({"total_contributions":3,"weeks":[[2,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0],)"
             R"([0,0,0,0],[0,0,0,0],[0,0,0,0],[0,0,0,0]],"username":"u-1"})");
 }

@@ -101,8 +101,9 @@ TEST(DesktopMetrics, ProcTextVariants) {
   EXPECT_FALSE(ProcSystemInfoReader::parse_stat("cpu 1 2 x 4\n"));
   EXPECT_FALSE(ProcSystemInfoReader::parse_stat(""));
   // Without MemAvailable: free plus buffers and page cache count as available.
-  const auto old = ProcSystemInfoReader::parse_meminfo("MemTotal: 1024 kB\nMemFree: 100 kB\nBuffers: 24 kB\n"
-                                                       "Cached: 100 kB\n");
+  const auto old = ProcSystemInfoReader::parse_meminfo(
+      "MemTotal: 1024 kB\nMemFree: 100 kB\nBuffers: 24 kB\n"
+      "Cached: 100 kB\n");
   ASSERT_TRUE(old);
   EXPECT_EQ(old->second, 800u * 1024);
   EXPECT_FALSE(ProcSystemInfoReader::parse_meminfo("MemFree: 100 kB\n"));

@@ -22,7 +22,9 @@ using testing::ScopedEnv;
 using testing::TempDir;
 using testing::TempHome;
 
-std::vector<WindowInfo> samples() { return WindowsOSManager::sample_windows(); }
+std::vector<WindowInfo> samples() {
+  return WindowsOSManager::sample_windows();
+}
 
 std::string last_log_line() {
   const std::string all = testing::read_file(log::file_path());
@@ -41,17 +43,20 @@ struct ListCase {
 
 TEST(DesktopWindows, ListParsesLinesAndFallsBackToSamples) {
   const std::vector<ListCase> cases = {
-      {"two entries, a line without a bar skipped", "42|Safari\nno bar here\n7|Mail\n", 0,
+      {"two entries, a line without a bar skipped",
+       "42|Safari\nno bar here\n7|Mail\n",
+       0,
        {{42, "Safari", "safari", false}, {7, "Mail", "mail", false}}},
       {"spaces around both parts", "  42 |  Safari  \n", 0, {{42, "Safari", "safari", false}}},
       {"leading plus", "+42|Safari\n", 0, {{42, "Safari", "safari", false}}},
-      {"bad ids skipped", "-42|A\n4 2|B\n|C\n+|D\n0x1|E\n18446744073709551616|F\n1|ok\n", 0,
-       {{1, "ok", "ok", false}}},
+      {"bad ids skipped", "-42|A\n4 2|B\n|C\n+|D\n0x1|E\n18446744073709551616|F\n1|ok\n", 0, {{1, "ok", "ok", false}}},
       {"largest id", "18446744073709551615|Max\n", 0, {{18446744073709551615ULL, "Max", "max", false}}},
       {"name keeps further bars", "42|My|App\n", 0, {{42, "My|App", "my|app", false}}},
       {"carriage returns dropped", "1|One\r\n2|Two\r\n", 0, {{1, "One", "one", false}, {2, "Two", "two", false}}},
       {"Unicode lower case", "9|ÉDITEUR Ñ\n", 0, {{9, "ÉDITEUR Ñ", "éditeur ñ", false}}},
-      {"lower case beyond Latin-1, whatever the locale", "8|ТЕЛЕГРАМ ΑΘΗΝΑ Ā İ\n", 0,
+      {"lower case beyond Latin-1, whatever the locale",
+       "8|ТЕЛЕГРАМ ΑΘΗΝΑ Ā İ\n",
+       0,
        {{8, "ТЕЛЕГРАМ ΑΘΗΝΑ Ā İ", "телеграм αθηνα ā i\u0307", false}}},
       {"empty name kept", "5|\n", 0, {{5, "", "", false}}},
       {"no trailing line feed", "3|Notes", 0, {{3, "Notes", "notes", false}}},
@@ -176,9 +181,10 @@ TEST(DesktopWindows, FileChooserResults) {
     EXPECT_EQ(*r, c.expected);
     const auto calls = bin.calls("osascript");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].args, (std::vector<std::string>{
-                                 "-e", "POSIX path of (choose file with prompt \"Selecione um Aplicativo:\" default "
-                                       "location (POSIX file \"/Applications\"))"}));
+    EXPECT_EQ(calls[0].args,
+              (std::vector<std::string>{"-e",
+                                        "POSIX path of (choose file with prompt \"Selecione um Aplicativo:\" default "
+                                        "location (POSIX file \"/Applications\"))"}));
   }
 }
 
@@ -291,7 +297,8 @@ TEST(DesktopAutostart, DesktopEntryQuotesTheExecutablePath) {
   // Quoting escapes " ` $ \ with a backslash and doubles %; the string escapes (undone first
   // by readers) then double every backslash and spell out line breaks and tabs.
   const std::vector<Case> cases = {
-      {"spaces", "/home/ana/Meus Apps/Norvix Dock/norvix-dock", R"(Exec="/home/ana/Meus Apps/Norvix Dock/norvix-dock")"},
+      {"spaces", "/home/ana/Meus Apps/Norvix Dock/norvix-dock",
+       R"(Exec="/home/ana/Meus Apps/Norvix Dock/norvix-dock")"},
       {"double quote", "/opt/a\"b", R"(Exec="/opt/a\\"b")"},
       {"dollar", "/opt/$HOME/x", R"(Exec="/opt/\\$HOME/x")"},
       {"backtick", "/opt/`id`", R"(Exec="/opt/\\`id\\`")"},
@@ -313,7 +320,8 @@ TEST(DesktopAutostart, DesktopEntryFollowsXdgConfigHome) {
   const std::string name = "com.norvix.dock.desktop";
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
-    EXPECT_EQ(WindowsOSManager::autostart_desktop_entry_path(home.home()), home.home() / ".config" / "autostart" / name);
+    EXPECT_EQ(WindowsOSManager::autostart_desktop_entry_path(home.home()),
+              home.home() / ".config" / "autostart" / name);
   }
   {
     ScopedEnv xdg("XDG_CONFIG_HOME", config.path().string());
@@ -390,8 +398,8 @@ TEST(DesktopAutostart, ReadOnlyAutostartFolderFailsTheCommand) {
   const fs::path entry = folder / "com.norvix.dock.desktop";
   fs::create_directories(home.home() / "Library" / "LaunchAgents");
   fs::create_directories(folder);
-  for (const fs::path& p : {home.home(), home.home() / "Library", home.home() / "Library" / "LaunchAgents",
-                            home.home() / ".config"}) {
+  for (const fs::path& p :
+       {home.home(), home.home() / "Library", home.home() / "Library" / "LaunchAgents", home.home() / ".config"}) {
     ::chmod(p.c_str(), 0777);
   }
   ::chmod(folder.c_str(), 0555);

@@ -33,7 +33,9 @@ struct WithDefault {
   std::string version;
   std::vector<std::string> assets;
 };
-inline constexpr std::string_view norvix_record_name(const WithDefault*) { return "WithDefault"; }
+inline constexpr std::string_view norvix_record_name(const WithDefault*) {
+  return "WithDefault";
+}
 inline constexpr auto norvix_record_fields(const WithDefault*) {
   return std::make_tuple(json::field("version", &WithDefault::version),
                          json::field_with_default("assets", &WithDefault::assets));
@@ -205,8 +207,8 @@ TEST(RecordValueReader, NestingIsBoundedWithoutRecursion) {
     size_t depth;
     bool ok;
   };
-  const std::vector<Case> cases = {{0, true}, {1, true}, {json::kMaxNesting, true}, {json::kMaxNesting + 1, false},
-                                   {50000, false}};
+  const std::vector<Case> cases = {
+      {0, true}, {1, true}, {json::kMaxNesting, true}, {json::kMaxNesting + 1, false}, {50000, false}};
   for (const bool objects : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::to_string(c.depth) + (objects ? " objects" : " arrays"));
@@ -226,8 +228,9 @@ TEST(RecordValueReader, NestingIsBoundedWithoutRecursion) {
 
 TEST(RecordWriter, ExactBytes) {
   Sample s{"a\"b\\c/d\x7f\n\t\b\f\r\x01\x1b é", true, std::nullopt, std::string("")};
-  EXPECT_EQ(json::to_compact(s),
-            "{\"name\":\"a\\\"b\\\\c/d\x7f\\n\\t\\b\\f\\r\\u0001\\u001b é\",\"flag\":true,\"count\":null,\"note\":\"\"}");
+  EXPECT_EQ(
+      json::to_compact(s),
+      "{\"name\":\"a\\\"b\\\\c/d\x7f\\n\\t\\b\\f\\r\\u0001\\u001b é\",\"flag\":true,\"count\":null,\"note\":\"\"}");
   struct Nested {
     std::vector<Sample> items;
     std::vector<Sample> empty;
@@ -266,7 +269,8 @@ TEST(WorkspaceRecords, ReadingRulesAndMessages) {
       {"widget array one over", ws + R"([],"widgets":[["clock-1","clock","tile","R","x"]]})", "trailing characters"},
       {"app without name and icon_name", ws + R"([{"id":"a","exec_path":"x","is_running":true}],"widgets":[]})",
        "missing field `name`"},
-      {"unknown key in an app", ws + R"([{"id":"a","name":"","exec_path":"","icon_name":"","is_running":false,"pinned":1}],"widgets":[]})", ""},
+      {"unknown key in an app",
+       ws + R"([{"id":"a","name":"","exec_path":"","icon_name":"","is_running":false,"pinned":1}],"widgets":[]})", ""},
       {"is_running as 1", ws + R"([["a","n","x","i",1]],"widgets":[]})", "expected a boolean"},
       {"is_running as text", ws + R"([["a","n","x","i","true"]],"widgets":[]})", "expected a boolean"},
       {"is_running null", ws + R"([["a","n","x","i",null]],"widgets":[]})", "expected a boolean"},
@@ -284,7 +288,8 @@ TEST(WorkspaceRecords, ReadingRulesAndMessages) {
         EXPECT_TRUE(r->ok()) << c.label << ": " << (r->ok() ? "" : r->error());
       } else if (std::string(c.error_part) == "trailing characters" && r == &value) {
         ASSERT_FALSE(r->ok()) << c.label;  // a parsed array reports its length instead
-        EXPECT_NE(r->error().find("invalid length 5, expected fewer elements in array"), std::string::npos) << r->error();
+        EXPECT_NE(r->error().find("invalid length 5, expected fewer elements in array"), std::string::npos)
+            << r->error();
       } else {
         ASSERT_FALSE(r->ok()) << c.label;
         EXPECT_NE(r->error().find(c.error_part), std::string::npos) << c.label << ": " << r->error();
@@ -292,11 +297,13 @@ TEST(WorkspaceRecords, ReadingRulesAndMessages) {
     }
   }
   // Unknown widget types and repeated ids are kept as they are.
-  auto odd = from_text<Workspace>(ws + R"([["a","n","x","i",true],["a","n","x","i",true]],"widgets":[["x","sparkles","wide","?"]]})");
+  auto odd = from_text<Workspace>(
+      ws + R"([["a","n","x","i",true],["a","n","x","i",true]],"widgets":[["x","sparkles","wide","?"]]})");
   ASSERT_TRUE(odd.ok()) << odd.error();
-  EXPECT_EQ(json::to_compact(*odd),
-            R"({"id":"w","name":"n","color":"#000000","pinned_apps":[{"id":"a","name":"n","exec_path":"x","icon_name":"i","is_running":true},)"
-            R"({"id":"a","name":"n","exec_path":"x","icon_name":"i","is_running":true}],"widgets":[{"id":"x","widget_type":"sparkles","size":"wide","title":"?"}]})");
+  EXPECT_EQ(
+      json::to_compact(*odd),
+      R"({"id":"w","name":"n","color":"#000000","pinned_apps":[{"id":"a","name":"n","exec_path":"x","icon_name":"i","is_running":true},)"
+      R"({"id":"a","name":"n","exec_path":"x","icon_name":"i","is_running":true}],"widgets":[{"id":"x","widget_type":"sparkles","size":"wide","title":"?"}]})");
 }
 
 TEST(RecordRoundTrip, SamplesSurviveBothForms) {

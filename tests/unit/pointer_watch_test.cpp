@@ -26,8 +26,8 @@ shell::WindowConfig window_config(const std::string& label, bool visible) {
 // One step: a change to the simulated desktop (or to main), then one tick.
 struct Step {
   const char* name;
-  Json desktop;           // patch of the simulated desktop; null for none
-  const char* action;     // "hide", "show" or ""
+  Json desktop;            // patch of the simulated desktop; null for none
+  const char* action;      // "hide", "show" or ""
   std::vector<Json> sent;  // payloads of the cursor-moved events that tick sends
 };
 
@@ -84,12 +84,15 @@ TEST_F(PointerWatchTest, OnlyChangesAreSentAndLeavingOnce) {
 }
 
 TEST_F(PointerWatchTest, PositionsAreLogicalAndRelativeToTheContentArea) {
-  const Json hidpi = Json::array({{{"name", "A"}, {"x", 0}, {"y", 0}, {"width", 3840u}, {"height", 2160u}, {"scale", 2.0}}});
+  const Json hidpi =
+      Json::array({{{"name", "A"}, {"x", 0}, {"y", 0}, {"width", 3840u}, {"height", 2160u}, {"scale", 2.0}}});
   run({
       {"scale 2", {{"monitors", hidpi}, {"pointer", {300, 300}}}, "", {Json::array({100, 50})}},
       {"a physical pixel is half a logical one", {{"pointer", {301, 300}}}, "", {Json::array({100.5, 50})}},
-      {"content area moved inside the frame", {{"main", {{"x", 100}, {"y", 200}, {"inner_offset", {10, 20}}}}},
-       "", {Json::array({95.5, 40})}},
+      {"content area moved inside the frame",
+       {{"main", {{"x", 100}, {"y", 200}, {"inner_offset", {10, 20}}}}},
+       "",
+       {Json::array({95.5, 40})}},
       {"unreadable scale counts as 1", {{"fail", {"scale_factor"}}}, "", {Json::array({191, 80})}},
   });
 }

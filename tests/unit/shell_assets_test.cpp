@@ -67,7 +67,7 @@ TEST(ShellAssets, RequestPathsResolveByTheRule) {
       {"", "/index.html"},
       {"/index.html", "/index.html"},
       {"/index", "/index.html"},
-      {"/settings", "/index.html"},              // no /settings, /settings.html, /settings/index.html
+      {"/settings", "/index.html"},  // no /settings, /settings.html, /settings/index.html
       {"/assets/index-x.css", "/assets/index-x.css"},
       {"/assets/index-x.css/", "/assets/index-x.css"},  // one trailing slash goes
       {"/assets/index-x.css//", "/index.html"},         // only one
@@ -76,9 +76,9 @@ TEST(ShellAssets, RequestPathsResolveByTheRule) {
       {"/guide/", "/guide/index.html"},
       {"/a%20b.txt", "/a b.txt"},
       {"/a%c3%a7%c3%a3o.txt", "/ação.txt"},
-      {"/%ff", "/index.html"},                    // becomes U+FFFD, which matches nothing
+      {"/%ff", "/index.html"},  // becomes U+FFFD, which matches nothing
       {"/../index.html", "/index.html"},
-      {"//assets/index-x.css", "/index.html"},    // one leading slash goes
+      {"//assets/index-x.css", "/index.html"},  // one leading slash goes
   };
   for (const auto& [path, key] : cases) EXPECT_EQ(assets::resolve(d, path), key) << path;
 
@@ -89,15 +89,15 @@ TEST(ShellAssets, RequestPathsResolveByTheRule) {
 
 TEST(ShellAssets, PercentDecodingIsLossy) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"%41b", "Ab"},  {"a%2Fb", "a/b"}, {"%4", "%4"},       {"%zz1", "%zz1"},
-      {"%", "%"},      {"%ff", "\xEF\xBF\xBD"}, {"%C3%A9", "é"}, {"%c3", "\xEF\xBF\xBD"},
+      {"%41b", "Ab"}, {"a%2Fb", "a/b"},        {"%4", "%4"},    {"%zz1", "%zz1"},
+      {"%", "%"},     {"%ff", "\xEF\xBF\xBD"}, {"%C3%A9", "é"}, {"%c3", "\xEF\xBF\xBD"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(assets::percent_decode_lossy(in), out) << in;
 }
 
 TEST(ShellAssets, MimeTypesFollowTheExtension) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"/index.html", "text/html"},       {"/assets/index-a.js", "text/javascript"},
+      {"/index.html", "text/html"},        {"/assets/index-a.js", "text/javascript"},
       {"/assets/index-a.css", "text/css"}, {"/logo.SVG", "image/svg+xml"},
       {"/font.woff2", "font/woff2"},       {"/data", "application/octet-stream"},
   };
@@ -208,8 +208,8 @@ TEST(AppDescription, CompiledInValues) {
     const Row& r = table[i];
     EXPECT_EQ(std::tie(w.label, w.url, w.title, w.width, w.height, w.min_width, w.min_height),
               std::tie(r.label, r.url, r.title, r.w, r.h, r.min_w, r.min_h));
-    EXPECT_EQ((std::vector<bool>{w.visible, w.resizable, w.transparent, w.decorations, w.always_on_top,
-                                 w.skip_taskbar, w.shadow, w.center}),
+    EXPECT_EQ((std::vector<bool>{w.visible, w.resizable, w.transparent, w.decorations, w.always_on_top, w.skip_taskbar,
+                                 w.shadow, w.center}),
               (std::vector<bool>{r.visible, r.resizable, r.transparent, r.decorations, r.on_top, r.skip_taskbar,
                                  r.shadow, r.center}))
         << r.label;
@@ -245,7 +245,8 @@ TEST(AppDescription, EmbeddedFrontEndAndItsDigests) {
     const auto style = sources_of(*served->csp, "style-src");
     for (const auto& n : nonces) EXPECT_NE(std::find(style.begin(), style.end(), "'nonce-" + n + "'"), style.end());
     const auto script = sources_of(*served->csp, "script-src");
-    for (const auto& digest : d.script_digests) EXPECT_NE(std::find(script.begin(), script.end(), digest), script.end());
+    for (const auto& digest : d.script_digests)
+      EXPECT_NE(std::find(script.begin(), script.end(), digest), script.end());
     std::string without_nonces = served->body;
     for (const auto& n : nonces) without_nonces.replace(without_nonces.find(n), n.size(), "N");
     bodies.push_back(without_nonces);

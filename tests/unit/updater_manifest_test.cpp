@@ -19,20 +19,26 @@ using testing::TestSigner;
 const std::string kBase = "https://updates.example.test/norvix-dock/";
 
 TEST(UpdaterManifestReading, Rules) {
-  const std::string asset = R"({"name":"a.dmg","platform":"macos-x64","size":1,"sha256":"x","url":"u","signature":"s"})";
+  const std::string asset =
+      R"({"name":"a.dmg","platform":"macos-x64","size":1,"sha256":"x","url":"u","signature":"s"})";
   const struct {
     const char* label;
     std::string text;
     bool ok;
   } cases[] = {
       {"minimal", R"({"schema":1,"app":"norvix-dock","version":"1.0.0"})", true},
-      {"all keys and unknown ones", R"({"schema":1,"app":"a","version":"v","tag_name":"t","published_at":null,"notes":"n","page_url":"p","assets":[)" + asset + R"(],"extra":{"x":[1,2]}})", true},
+      {"all keys and unknown ones",
+       R"({"schema":1,"app":"a","version":"v","tag_name":"t","published_at":null,"notes":"n","page_url":"p","assets":[)" +
+           asset + R"(],"extra":{"x":[1,2]}})",
+       true},
       {"array form, seven values", R"([1,"a","v",null,null,null,null])", true},
       {"array form, eight values", R"([1,"a","v",null,null,null,null,[)" + asset + "]]", true},
       {"array form, nine values", R"([1,"a","v",null,null,null,null,[],1])", false},
       {"array form, six values", R"([1,"a","v",null,null,null])", false},
-      {"asset in array form", R"({"schema":1,"app":"a","version":"v","assets":[["a.dmg","macos-x64",1,"x","u","s"]]})", true},
-      {"asset array form too short", R"({"schema":1,"app":"a","version":"v","assets":[["a.dmg","macos-x64",1,"x","u"]]})", false},
+      {"asset in array form", R"({"schema":1,"app":"a","version":"v","assets":[["a.dmg","macos-x64",1,"x","u","s"]]})",
+       true},
+      {"asset array form too short",
+       R"({"schema":1,"app":"a","version":"v","assets":[["a.dmg","macos-x64",1,"x","u"]]})", false},
       {"assets null", R"({"schema":1,"app":"a","version":"v","assets":null})", false},
       {"assets an object", R"({"schema":1,"app":"a","version":"v","assets":{}})", false},
       {"repeated key", R"({"schema":1,"app":"a","app":"a","version":"v"})", false},
@@ -42,13 +48,25 @@ TEST(UpdaterManifestReading, Rules) {
       {"schema negative", R"({"schema":-1,"app":"a","version":"v"})", false},
       {"schema null", R"({"schema":null,"app":"a","version":"v"})", false},
       {"notes a number", R"({"schema":1,"app":"a","version":"v","notes":5})", false},
-      {"asset without signature", R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a.dmg","platform":"p","size":1,"sha256":"x","url":"u"}]})", false},
-      {"asset with repeated key", R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a","name":"a","platform":"p","size":1,"sha256":"x","url":"u","signature":"s"}]})", false},
-      {"asset size as text", R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a","platform":"p","size":"1","sha256":"x","url":"u","signature":"s"}]})", false},
-      {"asset size with fraction", R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a","platform":"p","size":1.5,"sha256":"x","url":"u","signature":"s"}]})", false},
-      {"asset null text", R"({"schema":1,"app":"a","version":"v","assets":[{"name":null,"platform":"p","size":1,"sha256":"x","url":"u","signature":"s"}]})", false},
+      {"asset without signature",
+       R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a.dmg","platform":"p","size":1,"sha256":"x","url":"u"}]})",
+       false},
+      {"asset with repeated key",
+       R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a","name":"a","platform":"p","size":1,"sha256":"x","url":"u","signature":"s"}]})",
+       false},
+      {"asset size as text",
+       R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a","platform":"p","size":"1","sha256":"x","url":"u","signature":"s"}]})",
+       false},
+      {"asset size with fraction",
+       R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a","platform":"p","size":1.5,"sha256":"x","url":"u","signature":"s"}]})",
+       false},
+      {"asset null text",
+       R"({"schema":1,"app":"a","version":"v","assets":[{"name":null,"platform":"p","size":1,"sha256":"x","url":"u","signature":"s"}]})",
+       false},
       {"asset null", R"({"schema":1,"app":"a","version":"v","assets":[null]})", false},
-      {"asset size u64 max", R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a","platform":"p","size":18446744073709551615,"sha256":"x","url":"u","signature":"s"}]})", true},
+      {"asset size u64 max",
+       R"({"schema":1,"app":"a","version":"v","assets":[{"name":"a","platform":"p","size":18446744073709551615,"sha256":"x","url":"u","signature":"s"}]})",
+       true},
       {"empty", "", false},
       {"trailing text", R"({"schema":1,"app":"a","version":"v"} x)", false},
       {"null", "null", false},
@@ -99,8 +117,13 @@ class UpdaterEvaluationTest : public ::testing::Test {
   ScopedUpdaterSettings settings_{kBase, signer.public_key_b64()};
 
   Value manifest(const std::string& version, std::vector<RemoteAsset> assets = {}) const {
-    Value m = {{"schema", 1}, {"app", "norvix-dock"}, {"version", version}, {"tag_name", "v" + version},
-               {"published_at", "2024-05-01T12:00:00Z"}, {"notes", "Novidades"}, {"page_url", "https://elsewhere.test/"}};
+    Value m = {{"schema", 1},
+               {"app", "norvix-dock"},
+               {"version", version},
+               {"tag_name", "v" + version},
+               {"published_at", "2024-05-01T12:00:00Z"},
+               {"notes", "Novidades"},
+               {"page_url", "https://elsewhere.test/"}};
     m["assets"] = json::to_value(assets);
     return m;
   }
@@ -122,14 +145,16 @@ class UpdaterEvaluationTest : public ::testing::Test {
 
 TEST_F(UpdaterEvaluationTest, ExactReplyWithAVerifiedInstaller) {
   serve(json::dump_compact(manifest("0.5.0", {signed_asset("0.5.0")})));
-  EXPECT_EQ(check(),
-            R"({"current_version":"0.4.0","latest_version":"0.5.0","has_update":true,"release_notes":"Novidades",)"
-            R"("download_url":"https://updates.example.test/norvix-dock/Norvix-Dock-x64.dmg","asset_name":"Norvix-Dock-x64.dmg",)"
-            R"("published_at":"2024-05-01T12:00:00Z","page_url":"https://updates.example.test/norvix-dock/","auto_update_enabled":true})");
+  EXPECT_EQ(
+      check(),
+      R"({"current_version":"0.4.0","latest_version":"0.5.0","has_update":true,"release_notes":"Novidades",)"
+      R"("download_url":"https://updates.example.test/norvix-dock/Norvix-Dock-x64.dmg","asset_name":"Norvix-Dock-x64.dmg",)"
+      R"("published_at":"2024-05-01T12:00:00Z","page_url":"https://updates.example.test/norvix-dock/","auto_update_enabled":true})");
   const auto calls = bin->calls("curl");
   ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].args, (std::vector<std::string>{"-sSfL", "--proto", "=https", "--proto-redir", "=https", "-A",
-                                                      "Norvix-Dock-Updater", "--max-time", "15", kBase + "latest.json"}));
+  EXPECT_EQ(calls[0].args,
+            (std::vector<std::string>{"-sSfL", "--proto", "=https", "--proto-redir", "=https", "-A",
+                                      "Norvix-Dock-Updater", "--max-time", "15", kBase + "latest.json"}));
 }
 
 TEST_F(UpdaterEvaluationTest, Evaluations) {
@@ -167,7 +192,8 @@ TEST_F(UpdaterEvaluationTest, Evaluations) {
       {"not newer: a broken asset is not looked at", json::dump_compact(manifest("0.3.9", {outside})),
        R"({"current_version":"0.4.0","latest_version":"0.3.9","has_update":false,"release_notes":"Novidades",)" + none},
       {"no assets key", json::dump_compact(no_assets), head_new + R"("release_notes":"Novidades",)" + none},
-      {"no asset for this platform", json::dump_compact(manifest("0.5.0", {signed_asset("0.5.0", "x.dmg", "windows-x64")})),
+      {"no asset for this platform",
+       json::dump_compact(manifest("0.5.0", {signed_asset("0.5.0", "x.dmg", "windows-x64")})),
        head_new + R"("release_notes":"Novidades",)" + none},
       {"null notes", json::dump_compact(null_notes),
        head_new +
@@ -187,7 +213,8 @@ TEST_F(UpdaterEvaluationTest, Evaluations) {
        "error: Assinatura da atualização não confere. Atualização recusada."},
       {"schema 2", json::dump_compact(schema2), "error: Arquivo de versão com schema 2 não suportado; ignorado."},
       {"other app", json::dump_compact(other_app), "error: Arquivo de versão pertence a outro app; ignorado."},
-      {"version 1.0", json::dump_compact(manifest("1.0")), "error: Versão do arquivo de atualização em formato inválido."},
+      {"version 1.0", json::dump_compact(manifest("1.0")),
+       "error: Versão do arquivo de atualização em formato inválido."},
       {"version 1.0.0-beta", json::dump_compact(manifest("1.0.0-beta")),
        "error: Versão do arquivo de atualização em formato inválido."},
       {"empty body", "", unreadable},
@@ -211,9 +238,10 @@ TEST_F(UpdaterEvaluationTest, ServerAndCurlFailures) {
 TEST_F(UpdaterEvaluationTest, WithoutAValidKeyNothingIsOffered) {
   ScopedUpdaterSettings no_key(kBase, "");
   serve(json::dump_compact(manifest("0.5.0", {signed_asset("0.5.0")})));
-  EXPECT_EQ(check(), R"({"current_version":"0.4.0","latest_version":"0.5.0","has_update":true,"release_notes":"Novidades",)"
-                     R"("download_url":null,"asset_name":null,"published_at":"2024-05-01T12:00:00Z",)"
-                     R"("page_url":"https://updates.example.test/norvix-dock/","auto_update_enabled":false})");
+  EXPECT_EQ(check(),
+            R"({"current_version":"0.4.0","latest_version":"0.5.0","has_update":true,"release_notes":"Novidades",)"
+            R"("download_url":null,"asset_name":null,"published_at":"2024-05-01T12:00:00Z",)"
+            R"("page_url":"https://updates.example.test/norvix-dock/","auto_update_enabled":false})");
   check();
   const std::string warn = "[WARN] Chave pública de atualização inválida: atualização automática desligada.";
   EXPECT_EQ(testing::log_records(), (std::vector<std::string>{warn, warn}));
@@ -242,13 +270,16 @@ TEST_F(UpdaterEvaluationTest, ResolvingTheAssetForADownload) {
       {"nothing newer", "0.4.0", asset.url, "Nenhuma atualização disponível para esta plataforma."},
   };
   for (const auto& c : cases) {
-    serve(json::dump_compact(manifest(c.manifest_version, {signer.asset(kBase, c.manifest_version, asset.name, "installer bytes")})));
+    serve(json::dump_compact(
+        manifest(c.manifest_version, {signer.asset(kBase, c.manifest_version, asset.name, "installer bytes")})));
     auto r = UpdaterService::resolve_verified_asset(c.requested);
     if (c.expected == "asset") {
       ASSERT_TRUE(r.ok()) << c.label << ": " << r.error();
-      EXPECT_EQ(json::to_compact(*r),
-                R"({"app":"norvix-dock","version":"0.5.0","name":"Norvix-Dock-x64.dmg","platform":"macos-x64","size":15,)"
-                R"("sha256":")" + asset.sha256 + R"(","url":")" + asset.url + R"(","signature":")" + asset.signature + R"("})")
+      EXPECT_EQ(
+          json::to_compact(*r),
+          R"({"app":"norvix-dock","version":"0.5.0","name":"Norvix-Dock-x64.dmg","platform":"macos-x64","size":15,)"
+          R"("sha256":")" +
+              asset.sha256 + R"(","url":")" + asset.url + R"(","signature":")" + asset.signature + R"("})")
           << c.label;
     } else {
       ASSERT_FALSE(r.ok()) << c.label;

@@ -36,7 +36,7 @@ TEST(UpdaterPendingFiles, InstallerKind) {
   const struct {
     const char* name;
     const char* kind;
-  } cases[] = {{"a.dmg", "dmg"}, {"A.DMG", "dmg"}, {"a.MsI", "msi"}, {"a.exe", "exe"}, {"a.zip", "exe"},
+  } cases[] = {{"a.dmg", "dmg"}, {"A.DMG", "dmg"}, {"a.MsI", "msi"}, {"a.exe", "exe"},    {"a.zip", "exe"},
                {"dmg", "exe"},   {".dmg", "dmg"},  {"", "exe"},      {"a.dmg.zip", "exe"}};
   for (const auto& c : cases) EXPECT_EQ(installer_extension(c.name), c.kind) << c.name;
 }
@@ -47,9 +47,9 @@ TEST(UpdaterPendingFiles, PathsFollowTmpdirAndClearingLeavesPartialFiles) {
   EXPECT_EQ(UpdaterService::pending_metadata_path(), home.tmp() / "norvix-dock-pending-update.json");
   testing::TempDir outside;
   write_file(outside / "victim", "keep");
-  for (const char* n : {"norvix-dock-pending-update.exe", "norvix-dock-pending-update.msi",
-                        "norvix-dock-pending-update.json", "norvix-dock-pending-update.dmg.part",
-                        "norvix-dock-update-setup.dmg"}) {
+  for (const char* n :
+       {"norvix-dock-pending-update.exe", "norvix-dock-pending-update.msi", "norvix-dock-pending-update.json",
+        "norvix-dock-pending-update.dmg.part", "norvix-dock-update-setup.dmg"}) {
     write_file(home.tmp() / n, "x");
   }
   fs::create_symlink(outside / "victim", home.tmp() / "norvix-dock-pending-update.dmg");
@@ -63,7 +63,8 @@ TEST(UpdaterPendingFiles, PathsFollowTmpdirAndClearingLeavesPartialFiles) {
 }
 
 TEST(UpdaterPendingFiles, VerifiedAssetRecord) {
-  const VerifiedAsset a{"norvix-dock", "0.5.0", "x.dmg", "macos-x64", 18446744073709551615ull, "ab", "https://u/x.dmg", "s=="};
+  const VerifiedAsset a{"norvix-dock",           "0.5.0", "x.dmg",           "macos-x64",
+                        18446744073709551615ull, "ab",    "https://u/x.dmg", "s=="};
   const std::string text = json::to_compact(a);
   EXPECT_EQ(text, R"({"app":"norvix-dock","version":"0.5.0","name":"x.dmg","platform":"macos-x64",)"
                   R"("size":18446744073709551615,"sha256":"ab","url":"https://u/x.dmg","signature":"s=="})");
@@ -83,8 +84,10 @@ TEST(UpdaterPendingFiles, VerifiedAssetRecord) {
       {R"(["norvix-dock","0.5.0","x.dmg","macos-x64",1,"ab","u"])", "struct VerifiedAsset with 8 elements"},
       {R"(["norvix-dock","0.5.0","x.dmg","macos-x64",1,"ab","u","s","t"])", "trailing"},
       {R"({"app":"a","app":"a"})", "duplicate field `app`"},
-      {R"({"app":"a","version":"v","name":"n","platform":"p","size":-1,"sha256":"s","url":"u","signature":"s"})", "invalid value"},
-      {R"({"app":null,"version":"v","name":"n","platform":"p","size":1,"sha256":"s","url":"u","signature":"s"})", "invalid type"},
+      {R"({"app":"a","version":"v","name":"n","platform":"p","size":-1,"sha256":"s","url":"u","signature":"s"})",
+       "invalid value"},
+      {R"({"app":null,"version":"v","name":"n","platform":"p","size":1,"sha256":"s","url":"u","signature":"s"})",
+       "invalid type"},
       {"5", "struct VerifiedAsset"},
       {text + "x", "trailing"},
       {"", "EOF"},
@@ -140,8 +143,8 @@ TEST(UpdaterApply, AValidSlotOpensTheInstaller) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].args, (std::vector<std::string>{s.installer().string()}));
   EXPECT_EQ(calls[0].sha256, s.asset.sha256);
-  EXPECT_EQ(testing::log_records(), (std::vector<std::string>{"[INFO] Aplicando atualização pendente 0.5.0: " +
-                                                               s.installer().string()}));
+  EXPECT_EQ(testing::log_records(),
+            (std::vector<std::string>{"[INFO] Aplicando atualização pendente 0.5.0: " + s.installer().string()}));
   // The update is no longer pending: the next apply finds nothing and removes the installer.
   EXPECT_FALSE(UpdaterService::apply_pending_update());
   EXPECT_TRUE(s.files().empty());
@@ -162,65 +165,90 @@ TEST(UpdaterApply, EachTamperedOrStaleSlotIsDiscarded) {
     };
   };
   const std::vector<Case> cases = {
-      {"nothing pending, a leftover installer", [](Slot&) { fs::remove(UpdaterService::pending_metadata_path()); },
-       {}, {}},
+      {"nothing pending, a leftover installer",
+       [](Slot&) { fs::remove(UpdaterService::pending_metadata_path()); },
+       {},
+       {}},
       {"empty metadata", [](Slot&) { write_file(UpdaterService::pending_metadata_path(), ""); }, {}, {}},
-      {"metadata of another kind", [](Slot&) { write_file(UpdaterService::pending_metadata_path(), R"({"app":"x"})"); },
-       {}, {}},
+      {"metadata of another kind",
+       [](Slot&) { write_file(UpdaterService::pending_metadata_path(), R"({"app":"x"})"); },
+       {},
+       {}},
       {"metadata not UTF-8",
        [](Slot& s) {
          std::string t = json::to_compact(s.asset);
          t.insert(t.find("macos"), "\xff");
          write_file(UpdaterService::pending_metadata_path(), t);
        },
-       {}, {}},
+       {},
+       {}},
       {"no built-in key", [](Slot&) { settings::override_for_tests("UPDATE_PUBLIC_KEY", ""); }, {}, {}},
       {"same version as the running one",
        [](Slot& s) {
          s.set_version("0.4.0", "Norvix-Dock-0.5.0.dmg");
          s.write();
        },
-       {discarded + "Atualização pendente não é mais nova que a versão instalada."}, {}},
-      {"another app with an old version too", rewrite([](VerifiedAsset& a) { a.app = "other"; a.version = "0.1.0"; }),
-       {discarded + "Atualização pendente pertence a outro app."}, {}},
-      {"address outside the server", rewrite([](VerifiedAsset& a) { a.url = "https://evil.test/x.dmg"; }),
-       {discarded + "URL de atualização não confiável: deve pertencer ao servidor oficial de atualizações."}, {}},
-      {"signature of 64 other bytes", rewrite([](VerifiedAsset& a) { a.signature = testing::b64(std::string(64, 'z')); }),
-       {discarded + "Assinatura da atualização não confere. Atualização recusada."}, {}},
-      {"signed size changed", rewrite([](VerifiedAsset& a) { a.size += 1; }),
-       {discarded + "Assinatura da atualização não confere. Atualização recusada."}, {}},
+       {discarded + "Atualização pendente não é mais nova que a versão instalada."},
+       {}},
+      {"another app with an old version too",
+       rewrite([](VerifiedAsset& a) {
+         a.app = "other";
+         a.version = "0.1.0";
+       }),
+       {discarded + "Atualização pendente pertence a outro app."},
+       {}},
+      {"address outside the server",
+       rewrite([](VerifiedAsset& a) { a.url = "https://evil.test/x.dmg"; }),
+       {discarded + "URL de atualização não confiável: deve pertencer ao servidor oficial de atualizações."},
+       {}},
+      {"signature of 64 other bytes",
+       rewrite([](VerifiedAsset& a) { a.signature = testing::b64(std::string(64, 'z')); }),
+       {discarded + "Assinatura da atualização não confere. Atualização recusada."},
+       {}},
+      {"signed size changed",
+       rewrite([](VerifiedAsset& a) { a.size += 1; }),
+       {discarded + "Assinatura da atualização não confere. Atualização recusada."},
+       {}},
       {"installer with a flipped byte",
        [](Slot& s) {
          std::string b = s.installer_bytes;
          b[100] ^= 1;
          write_file(s.installer(), b);
        },
-       {discarded + "SHA-256 do arquivo baixado não confere com o assinado."}, {}},
-      {"installer with one byte more", [](Slot& s) { write_file(s.installer(), s.installer_bytes + "x"); },
-       {discarded + "Tamanho do arquivo baixado (70011 bytes) difere do assinado (70010 bytes)."}, {}},
-      {"installer removed", [](Slot& s) { fs::remove(s.installer()); },
-       {discarded + "Arquivo de atualização não encontrado após download."}, {}},
+       {discarded + "SHA-256 do arquivo baixado não confere com o assinado."},
+       {}},
+      {"installer with one byte more",
+       [](Slot& s) { write_file(s.installer(), s.installer_bytes + "x"); },
+       {discarded + "Tamanho do arquivo baixado (70011 bytes) difere do assinado (70010 bytes)."},
+       {}},
+      {"installer removed",
+       [](Slot& s) { fs::remove(s.installer()); },
+       {discarded + "Arquivo de atualização não encontrado após download."},
+       {}},
       {"installer replaced by a link to the right bytes",
        [](Slot& s) {
          write_file(s.home.home() / "copy.dmg", s.installer_bytes);
          fs::remove(s.installer());
          fs::create_symlink(s.home.home() / "copy.dmg", s.installer());
        },
-       {discarded + "Arquivo de atualização não encontrado após download."}, {}},
+       {discarded + "Arquivo de atualização não encontrado após download."},
+       {}},
       {"metadata replaced by a link to valid metadata",
        [](Slot& s) {
          write_file(s.home.home() / "meta.json", json::to_compact(s.asset));
          fs::remove(UpdaterService::pending_metadata_path());
          fs::create_symlink(s.home.home() / "meta.json", UpdaterService::pending_metadata_path());
        },
-       {}, {}},
+       {},
+       {}},
       {"a Windows installer",
        [](Slot& s) {
          fs::remove(s.installer());
          s.set_version("0.5.0", "Norvix-Dock-0.5.0.msi");
          s.write();
        },
-       {"[WARN] Instalador inesperado para macOS."}, {"norvix-dock-pending-update.msi"}},
+       {"[WARN] Instalador inesperado para macOS."},
+       {"norvix-dock-pending-update.msi"}},
       {"open cannot be started",
        [](Slot& s) {
          fs::remove(s.bin.dir() / "open");
@@ -257,9 +285,13 @@ struct DownloadBench {
     write_file(work / "payload", kInstaller);
     const std::string w = work.path().string();
     testing::add_recording_open(bin);
-    bin.add_script("curl", "if [ \"$#\" -eq 10 ]; then cat '" + w + "/latest.json'; exit 0; fi\n"
-                           "if ! mkdir '" + w + "/busy' 2>/dev/null; then touch '" + w + "/overlap'; fi\n"
-                           "sleep 0.3\ncat '" + w + "/payload' > \"${11}\"\nrmdir '" + w + "/busy'\n");
+    bin.add_script("curl", "if [ \"$#\" -eq 10 ]; then cat '" + w +
+                               "/latest.json'; exit 0; fi\n"
+                               "if ! mkdir '" +
+                               w + "/busy' 2>/dev/null; then touch '" + w +
+                               "/overlap'; fi\n"
+                               "sleep 0.3\ncat '" +
+                               w + "/payload' > \"${11}\"\nrmdir '" + w + "/busy'\n");
   }
   using Value = json::Value;
 };
@@ -270,7 +302,8 @@ TEST(UpdaterDownloads, ConcurrentDownloadsAreSerialised) {
   std::vector<std::thread> threads;
   for (int i = 0; i < 3; ++i) {
     threads.emplace_back([&, i] {
-      results[i] = i == 2 ? UpdaterService::download_and_launch_installer("") : UpdaterService::download_update_silent("");
+      results[i] =
+          i == 2 ? UpdaterService::download_and_launch_installer("") : UpdaterService::download_update_silent("");
     });
   }
   for (auto& t : threads) t.join();
@@ -287,8 +320,9 @@ TEST(UpdaterDownloads, CurlGetsTheTwelveArgumentsOfEachRoad) {
   ASSERT_TRUE(UpdaterService::download_update_silent(" " + b.asset.url + "\n").ok());
   ASSERT_TRUE(UpdaterService::download_and_launch_installer("").ok());
   auto download = [&](const std::string& limit, const fs::path& partial) {
-    return std::vector<std::string>{"-sSfL", "--proto", "=https", "--proto-redir", "=https", "-A", "Norvix-Dock-Updater",
-                                    "--max-time", limit, "-o", partial.string(), b.asset.url};
+    return std::vector<std::string>{
+        "-sSfL",      "--proto", "=https", "--proto-redir",  "=https",   "-A", "Norvix-Dock-Updater",
+        "--max-time", limit,     "-o",     partial.string(), b.asset.url};
   };
   const auto calls = b.bin.calls("curl");
   ASSERT_EQ(calls.size(), 4u);  // manifest and download, for each road
@@ -302,8 +336,8 @@ TEST(UpdaterDownloads, CurlGetsTheTwelveArgumentsOfEachRoad) {
 TEST(UpdaterDownloads, FilesArePrivateAndLinksAtTheirNamesAreNotFollowed) {
   DownloadBench b;
   write_file(b.work / "victim", "keep");
-  for (const char* n : {"norvix-dock-pending-update.dmg.part", "norvix-dock-update-setup.dmg.part",
-                        "norvix-dock-update-setup.dmg"}) {
+  for (const char* n :
+       {"norvix-dock-pending-update.dmg.part", "norvix-dock-update-setup.dmg.part", "norvix-dock-update-setup.dmg"}) {
     fs::create_symlink(b.work / "victim", b.home.tmp() / n);
   }
   ::umask(022);

@@ -54,8 +54,7 @@ TEST(UpdaterStrictVerifier, SpeccheckAcceptsOnlyCaseThree) {
   ASSERT_EQ(doc.size(), 12u);
   for (size_t i = 0; i < doc.size(); ++i) {
     const auto& c = doc[i];
-    EXPECT_EQ(strict_accepts(unhex(c["pub_key"]), unhex(c["message"]), unhex(c["signature"])), i == 3)
-        << "case " << i;
+    EXPECT_EQ(strict_accepts(unhex(c["pub_key"]), unhex(c["message"]), unhex(c["signature"])), i == 3) << "case " << i;
   }
 }
 
@@ -83,9 +82,9 @@ TEST(UpdaterStrictVerifier, StrictBase64) {
     const char* text;
     bool ok;
   } cases[] = {
-      {"", true},           {"AA==", true},   {"AAA=", true},     {"AAAA", true},     {"AB==", false},  // trailing bits
-      {"AA", false},        {"AA=", false},   {"A A=", false},    {"AA==\n", false},  {"-_8=", false},
-      {"+/8=", true},       {"AA==AA==", false},
+      {"", true},     {"AA==", true},      {"AAA=", true},  {"AAAA", true},    {"AB==", false},  // trailing bits
+      {"AA", false},  {"AA=", false},      {"A A=", false}, {"AA==\n", false}, {"-_8=", false},
+      {"+/8=", true}, {"AA==AA==", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(updater_crypto::base64_decode_strict(c.text).has_value(), c.ok) << "'" << c.text << "'";
@@ -175,15 +174,21 @@ TEST_F(UpdaterSignatureTest, SignedTextAndRefusals) {
       {"other first line", version, name, sha, size,
        signer.sign(TestSigner::signed_text(version, name, sha, size, "norvix-update-v2")), bad},
       {"other key", version, name, sha, size, TestSigner(0x11).sign(lines), bad},
-      {"version with a trailing space", "1.2.3 ", "a b", "ABC", size, "!", "Versão do arquivo de atualização em formato inválido."},
+      {"version with a trailing space", "1.2.3 ", "a b", "ABC", size, "!",
+       "Versão do arquivo de atualização em formato inválido."},
       {"upper-case digest before the signature", version, name, std::string(64, 'A'), size, "!",
        "SHA-256 do arquivo de atualização em formato inválido."},
-      {"short digest", version, name, std::string(63, 'a'), size, good(), "SHA-256 do arquivo de atualização em formato inválido."},
-      {"line break inside", version, name, sha, size, good().insert(20, "\n"), "Assinatura da atualização inválida (base64)."},
-      {"URL-safe alphabet", version, name, sha, size, "-_" + good().substr(2), "Assinatura da atualização inválida (base64)."},
+      {"short digest", version, name, std::string(63, 'a'), size, good(),
+       "SHA-256 do arquivo de atualização em formato inválido."},
+      {"line break inside", version, name, sha, size, good().insert(20, "\n"),
+       "Assinatura da atualização inválida (base64)."},
+      {"URL-safe alphabet", version, name, sha, size, "-_" + good().substr(2),
+       "Assinatura da atualização inválida (base64)."},
       {"no padding", version, name, sha, size, good().substr(0, 86), "Assinatura da atualização inválida (base64)."},
-      {"63 bytes", version, name, sha, size, b64(std::string(63, 'x')), "Assinatura da atualização inválida (tamanho)."},
-      {"65 bytes", version, name, sha, size, b64(std::string(65, 'x')), "Assinatura da atualização inválida (tamanho)."},
+      {"63 bytes", version, name, sha, size, b64(std::string(63, 'x')),
+       "Assinatura da atualização inválida (tamanho)."},
+      {"65 bytes", version, name, sha, size, b64(std::string(65, 'x')),
+       "Assinatura da atualização inválida (tamanho)."},
       {"4 KiB", version, name, sha, size, b64(std::string(4096, 'x')), "Assinatura da atualização inválida (tamanho)."},
   };
   for (const auto& c : cases) {
@@ -192,7 +197,8 @@ TEST_F(UpdaterSignatureTest, SignedTextAndRefusals) {
 }
 
 TEST_F(UpdaterSignatureTest, SizeZeroIsSignedAsOneDigit) {
-  const std::string sig = signer.sign(std::string("norvix-update-v1\nnorvix-dock\n1.2.3\n") + name + "\n" + sha + "\n0\n");
+  const std::string sig =
+      signer.sign(std::string("norvix-update-v1\nnorvix-dock\n1.2.3\n") + name + "\n" + sha + "\n0\n");
   EXPECT_EQ(check(version, name, sha, 0, sig), "ok");
 }
 
@@ -217,7 +223,8 @@ TEST_F(UpdaterSignatureTest, SmallOrderKeyDecodesButNeverVerifies) {
   const auto weak = UpdaterService::embedded_public_key();
   ASSERT_TRUE(weak.has_value());
   // The all-zero signature "verifies" under the cofactored equation for this key.
-  EXPECT_FALSE(UpdaterService::verify_signature(*weak, "norvix-dock", version, name, sha, size, b64(std::string(64, '\0'))));
+  EXPECT_FALSE(
+      UpdaterService::verify_signature(*weak, "norvix-dock", version, name, sha, size, b64(std::string(64, '\0'))));
 }
 
 TEST_F(UpdaterSignatureTest, FileNameRules) {
@@ -228,13 +235,14 @@ TEST_F(UpdaterSignatureTest, FileNameRules) {
     std::string name;
     bool ok;
   } cases[] = {
-      {n200, true},          {n201, false},        {"", false},          {"a..dmg", false},
-      {"a b.dmg", false},    {"a/b.dmg", false},   {"ação.dmg", false},  {"A_b-c.1+2.dmg", true},
-      {"a\\b.dmg", false},   {"a\n.dmg", false},
+      {n200, true},        {n201, false},      {"", false},         {"a..dmg", false},
+      {"a b.dmg", false},  {"a/b.dmg", false}, {"ação.dmg", false}, {"A_b-c.1+2.dmg", true},
+      {"a\\b.dmg", false}, {"a\n.dmg", false},
   };
   for (const auto& c : cases) {
     const std::string sig = signer.sign(TestSigner::signed_text(version, c.name, sha, size));
-    EXPECT_EQ(check(version, c.name, sha, size, sig), c.ok ? "ok" : msg) << c.name.size() << " " << c.name.substr(0, 20);
+    EXPECT_EQ(check(version, c.name, sha, size, sig), c.ok ? "ok" : msg)
+        << c.name.size() << " " << c.name.substr(0, 20);
   }
 }
 
@@ -275,7 +283,9 @@ TEST(UpdaterDownloadUrl, Rules) {
       {kBase + "a|b.dmg", chars},
       {kBase + "a`b.dmg", chars},
       {kBase + "a\nb.dmg", chars},
-      {kBase + "a\x7f" "b.dmg", chars},
+      {kBase + "a\x7f"
+               "b.dmg",
+       chars},
       {kBase + "a\u0085b.dmg", chars},  // C1 control
       {kBase + "a\u00a0b.dmg", kBase + "a\u00a0b.dmg"},
   };

@@ -12,11 +12,11 @@ TEST(UpdaterVersions, StrictForm) {
     const char* text;
     bool strict;
   } cases[] = {
-      {"0.4.0", true},           {"01.002.3", true},      {"000000001.0.0", true}, {"999999999.0.0", true},
-      {"V1.0.0", false},         {"v1.0.0", false},       {"1.0", false},          {"1.0.0.0", false},
-      {"1.0.0-beta", false},     {" 1.0.0", false},       {"1.0.0 ", false},       {"1234567890.0.0", false},
-      {"1..0", false},           {"", false},             {"..", false},           {"+1.0.0", false},
-      {"1.0.0\n", false},        {"１.0.0", false},
+      {"0.4.0", true},       {"01.002.3", true}, {"000000001.0.0", true}, {"999999999.0.0", true},
+      {"V1.0.0", false},     {"v1.0.0", false},  {"1.0", false},          {"1.0.0.0", false},
+      {"1.0.0-beta", false}, {" 1.0.0", false},  {"1.0.0 ", false},       {"1234567890.0.0", false},
+      {"1..0", false},       {"", false},        {"..", false},           {"+1.0.0", false},
+      {"1.0.0\n", false},    {"１.0.0", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(UpdaterService::is_strict_semver(c.text), c.strict) << "'" << c.text << "'";
@@ -41,14 +41,14 @@ TEST(UpdaterVersions, NewerThanTheRunningVersion) {
       {"0.4.0-rc1", false},
       {"0.4", false},
       {"0.4.0.9", false},
-      {"x.5.0", true},         // x counts as 0: 0.5.0
-      {"0.4.+1", true},        // a single leading plus is allowed
+      {"x.5.0", true},   // x counts as 0: 0.5.0
+      {"0.4.+1", true},  // a single leading plus is allowed
       {"0.4.++1", false},
       {"0.4.+", false},
-      {"0.4. 1", false},       // white space inside a part counts as 0
+      {"0.4. 1", false},          // white space inside a part counts as 0
       {"0.4294967296.0", false},  // above u32 counts as 0
       {"0.4294967295.0", true},
-      {"0.5-0.0", true},       // only the part before the first "-"
+      {"0.5-0.0", true},  // only the part before the first "-"
       {"", false},
       {"-1.0.0", false},
   };

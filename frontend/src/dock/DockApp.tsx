@@ -122,11 +122,24 @@ export function DockApp() {
   return (
     <div data-view="main">
       {!shown && (
-        <div data-testid="hot-strip" aria-hidden="true" style={hotStripStyle(barPosition)} onMouseEnter={() => setRevealed(true)} />
+        <div
+          data-testid="hot-strip"
+          aria-hidden="true"
+          style={hotStripStyle(barPosition)}
+          onMouseEnter={() => setRevealed(true)}
+        />
       )}
-      <div data-testid="bar-container" className={shown ? undefined : 'dock-hidden'} style={barContainerStyle(barPosition, shown)}>
+      <div
+        data-testid="bar-container"
+        className={shown ? undefined : 'dock-hidden'}
+        style={barContainerStyle(barPosition, shown)}
+      >
         <div onMouseEnter={() => setRevealed(true)} onMouseLeave={() => setRevealed(false)}>
-          <DockBar onOpenSettings={openSettings} onAppContextMenu={onAppContextMenu} onDockContextMenu={onDockContextMenu} />
+          <DockBar
+            onOpenSettings={openSettings}
+            onAppContextMenu={onAppContextMenu}
+            onDockContextMenu={onDockContextMenu}
+          />
         </div>
       </div>
       <CommandPalette isOpen={isPaletteOpen} onClose={() => setPaletteOpen(false)} onOpenSettings={openSettings} />

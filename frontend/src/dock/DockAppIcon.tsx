@@ -19,7 +19,16 @@ export interface DockAppIconProps {
 }
 
 /** One pinned application: launch or bring to front, running mark, window popover, drag to reorder. */
-export function DockAppIcon({ app, index, activeColor, onContextMenu, onDragStart, onDragOver, onDrop, onDragEnd }: DockAppIconProps) {
+export function DockAppIcon({
+  app,
+  index,
+  activeColor,
+  onContextMenu,
+  onDragStart,
+  onDragOver,
+  onDrop,
+  onDragEnd,
+}: DockAppIconProps) {
   const iconSize = useDockStore((s) => s.iconSize);
   const win = useDockStore((s) => windowOf(app, s.openWindows));
   const [hovered, setHovered] = useState(false);
@@ -43,7 +52,11 @@ export function DockAppIcon({ app, index, activeColor, onContextMenu, onDragStar
   const fill = hovered ? 'from-white/30 to-white/10' : 'from-white/20 to-white/5';
 
   return (
-    <div className="relative flex flex-col items-center" onMouseEnter={() => setHovered(true)} onMouseLeave={() => setHovered(false)}>
+    <div
+      className="relative flex flex-col items-center"
+      onMouseEnter={() => setHovered(true)}
+      onMouseLeave={() => setHovered(false)}
+    >
       {hovered && running && (
         <WindowPopover
           appName={app.name}

@@ -7,8 +7,7 @@ import type { PinnedApp } from '../types';
 import { addPickedApp } from './addPickedApp';
 
 export type ContextMenuData =
-  | { type: 'app'; app: PinnedApp; x: number; y: number }
-  | { type: 'dock'; x: number; y: number };
+  { type: 'app'; app: PinnedApp; x: number; y: number } | { type: 'dock'; x: number; y: number };
 
 export interface DockContextMenuProps {
   data: ContextMenuData | null;
@@ -52,25 +51,58 @@ export function DockContextMenu({
     header = app.name;
     groups = [
       [
-        { label: 'Abrir aplicativo', icon: <Play className={`${ICON} text-emerald-400`} />, run: () => onLaunchApp(app.exec_path) },
+        {
+          label: 'Abrir aplicativo',
+          icon: <Play className={`${ICON} text-emerald-400`} />,
+          run: () => onLaunchApp(app.exec_path),
+        },
         {
           label: 'Copiar caminho',
-          icon: <span className="w-4 shrink-0 text-center text-[13px] leading-none" aria-hidden="true">📋</span>,
+          icon: (
+            <span className="w-4 shrink-0 text-center text-[13px] leading-none" aria-hidden="true">
+              📋
+            </span>
+          ),
           run: () => {
-            navigator.clipboard?.writeText(app.exec_path).catch((err) => console.error('Falha ao copiar caminho:', err));
+            navigator.clipboard
+              ?.writeText(app.exec_path)
+              .catch((err) => console.error('Falha ao copiar caminho:', err));
           },
         },
-        { label: 'Desafixar da barra', icon: <PinOff className={`${ICON} text-amber-400`} />, run: () => onTogglePinApp(app.id) },
+        {
+          label: 'Desafixar da barra',
+          icon: <PinOff className={`${ICON} text-amber-400`} />,
+          run: () => onTogglePinApp(app.id),
+        },
       ],
-      [{ label: 'Remover deste ambiente', icon: <Trash2 className={ICON} />, tone: 'danger', run: () => onRemoveApp(app.id) }],
+      [
+        {
+          label: 'Remover deste ambiente',
+          icon: <Trash2 className={ICON} />,
+          tone: 'danger',
+          run: () => onRemoveApp(app.id),
+        },
+      ],
     ];
   } else {
     header = 'Norvix Dock';
     groups = [
       [
-        { label: 'Adicionar Aplicativo (.exe)...', icon: <CirclePlus className={`${ICON} text-emerald-400`} />, run: () => void addPickedApp() },
-        { label: 'Ajustes do Dock...', icon: <SlidersVertical className={`${ICON} text-blue-400`} />, run: onOpenSettings },
-        { label: 'Gerenciar Ambientes...', icon: <Layers className={`${ICON} text-purple-400`} />, run: onOpenSettings },
+        {
+          label: 'Adicionar Aplicativo (.exe)...',
+          icon: <CirclePlus className={`${ICON} text-emerald-400`} />,
+          run: () => void addPickedApp(),
+        },
+        {
+          label: 'Ajustes do Dock...',
+          icon: <SlidersVertical className={`${ICON} text-blue-400`} />,
+          run: onOpenSettings,
+        },
+        {
+          label: 'Gerenciar Ambientes...',
+          icon: <Layers className={`${ICON} text-purple-400`} />,
+          run: onOpenSettings,
+        },
       ],
     ];
   }

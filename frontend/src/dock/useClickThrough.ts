@@ -62,7 +62,12 @@ export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartK
       const pos = lastPosRef.current;
       if (run && !run.stopped && pos !== undefined) evaluate(run, pos, overlayRef.current);
     });
-    observer.observe(document.body, { subtree: true, childList: true, attributes: true, attributeFilter: ['class', 'style'] });
+    observer.observe(document.body, {
+      subtree: true,
+      childList: true,
+      attributes: true,
+      attributeFilter: ['class', 'style'],
+    });
     return () => {
       window.removeEventListener('mousemove', onMouseMove);
       unsubscribe();

@@ -55,7 +55,11 @@ export function handleDockKey(
 }
 
 /** The dock window's key-down listener, rebound when the workspaces or accelerators change. */
-export function useDockKeys(shortcuts: ShortcutConfig, workspaces: readonly Workspace[], actions: DockKeyActions): void {
+export function useDockKeys(
+  shortcuts: ShortcutConfig,
+  workspaces: readonly Workspace[],
+  actions: DockKeyActions,
+): void {
   const actionsRef = useRef(actions);
   actionsRef.current = actions;
   useEffect(() => {

@@ -7,10 +7,7 @@ export interface RecordedKey extends Omit<KeyLike, 'getModifierState'> {
   altGraph: boolean;
 }
 
-export type RecorderStep =
-  | { kind: 'cancel' }
-  | { kind: 'wait' }
-  | { kind: 'accelerator'; accelerator: string };
+export type RecorderStep = { kind: 'cancel' } | { kind: 'wait' } | { kind: 'accelerator'; accelerator: string };
 
 const MODIFIER_KEYS = new Set(['Control', 'Alt', 'Shift', 'Meta', 'AltGraph']);
 const FUNCTION_KEY = /^F([1-9]|1[0-2])$/i;

@@ -64,13 +64,20 @@ type Pending = { kind: '(' } | { kind: 'binary'; op: Op } | { kind: 'unary'; op:
 
 function apply(op: Op, a: number, b: number): number {
   switch (op) {
-    case '+': return a + b;
-    case '-': return a - b;
-    case '*': return a * b;
-    case '/': return a / b;
-    case '%': return a % b;
-    case '**': return a ** b;
-    case '^': return a ^ b;
+    case '+':
+      return a + b;
+    case '-':
+      return a - b;
+    case '*':
+      return a * b;
+    case '/':
+      return a / b;
+    case '%':
+      return a % b;
+    case '**':
+      return a ** b;
+    case '^':
+      return a ^ b;
   }
 }
 

@@ -22,15 +22,25 @@ const COLOR_RULES = [
   /^hsla?\(\s*\d+.*\)$/,
 ];
 
-const LINK_RULES = [
-  /^https?:\/\/\S+$/,
-  /^www\.\S+$/,
-  /^[A-Za-z0-9-]+\.(?:com|org|net|io|dev|br|app)(?:\/\S*)?$/,
-];
+const LINK_RULES = [/^https?:\/\/\S+$/, /^www\.\S+$/, /^[A-Za-z0-9-]+\.(?:com|org|net|io|dev|br|app)(?:\/\S*)?$/];
 
 const COMMAND_PREFIXES = [
-  'npm ', 'yarn ', 'pnpm ', 'cargo ', 'git ', 'docker ', 'kubectl ', 'wsl ',
-  'powershell ', 'sudo ', 'apt ', 'cd ', 'ls ', 'cat ', 'curl ', 'gh ',
+  'npm ',
+  'yarn ',
+  'pnpm ',
+  'cargo ',
+  'git ',
+  'docker ',
+  'kubectl ',
+  'wsl ',
+  'powershell ',
+  'sudo ',
+  'apt ',
+  'cd ',
+  'ls ',
+  'cat ',
+  'curl ',
+  'gh ',
 ];
 const CODE_CHARS = /[{};()=>]/;
 const CODE_WORDS =

@@ -1,9 +1,6 @@
 import { useSyncExternalStore } from 'react';
 
-export type SetState<T> = (
-  partial: T | Partial<T> | ((state: T) => T | Partial<T>),
-  replace?: boolean,
-) => void;
+export type SetState<T> = (partial: T | Partial<T> | ((state: T) => T | Partial<T>), replace?: boolean) => void;
 export type GetState<T> = () => T;
 export type Listener<T> = (state: T, previous: T) => void;
 
@@ -21,7 +18,7 @@ export interface UseStore<T> extends StoreApi<T> {
   <U>(selector: (state: T) => U): U;
 }
 
-const identity = <T,>(x: T) => x;
+const identity = <T>(x: T) => x;
 
 /** A small store: reads, shallow-merging writes, subscriptions, and a React hook. */
 export function createStore<T extends object>(init: Initializer<T>): UseStore<T> {
@@ -34,10 +31,7 @@ export function createStore<T extends object>(init: Initializer<T>): UseStore<T>
     const next = typeof partial === 'function' ? (partial as (s: T) => T | Partial<T>)(state) : partial;
     if (Object.is(next, state)) return;
     const previous = state;
-    state =
-      replace || typeof next !== 'object' || next === null
-        ? (next as T)
-        : (Object.assign({}, state, next) as T);
+    state = replace || typeof next !== 'object' || next === null ? (next as T) : (Object.assign({}, state, next) as T);
     // A listener may unsubscribe itself or others while we notify.
     for (const listener of Array.from(listeners)) listener(state, previous);
   };

@@ -26,7 +26,9 @@ const BUILT_IN_RULES: Record<BuiltInViewId, (clip: ClipItem) => boolean> = {
 
 /** A built-in view id, or else the id of a collection. */
 export function clipInView(clip: ClipItem, view: string): boolean {
-  const rule = Object.prototype.hasOwnProperty.call(BUILT_IN_RULES, view) ? BUILT_IN_RULES[view as BuiltInViewId] : null;
+  const rule = Object.prototype.hasOwnProperty.call(BUILT_IN_RULES, view)
+    ? BUILT_IN_RULES[view as BuiltInViewId]
+    : null;
   return rule ? rule(clip) : clip.collection_id === view;
 }
 

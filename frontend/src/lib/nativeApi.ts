@@ -18,12 +18,7 @@ import type {
   WindowInfo,
   Workspace,
 } from '../types';
-import {
-  CLIPBOARD_STORAGE_KEY,
-  CONFIG_STORAGE_KEY,
-  CONTRIBUTIONS_API_URL,
-  DEFAULT_GITHUB_USERNAME,
-} from './settings';
+import { CLIPBOARD_STORAGE_KEY, CONFIG_STORAGE_KEY, CONTRIBUTIONS_API_URL, DEFAULT_GITHUB_USERNAME } from './settings';
 import {
   SAMPLE_OCR_TEXT,
   sampleAIQuotas,
@@ -173,11 +168,19 @@ export const nativeApi = {
 
   // System readings and windows
   checkFullscreenApp(): Promise<boolean> {
-    return withFallback(() => call<boolean>('check_fullscreen_app'), 'Falha ao verificar app em tela cheia:', () => false);
+    return withFallback(
+      () => call<boolean>('check_fullscreen_app'),
+      'Falha ao verificar app em tela cheia:',
+      () => false,
+    );
   },
 
   getSystemMetrics(): Promise<SystemMetrics> {
-    return withFallback(() => call<SystemMetrics>('get_system_metrics'), 'Falha ao chamar get_system_metrics:', sampleMetrics);
+    return withFallback(
+      () => call<SystemMetrics>('get_system_metrics'),
+      'Falha ao chamar get_system_metrics:',
+      sampleMetrics,
+    );
   },
 
   listOpenWindows(): Promise<WindowInfo[]> {
@@ -224,16 +227,28 @@ export const nativeApi = {
   },
 
   extractIcon(path: string): Promise<string | null> {
-    return withFallback(() => call<string | null>('extract_icon', { path }), 'Falha ao extrair ícone:', () => null);
+    return withFallback(
+      () => call<string | null>('extract_icon', { path }),
+      'Falha ao extrair ícone:',
+      () => null,
+    );
   },
 
   // Widget data
   getAIQuotas(): Promise<AIQuotaInfo[]> {
-    return withFallback(() => call<AIQuotaInfo[]>('get_ai_quotas'), 'Falha ao coletar cotas de IA nativas:', sampleAIQuotas);
+    return withFallback(
+      () => call<AIQuotaInfo[]>('get_ai_quotas'),
+      'Falha ao coletar cotas de IA nativas:',
+      sampleAIQuotas,
+    );
   },
 
   getMediaTrack(): Promise<MediaTrackInfo> {
-    return withFallback(() => call<MediaTrackInfo>('get_media_track'), 'Falha ao obter mídia nativa:', sampleMediaTrack);
+    return withFallback(
+      () => call<MediaTrackInfo>('get_media_track'),
+      'Falha ao obter mídia nativa:',
+      sampleMediaTrack,
+    );
   },
 
   async sendMediaCommand(command: string): Promise<void> {
@@ -284,7 +299,11 @@ export const nativeApi = {
   },
 
   getCursorInWindow(): Promise<[number, number] | null> {
-    return withFallback(() => call<[number, number] | null>('get_cursor_in_window'), null, () => null);
+    return withFallback(
+      () => call<[number, number] | null>('get_cursor_in_window'),
+      null,
+      () => null,
+    );
   },
 
   listMonitors(): Promise<MonitorInfo[]> {
@@ -323,7 +342,10 @@ export const nativeApi = {
   },
 
   installUpdate(downloadUrl: string): Promise<string> {
-    return direct(() => call<string>('install_update', { downloadUrl }), () => 'Simulação de atualização concluída');
+    return direct(
+      () => call<string>('install_update', { downloadUrl }),
+      () => 'Simulação de atualização concluída',
+    );
   },
 
   downloadUpdateSilent(downloadUrl: string): Promise<string> {
@@ -363,7 +385,10 @@ export const nativeApi = {
   },
 
   extractImageOcr(windowsPath: string): Promise<string> {
-    return direct(() => call<string>('extract_image_ocr', { windowsPath }), () => SAMPLE_OCR_TEXT);
+    return direct(
+      () => call<string>('extract_image_ocr', { windowsPath }),
+      () => SAMPLE_OCR_TEXT,
+    );
   },
 
   pasteIntoActiveApp(text: string): Promise<void> {

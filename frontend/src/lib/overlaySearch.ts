@@ -30,7 +30,9 @@ export interface Searchable {
 export function filterEntries<T extends Searchable>(entries: readonly T[], query: string): T[] {
   const t = query.trim().toLowerCase();
   if (!t) return entries.slice();
-  return entries.filter((e) => lower(e.title).includes(t) || lower(e.subtitle).includes(t) || lower(e.category).includes(t));
+  return entries.filter(
+    (e) => lower(e.title).includes(t) || lower(e.subtitle).includes(t) || lower(e.category).includes(t),
+  );
 }
 
 /** The digit d of an Alt+digit press (Ctrl up, so the dock's Ctrl+Alt+digit stays the dock's), or null. */

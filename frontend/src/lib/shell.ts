@@ -1,8 +1,7 @@
 // Where the page runs. The shell injects its bridge object at document
 // start, so its presence at load time is the whole test.
 
-export const isNativeShell: boolean =
-  typeof window !== 'undefined' && window.__NORVIX_IPC__ != null;
+export const isNativeShell: boolean = typeof window !== 'undefined' && window.__NORVIX_IPC__ != null;
 
 /** Label of the current window as the shell names it, or null outside it. */
 export function currentWindowLabel(): string | null {

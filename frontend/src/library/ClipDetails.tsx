@@ -37,7 +37,8 @@ function useEditors(clip: ClipItem | null) {
     const prev = loaded.current;
     loaded.current = next;
     const other = prev.id !== next.id;
-    const follow = (before: string, after: string) => (current: string) => (other || current === before ? after : current);
+    const follow = (before: string, after: string) => (current: string) =>
+      other || current === before ? after : current;
     setContent(follow(prev.content, next.content));
     setShortcut(follow(prev.shortcut, next.shortcut));
     setNote(follow(prev.note, next.note));
@@ -61,7 +62,10 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
 
   if (!clip) {
     return (
-      <aside aria-label="Inspeção do Clip" className="flex items-center justify-center p-6 text-center text-sm text-white/40">
+      <aside
+        aria-label="Inspeção do Clip"
+        className="flex items-center justify-center p-6 text-center text-sm text-white/40"
+      >
         Selecione um item na timeline para inspecionar
       </aside>
     );
@@ -152,7 +156,11 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
             placeholder=";meuatalho"
             className={`${field} font-mono`}
           />
-          <button type="button" onClick={saveShortcut} className={`${button} bg-amber-500 text-black hover:bg-amber-400`}>
+          <button
+            type="button"
+            onClick={saveShortcut}
+            className={`${button} bg-amber-500 text-black hover:bg-amber-400`}
+          >
             Salvar
           </button>
         </div>
@@ -213,7 +221,11 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
         />
         <div className="flex justify-end gap-2">
           {editors.note !== '' && (
-            <button type="button" onClick={() => copy(editors.note, 'Texto do OCR copiado!')} className={`${button} text-white/70 hover:bg-white/10`}>
+            <button
+              type="button"
+              onClick={() => copy(editors.note, 'Texto do OCR copiado!')}
+              className={`${button} text-white/70 hover:bg-white/10`}
+            >
               Copiar Texto OCR
             </button>
           )}
@@ -241,7 +253,11 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
               <Terminal size={14} aria-hidden />
               Copiar p/ WSL
             </button>
-            <button type="button" onClick={() => void copyImage()} className={`${button} bg-amber-500 py-2 text-black hover:bg-amber-400`}>
+            <button
+              type="button"
+              onClick={() => void copyImage()}
+              className={`${button} bg-amber-500 py-2 text-black hover:bg-amber-400`}
+            >
               <Image size={14} aria-hidden />
               Copiar Imagem
             </button>
@@ -256,7 +272,11 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
               <Copy size={14} aria-hidden />
               Copiar Clip
             </button>
-            <button type="button" onClick={() => void paste()} className={`${button} bg-amber-500 py-2 text-black hover:bg-amber-400`}>
+            <button
+              type="button"
+              onClick={() => void paste()}
+              className={`${button} bg-amber-500 py-2 text-black hover:bg-amber-400`}
+            >
               <Check size={14} aria-hidden />
               Colar no App
             </button>

@@ -94,7 +94,12 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
           <ClipDetails clip={selected} collections={collections} onToast={showToast} />
         </div>
       </main>
-      <SnippetModal open={snippetOpen} collections={collections} onClose={() => setSnippetOpen(false)} onSave={saveSnippet} />
+      <SnippetModal
+        open={snippetOpen}
+        collections={collections}
+        onClose={() => setSnippetOpen(false)}
+        onSave={saveSnippet}
+      />
       <LibraryToast message={toast} />
     </div>
   );

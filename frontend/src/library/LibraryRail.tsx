@@ -37,16 +37,26 @@ export function LibraryRail(props: LibraryRailProps) {
   const [formOpen, setFormOpen] = useState(false);
 
   return (
-    <nav aria-label="Visualizações" className="flex min-h-0 flex-col gap-4 overflow-y-auto border-r border-white/10 p-3">
+    <nav
+      aria-label="Visualizações"
+      className="flex min-h-0 flex-col gap-4 overflow-y-auto border-r border-white/10 p-3"
+    >
       <ul className="space-y-0.5">
         {BUILT_IN_VIEWS.map(({ id, label: text }) => {
           const Icon = VIEW_ICONS[id];
           return (
             <li key={id}>
-              <button type="button" onClick={() => onView(id)} aria-current={view === id} className={rowClass(view === id)}>
+              <button
+                type="button"
+                onClick={() => onView(id)}
+                aria-current={view === id}
+                className={rowClass(view === id)}
+              >
                 <Icon size={15} aria-hidden />
                 <span className="flex-1 truncate">{text}</span>
-                <span className="rounded-full bg-white/10 px-1.5 text-[11px] tabular-nums">{countInView(clips, id)}</span>
+                <span className="rounded-full bg-white/10 px-1.5 text-[11px] tabular-nums">
+                  {countInView(clips, id)}
+                </span>
               </button>
             </li>
           );
@@ -77,8 +87,17 @@ export function LibraryRail(props: LibraryRailProps) {
         <ul className="mt-1 space-y-0.5">
           {collections.map((col) => (
             <li key={col.id} className="group relative">
-              <button type="button" onClick={() => onView(col.id)} aria-current={view === col.id} className={`${rowClass(view === col.id)} pr-8`}>
-                <span className="h-2.5 w-2.5 shrink-0 rounded-full" style={{ backgroundColor: col.color }} aria-hidden />
+              <button
+                type="button"
+                onClick={() => onView(col.id)}
+                aria-current={view === col.id}
+                className={`${rowClass(view === col.id)} pr-8`}
+              >
+                <span
+                  className="h-2.5 w-2.5 shrink-0 rounded-full"
+                  style={{ backgroundColor: col.color }}
+                  aria-hidden
+                />
                 <span className="min-w-0 flex-1 truncate">{col.name}</span>
               </button>
               <button
@@ -99,7 +118,11 @@ export function LibraryRail(props: LibraryRailProps) {
 
       <footer className="mt-auto flex items-center justify-between gap-2 border-t border-white/10 pt-3 text-xs text-white/50">
         <span>{clips.length} itens salvos</span>
-        <button type="button" onClick={props.onClearUnpinned} className={`${button} px-2 py-1 text-red-300 hover:bg-red-500/20`}>
+        <button
+          type="button"
+          onClick={props.onClearUnpinned}
+          className={`${button} px-2 py-1 text-red-300 hover:bg-red-500/20`}
+        >
           <Trash2 size={13} aria-hidden />
           Limpar soltos
         </button>

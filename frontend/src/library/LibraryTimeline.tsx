@@ -4,7 +4,6 @@ import { isMonoClip, shownClipText } from '../lib/clips';
 import type { ClipItem } from '../types';
 import { field, focusRing, iconButton } from './styles';
 
-
 export interface LibraryTimelineProps {
   clips: ClipItem[];
   selectedId: string | null;
@@ -20,7 +19,11 @@ export function LibraryTimeline(props: LibraryTimelineProps) {
   return (
     <section aria-label="Timeline" className="flex min-h-0 flex-col gap-3 border-r border-white/10 p-3">
       <div className="relative">
-        <Search size={15} className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-white/40" aria-hidden />
+        <Search
+          size={15}
+          className="pointer-events-none absolute left-3 top-1/2 -translate-y-1/2 text-white/40"
+          aria-hidden
+        />
         <input
           type="search"
           value={props.search}
@@ -76,7 +79,9 @@ function ClipCard({ clip, selected, onSelect, onTogglePin, onRemove }: ClipCardP
     >
       <div className="mb-2 flex items-center gap-1.5 text-[10px] font-bold">
         <span className="rounded bg-white/10 px-1.5 py-0.5 text-white/70">{clip.clip_type.toUpperCase()}</span>
-        {clip.shortcut && <span className="rounded bg-amber-500/20 px-1.5 py-0.5 font-mono text-amber-300">{clip.shortcut}</span>}
+        {clip.shortcut && (
+          <span className="rounded bg-amber-500/20 px-1.5 py-0.5 font-mono text-amber-300">{clip.shortcut}</span>
+        )}
         {clip.ocr_text && <span className="rounded bg-cyan-500/20 px-1.5 py-0.5 text-cyan-300">🔍 OCR Disponível</span>}
         <span className="ml-auto font-normal text-white/40">{clip.timestamp}</span>
         <button
@@ -89,7 +94,13 @@ function ClipCard({ clip, selected, onSelect, onTogglePin, onRemove }: ClipCardP
         >
           <Pin size={13} aria-hidden />
         </button>
-        <button type="button" onClick={own(() => onRemove(clip.id))} title="Excluir item" aria-label="Excluir item" className={iconButton}>
+        <button
+          type="button"
+          onClick={own(() => onRemove(clip.id))}
+          title="Excluir item"
+          aria-label="Excluir item"
+          className={iconButton}
+        >
           <X size={13} aria-hidden />
         </button>
       </div>
@@ -104,7 +115,9 @@ function ClipBody({ clip }: { clip: ClipItem }) {
       <div className="relative overflow-hidden rounded-lg">
         <img src={clip.image_preview} alt="Screenshot" className="h-24 w-full object-cover" />
         {clip.dimensions && (
-          <span className="absolute bottom-1 right-1 rounded bg-black/70 px-1.5 py-0.5 text-[10px] text-white">{clip.dimensions}</span>
+          <span className="absolute bottom-1 right-1 rounded bg-black/70 px-1.5 py-0.5 text-[10px] text-white">
+            {clip.dimensions}
+          </span>
         )}
       </div>
     );
@@ -112,13 +125,15 @@ function ClipBody({ clip }: { clip: ClipItem }) {
   if (clip.clip_type === 'color') {
     return (
       <div className="flex items-center gap-2 text-sm text-white/80">
-        <span className="h-6 w-6 shrink-0 rounded border border-white/20" style={{ backgroundColor: clip.content }} aria-hidden />
+        <span
+          className="h-6 w-6 shrink-0 rounded border border-white/20"
+          style={{ backgroundColor: clip.content }}
+          aria-hidden
+        />
         {clip.content}
       </div>
     );
   }
   const mono = isMonoClip(clip) ? 'font-mono text-xs' : 'text-sm';
-  return (
-    <p className={`line-clamp-2 break-all text-white/80 ${mono}`}>{shownClipText(clip)}</p>
-  );
+  return <p className={`line-clamp-2 break-all text-white/80 ${mono}`}>{shownClipText(clip)}</p>;
 }

@@ -33,7 +33,11 @@ export function useToast(): [string | null, (message: string) => void] {
 
 export function LibraryToast({ message }: { message: string | null }) {
   return (
-    <div role="status" aria-live="polite" className="pointer-events-none fixed inset-x-0 bottom-6 z-50 flex justify-center">
+    <div
+      role="status"
+      aria-live="polite"
+      className="pointer-events-none fixed inset-x-0 bottom-6 z-50 flex justify-center"
+    >
       {message !== null && (
         <div className="rounded-lg bg-emerald-500 px-4 py-2 text-sm font-semibold text-white shadow-lg">{`✓ ${message}`}</div>
       )}

@@ -79,7 +79,12 @@ export function SnippetModal({ open, collections, onClose, onSave }: SnippetModa
           <label htmlFor="lib-snippet-collection" className={label}>
             Coleção / Pasta:
           </label>
-          <select id="lib-snippet-collection" value={collectionId} onChange={(e) => setCollectionId(e.target.value)} className={field}>
+          <select
+            id="lib-snippet-collection"
+            value={collectionId}
+            onChange={(e) => setCollectionId(e.target.value)}
+            className={field}
+          >
             <option value="">Geral</option>
             {collections.map((col) => (
               <option key={col.id} value={col.id}>

@@ -185,7 +185,8 @@ function PaletteBody({ onClose, onOpenSettings }: Omit<CommandPaletteProps, 'isO
         <div className="flex items-center justify-between border-t border-white/10 px-4 py-2 text-[11px] text-white/50">
           <span className="flex items-center gap-1">
             Navegue com <kbd className="rounded bg-white/10 px-1">↑</kbd>
-            <kbd className="rounded bg-white/10 px-1">↓</kbd> Execute com <kbd className="rounded bg-white/10 px-1">↵</kbd>
+            <kbd className="rounded bg-white/10 px-1">↓</kbd> Execute com{' '}
+            <kbd className="rounded bg-white/10 px-1">↵</kbd>
           </span>
           <span className="flex items-center gap-1">
             <Sparkles className="h-3.5 w-3.5" aria-hidden />

@@ -65,7 +65,6 @@ function TypeMark({ clip }: { clip: ClipItem }) {
   }
 }
 
-
 function QuickPasteBody({ onClose }: { onClose: () => void }) {
   const clips = useClipboardStore((s) => s.clips);
   const extractingId = useClipboardStore((s) => s.isExtractingOcrId);
@@ -208,7 +207,12 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
         </div>
 
         <div className="grid h-[290px] grid-cols-12">
-          <ul id={LIST_ID} role="listbox" aria-label="Clips" className="col-span-7 overflow-y-auto border-r border-white/10 p-2">
+          <ul
+            id={LIST_ID}
+            role="listbox"
+            aria-label="Clips"
+            className="col-span-7 overflow-y-auto border-r border-white/10 p-2"
+          >
             {list.length === 0 ? (
               <li className="flex h-full flex-col items-center justify-center gap-2 text-sm text-white/40">
                 <Clipboard className="h-8 w-8" aria-hidden />
@@ -240,7 +244,9 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
                         OCR
                       </span>
                     )}
-                    <span className={`min-w-0 flex-1 truncate ${isMonoClip(clip) ? 'font-mono text-xs' : ''}`}>{shownClipText(clip)}</span>
+                    <span className={`min-w-0 flex-1 truncate ${isMonoClip(clip) ? 'font-mono text-xs' : ''}`}>
+                      {shownClipText(clip)}
+                    </span>
                     <span className="shrink-0 text-[10px] text-white/40">
                       {isSelected ? '↵ Colar' : i < 9 ? `Alt+${i + 1}` : null}
                     </span>
@@ -269,7 +275,8 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
 
         <div className="flex items-center justify-between border-t border-white/10 px-4 py-2 text-[11px] text-white/50">
           <span>
-            Atalho Global: <b className="text-white/80">{accelerator}</b> • Setas navegam • <b className="text-white/80">Enter</b> cola
+            Atalho Global: <b className="text-white/80">{accelerator}</b> • Setas navegam •{' '}
+            <b className="text-white/80">Enter</b> cola
           </span>
           <span className="flex items-center gap-1">
             <Palette className="h-3.5 w-3.5" aria-hidden />
@@ -293,7 +300,10 @@ function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
   const isImage = clip.clip_type === 'image';
   const preview = isImage ? localImagePreview(clip) : null;
   const extract = () => {
-    useClipboardStore.getState().extractOcrForClip(clip.id).catch(() => undefined);
+    useClipboardStore
+      .getState()
+      .extractOcrForClip(clip.id)
+      .catch(() => undefined);
   };
   return (
     <>

@@ -6,7 +6,11 @@ import { choiceClass, SettingsSection } from './SettingsSection';
 import { Switch } from './Switch';
 
 export const THEMES = [
-  { id: 'glass', name: 'Vidro Translúcido (Glassmorphism)', desc: 'Desfoque profundo e borda suave estilo Windows 11 Acrylic' },
+  {
+    id: 'glass',
+    name: 'Vidro Translúcido (Glassmorphism)',
+    desc: 'Desfoque profundo e borda suave estilo Windows 11 Acrylic',
+  },
   { id: 'dark', name: 'Escuro Fosco (OLED Dark)', desc: 'Preto puro com bordas sutis e alto contraste' },
   { id: 'neon', name: 'Cyber Neon', desc: 'Bordas luminosas com brilho vibrante e gradientes' },
 ] as const;
@@ -31,7 +35,13 @@ export interface AppearanceTabProps {
   onToggleAutostart: () => void;
 }
 
-export function AppearanceTab({ monitors, selectedMonitorIndex, onSelectMonitor, autostartError, onToggleAutostart }: AppearanceTabProps) {
+export function AppearanceTab({
+  monitors,
+  selectedMonitorIndex,
+  onSelectMonitor,
+  autostartError,
+  onToggleAutostart,
+}: AppearanceTabProps) {
   const theme = useDockStore((s) => s.theme);
   const iconSize = useDockStore((s) => s.iconSize);
   const barPosition = useDockStore((s) => s.barPosition);
@@ -54,7 +64,13 @@ export function AppearanceTab({ monitors, selectedMonitorIndex, onSelectMonitor,
       <SettingsSection title="Tema Visual" hint="Escolha o acabamento visual da barra do Dock">
         <div className="grid grid-cols-3 gap-3">
           {THEMES.map((t) => (
-            <button key={t.id} type="button" aria-pressed={theme === t.id} onClick={() => setTheme(t.id)} className={choiceClass(theme === t.id)}>
+            <button
+              key={t.id}
+              type="button"
+              aria-pressed={theme === t.id}
+              onClick={() => setTheme(t.id)}
+              className={choiceClass(theme === t.id)}
+            >
               <span className="flex items-start justify-between gap-2 text-sm font-medium">
                 {t.name}
                 {theme === t.id && <Check className="h-4 w-4 shrink-0 text-blue-300" aria-hidden />}
@@ -68,11 +84,19 @@ export function AppearanceTab({ monitors, selectedMonitorIndex, onSelectMonitor,
       <SettingsSection
         title="Tamanho dos Ícones & Altura do Dock"
         hint="Ajuste a escala da barra, ícones e widgets"
-        badge={<span className="rounded-md bg-white/10 px-1.5 py-0.5 text-[11px] font-mono text-white/80">{iconSize}px</span>}
+        badge={
+          <span className="rounded-md bg-white/10 px-1.5 py-0.5 text-[11px] font-mono text-white/80">{iconSize}px</span>
+        }
       >
         <div className="grid grid-cols-4 gap-2">
           {ICON_SIZE_PRESETS.map((p) => (
-            <button key={p.size} type="button" aria-pressed={iconSize === p.size} onClick={() => setIconSize(p.size)} className={`${choiceClass(iconSize === p.size)} text-center text-xs`}>
+            <button
+              key={p.size}
+              type="button"
+              aria-pressed={iconSize === p.size}
+              onClick={() => setIconSize(p.size)}
+              className={`${choiceClass(iconSize === p.size)} text-center text-xs`}
+            >
               {p.label} ({p.size}px)
             </button>
           ))}
@@ -93,10 +117,19 @@ export function AppearanceTab({ monitors, selectedMonitorIndex, onSelectMonitor,
         </div>
       </SettingsSection>
 
-      <SettingsSection title="Posição na Tela" hint="Onde você prefere ancorar a barra (sempre acima da barra de tarefas do Windows)">
+      <SettingsSection
+        title="Posição na Tela"
+        hint="Onde você prefere ancorar a barra (sempre acima da barra de tarefas do Windows)"
+      >
         <div className="grid grid-cols-2 gap-3">
           {POSITIONS.map((p) => (
-            <button key={p.id} type="button" aria-pressed={barPosition === p.id} onClick={() => placeBar(p.id)} className={`${choiceClass(barPosition === p.id)} text-center text-sm`}>
+            <button
+              key={p.id}
+              type="button"
+              aria-pressed={barPosition === p.id}
+              onClick={() => placeBar(p.id)}
+              className={`${choiceClass(barPosition === p.id)} text-center text-sm`}
+            >
               {p.label}
             </button>
           ))}
@@ -104,7 +137,10 @@ export function AppearanceTab({ monitors, selectedMonitorIndex, onSelectMonitor,
       </SettingsSection>
 
       {monitors.length > 0 && (
-        <SettingsSection title="Monitor / Tela do Dock" hint="Mova o Dock para outro monitor com 1 clique ou arraste pela alça lateral na barra">
+        <SettingsSection
+          title="Monitor / Tela do Dock"
+          hint="Mova o Dock para outro monitor com 1 clique ou arraste pela alça lateral na barra"
+        >
           <div className="grid grid-cols-2 gap-3">
             {monitors.map((m) => (
               <button

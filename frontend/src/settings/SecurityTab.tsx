@@ -10,8 +10,8 @@ export function SecurityTab() {
           Proteção Nativa Ativa
         </p>
         <p>
-          O Norvix Dock usa o validador nativo do seu núcleo em C++: ele bloqueia scripts maliciosos e injeção por caracteres
-          especiais, e executa somente executáveis autorizados.
+          O Norvix Dock usa o validador nativo do seu núcleo em C++: ele bloqueia scripts maliciosos e injeção por
+          caracteres especiais, e executa somente executáveis autorizados.
         </p>
         <p>Zero telemetria, zero rastreamento de dados ou envio de estatísticas para servidores externos.</p>
       </div>

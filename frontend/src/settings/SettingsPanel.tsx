@@ -144,7 +144,11 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
       </header>
 
       <div className="flex min-h-0 flex-1">
-        <nav role="tablist" aria-orientation="vertical" className="w-48 shrink-0 space-y-1 border-r border-white/10 p-3">
+        <nav
+          role="tablist"
+          aria-orientation="vertical"
+          className="w-48 shrink-0 space-y-1 border-r border-white/10 p-3"
+        >
           {TABS.map(({ id, label, Icon, color }) => (
             <button
               key={id}
@@ -160,12 +164,19 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
             >
               <Icon className={`h-4 w-4 ${color}`} aria-hidden />
               <span className="flex-1">{label}</span>
-              {id === 'updates' && hasUpdate && <span className="h-2 w-2 animate-pulse rounded-full bg-cyan-400" aria-hidden />}
+              {id === 'updates' && hasUpdate && (
+                <span className="h-2 w-2 animate-pulse rounded-full bg-cyan-400" aria-hidden />
+              )}
             </button>
           ))}
         </nav>
 
-        <div id="settings-tabpanel" role="tabpanel" aria-labelledby={`settings-tab-${activeTab}`} className="min-w-0 flex-1 overflow-y-auto p-6">
+        <div
+          id="settings-tabpanel"
+          role="tabpanel"
+          aria-labelledby={`settings-tab-${activeTab}`}
+          className="min-w-0 flex-1 overflow-y-auto p-6"
+        >
           <fieldset disabled={isLoading} aria-busy={isLoading} className="m-0 min-w-0 border-0 p-0">
             {activeTab === 'appearance' && (
               <AppearanceTab
@@ -192,7 +203,12 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
             )}
             {activeTab === 'security' && <SecurityTab />}
             {activeTab === 'updates' && (
-              <UpdatesTab isInstalling={isInstalling} updateError={updateError} onCheck={() => void checkUpdates()} onInstall={(url) => void install(url)} />
+              <UpdatesTab
+                isInstalling={isInstalling}
+                updateError={updateError}
+                onCheck={() => void checkUpdates()}
+                onInstall={(url) => void install(url)}
+              />
             )}
           </fieldset>
         </div>
@@ -202,5 +218,9 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
 
   if (isStandaloneWindow) return panel;
   // A press on the dimmed layer does nothing: only the close button closes the overlay.
-  return <div className="fixed inset-0 z-50 flex items-center justify-center bg-[#0a0a0a]/80 p-6 backdrop-blur-md">{panel}</div>;
+  return (
+    <div className="fixed inset-0 z-50 flex items-center justify-center bg-[#0a0a0a]/80 p-6 backdrop-blur-md">
+      {panel}
+    </div>
+  );
 }

@@ -54,7 +54,8 @@ export function ShortcutsTab({ recordingKey, showSavedNotice, onToggleRow, onRes
         <div>
           <h3 className="text-sm font-semibold text-white">Atalhos Globais do Sistema</h3>
           <p className="text-xs text-white/50">
-            Clique em qualquer atalho e pressione a combinação desejada no teclado (funciona em qualquer janela do Windows)
+            Clique em qualquer atalho e pressione a combinação desejada no teclado (funciona em qualquer janela do
+            Windows)
           </p>
         </div>
         <button
@@ -120,9 +121,9 @@ export function ShortcutsTab({ recordingKey, showSavedNotice, onToggleRow, onRes
         <p className="mb-1 font-semibold text-amber-200">💡 Dica: Inline Shortcuts (;atalhos)</p>
         <p>
           Além dos atalhos de janela acima, você pode criar gatilhos rápidos iniciados por ponto-e-vírgula (como{' '}
-          <strong className="font-mono">;welcome</strong> ou <strong className="font-mono">;build</strong>) dentro da Biblioteca de
-          Clipboard. Ao digitar o gatilho + Espaço em qualquer aplicativo do Windows, o Norvix Dock substitui automaticamente pelo seu
-          texto salvo!
+          <strong className="font-mono">;welcome</strong> ou <strong className="font-mono">;build</strong>) dentro da
+          Biblioteca de Clipboard. Ao digitar o gatilho + Espaço em qualquer aplicativo do Windows, o Norvix Dock
+          substitui automaticamente pelo seu texto salvo!
         </p>
       </div>
     </div>

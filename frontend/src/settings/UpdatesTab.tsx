@@ -51,18 +51,33 @@ export function UpdatesTab({ isInstalling, updateError, onCheck, onInstall }: Up
       </div>
 
       <div className="flex flex-wrap items-center gap-3">
-        <button type="button" onClick={onCheck} disabled={isCheckingUpdate || isInstalling} className={`${BUTTON} bg-white/10 text-white hover:bg-white/15`}>
+        <button
+          type="button"
+          onClick={onCheck}
+          disabled={isCheckingUpdate || isInstalling}
+          className={`${BUTTON} bg-white/10 text-white hover:bg-white/15`}
+        >
           <RefreshCw className={`h-4 w-4 ${isCheckingUpdate ? 'animate-spin' : ''}`} aria-hidden />
           {isCheckingUpdate ? 'Verificando...' : 'Buscar Atualizações'}
         </button>
         {hasUpdate && downloadUrl !== '' && (
-          <button type="button" onClick={() => onInstall(downloadUrl)} disabled={isInstalling} className={`${BUTTON} bg-cyan-500 text-black hover:bg-cyan-400`}>
+          <button
+            type="button"
+            onClick={() => onInstall(downloadUrl)}
+            disabled={isInstalling}
+            className={`${BUTTON} bg-cyan-500 text-black hover:bg-cyan-400`}
+          >
             <Download className={`h-4 w-4 ${isInstalling ? 'animate-bounce' : ''}`} aria-hidden />
             {isInstalling ? 'Baixando e Instalando...' : 'Atualizar e Reiniciar Agora'}
           </button>
         )}
         {hasUpdate && downloadUrl === '' && (
-          <a href={webAddress(updateInfo?.page_url)} target="_blank" rel="noreferrer" className={`${BUTTON} bg-cyan-500 text-black hover:bg-cyan-400`}>
+          <a
+            href={webAddress(updateInfo?.page_url)}
+            target="_blank"
+            rel="noreferrer"
+            className={`${BUTTON} bg-cyan-500 text-black hover:bg-cyan-400`}
+          >
             <ExternalLink className="h-4 w-4" aria-hidden />
             Baixar na página de downloads
           </a>
@@ -79,7 +94,9 @@ export function UpdatesTab({ isInstalling, updateError, onCheck, onInstall }: Up
       {hasUpdate && Boolean(updateInfo.release_notes) && (
         <div className="rounded-xl border border-white/10 bg-black/30 p-4">
           <p className="mb-2 text-xs font-semibold text-white/80">Novidades da versão v{updateInfo.latest_version}:</p>
-          <p className="max-h-40 overflow-y-auto whitespace-pre-wrap break-words text-xs text-white/70">{updateInfo.release_notes}</p>
+          <p className="max-h-40 overflow-y-auto whitespace-pre-wrap break-words text-xs text-white/70">
+            {updateInfo.release_notes}
+          </p>
         </div>
       )}
 

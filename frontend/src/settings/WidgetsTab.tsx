@@ -13,7 +13,11 @@ export const WIDGET_CATALOGUE = [
   { name: 'Clima ao Vivo', type: 'weather', desc: 'Previsão e temperatura atual' },
   { name: 'GitHub Contribuições', type: 'github', desc: 'Grade de commits e PRs ao vivo do seu perfil' },
   { name: 'Área de Transferência', type: 'clipboard', desc: 'Histórico recente e seguro de textos copiados' },
-  { name: 'Cotas de IA (Zentavik)', type: 'ai-quota', desc: 'Monitor de limites e resets de Claude, OpenAI, Cursor e Gemini' },
+  {
+    name: 'Cotas de IA (Zentavik)',
+    type: 'ai-quota',
+    desc: 'Monitor de limites e resets de Claude, OpenAI, Cursor e Gemini',
+  },
 ] as const;
 
 const GITHUB_HOST = 'github.com';
@@ -47,10 +51,18 @@ export function WidgetsTab({ inputs }: { inputs: WidgetInputs }) {
           {WIDGET_CATALOGUE.map((w) => {
             const active = edited?.widgets.some((x) => x.widget_type === w.type) ?? false;
             return (
-              <button key={w.type} type="button" aria-pressed={active} onClick={() => toggleWidget(w.type, w.name)} className={choiceClass(active)}>
+              <button
+                key={w.type}
+                type="button"
+                aria-pressed={active}
+                onClick={() => toggleWidget(w.type, w.name)}
+                className={choiceClass(active)}
+              >
                 <span className="flex items-center justify-between gap-2 text-sm font-medium">
                   {w.name}
-                  <span className={`rounded-md px-2 py-0.5 text-[11px] ${active ? 'bg-blue-500/30 text-blue-100' : 'bg-white/10 text-white/60'}`}>
+                  <span
+                    className={`rounded-md px-2 py-0.5 text-[11px] ${active ? 'bg-blue-500/30 text-blue-100' : 'bg-white/10 text-white/60'}`}
+                  >
                     {active ? 'Ativo' : 'Adicionar'}
                   </span>
                 </span>
@@ -78,7 +90,12 @@ export function WidgetsTab({ inputs }: { inputs: WidgetInputs }) {
             className={FIELD}
           />
         </WidgetSetting>
-        <WidgetSetting title="Clima ao Vivo" label={weatherCity} hint="Cidade padrão para previsão do tempo e temperatura" onSave={inputs.saveCity}>
+        <WidgetSetting
+          title="Clima ao Vivo"
+          label={weatherCity}
+          hint="Cidade padrão para previsão do tempo e temperatura"
+          onSave={inputs.saveCity}
+        >
           <input
             type="text"
             aria-label="Cidade do clima"
@@ -88,7 +105,12 @@ export function WidgetsTab({ inputs }: { inputs: WidgetInputs }) {
             className={FIELD}
           />
         </WidgetSetting>
-        <WidgetSetting title="Timer Pomodoro" label={`${pomodoroMinutes} minutos`} hint="Duração do ciclo de foco em minutos" onSave={inputs.savePomodoro}>
+        <WidgetSetting
+          title="Timer Pomodoro"
+          label={`${pomodoroMinutes} minutos`}
+          hint="Duração do ciclo de foco em minutos"
+          onSave={inputs.savePomodoro}
+        >
           <input
             type="number"
             aria-label="Minutos do Pomodoro"

@@ -40,8 +40,16 @@ export interface ClipboardState {
 
 // Keys a re-copied text keeps from the clip it matches.
 const CARRIED_KEYS = [
-  'id', 'clip_type', 'pinned', 'image_preview', 'windows_path', 'wsl_path',
-  'dimensions', 'ocr_text', 'shortcut', 'collection_id',
+  'id',
+  'clip_type',
+  'pinned',
+  'image_preview',
+  'windows_path',
+  'wsl_path',
+  'dimensions',
+  'ocr_text',
+  'shortcut',
+  'collection_id',
 ] as const;
 
 /** True when `text` has 1 to MAX_SYNC_CHARS characters (code points). */
@@ -114,7 +122,14 @@ export const useClipboardStore = createStore<ClipboardState>((set, get) => {
           }
           clip = { ...(carried as ClipItem), content: text, timestamp: clipTimestamp(), is_sensitive };
         } else {
-          clip = { id: `clip-${Date.now()}`, content: text, clip_type, pinned: false, timestamp: clipTimestamp(), is_sensitive };
+          clip = {
+            id: `clip-${Date.now()}`,
+            content: text,
+            clip_type,
+            pinned: false,
+            timestamp: clipTimestamp(),
+            is_sensitive,
+          };
         }
         // Plain history duplicates collapse into the moved clip; pinned clips
         // and snippets with the same text are the user's own and stay.

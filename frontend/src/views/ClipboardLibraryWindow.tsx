@@ -23,7 +23,10 @@ export function ClipboardLibraryWindow() {
 
   return (
     <div className="h-screen w-screen" data-view="clipboard-library">
-      <ClipboardLibrary isStandaloneWindow onClose={() => void close().catch((err) => console.error('Falha ao fechar a biblioteca:', err))} />
+      <ClipboardLibrary
+        isStandaloneWindow
+        onClose={() => void close().catch((err) => console.error('Falha ao fechar a biblioteca:', err))}
+      />
     </div>
   );
 }

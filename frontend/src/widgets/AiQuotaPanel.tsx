@@ -5,7 +5,9 @@ import { Meter, TONE_BADGE, TONE_BAR, WidgetPopover } from './WidgetFrame';
 
 export function QuotaBadge({ quota }: { quota: AIQuotaInfo }) {
   return (
-    <span className={`shrink-0 rounded-md border px-1 text-[9px] font-bold ${TONE_BADGE[quotaStatusTone(quota.status)]}`}>
+    <span
+      className={`shrink-0 rounded-md border px-1 text-[9px] font-bold ${TONE_BADGE[quotaStatusTone(quota.status)]}`}
+    >
       {quota.used_percentage}%
     </span>
   );
@@ -34,7 +36,9 @@ export function AiQuotaPanel({ quotas, onClose }: { quotas: readonly AIQuotaInfo
             <div className="flex items-center justify-between gap-2">
               <span className="flex min-w-0 items-center gap-1 text-xs font-semibold">
                 <span className="truncate">{q.name}</span>
-                {q.status === 'exceeded' && <TriangleAlert size={12} className="shrink-0 text-rose-400" aria-label="Cota excedida" />}
+                {q.status === 'exceeded' && (
+                  <TriangleAlert size={12} className="shrink-0 text-rose-400" aria-label="Cota excedida" />
+                )}
               </span>
               <span className="flex shrink-0 items-center gap-1.5 text-[10px] text-white/60">
                 {q.used_requests}/{q.total_requests} reqs

@@ -9,9 +9,39 @@ import { Meter, TONE_BAR, tileClass, usePopover } from './WidgetFrame';
 
 /** Shown until the first reply. */
 const PLACEHOLDER_QUOTAS: readonly AIQuotaInfo[] = [
-  { id: 'claude', name: 'Claude Code', used_requests: 38, total_requests: 50, used_percentage: 76, resets_in: '2h 45m', status: 'warning', cost_estimate_usd: 4.2, source: 'auto' },
-  { id: 'cursor', name: 'Cursor Pro', used_requests: 485, total_requests: 500, used_percentage: 97, resets_in: '42m', status: 'exceeded', cost_estimate_usd: 19.9, source: 'auto' },
-  { id: 'openai', name: 'OpenAI Codex', used_requests: 120, total_requests: 500, used_percentage: 24, resets_in: '1d 12h', status: 'ok', cost_estimate_usd: 1.85, source: 'auto' },
+  {
+    id: 'claude',
+    name: 'Claude Code',
+    used_requests: 38,
+    total_requests: 50,
+    used_percentage: 76,
+    resets_in: '2h 45m',
+    status: 'warning',
+    cost_estimate_usd: 4.2,
+    source: 'auto',
+  },
+  {
+    id: 'cursor',
+    name: 'Cursor Pro',
+    used_requests: 485,
+    total_requests: 500,
+    used_percentage: 97,
+    resets_in: '42m',
+    status: 'exceeded',
+    cost_estimate_usd: 19.9,
+    source: 'auto',
+  },
+  {
+    id: 'openai',
+    name: 'OpenAI Codex',
+    used_requests: 120,
+    total_requests: 500,
+    used_percentage: 24,
+    resets_in: '1d 12h',
+    status: 'ok',
+    cost_estimate_usd: 1.85,
+    source: 'auto',
+  },
 ];
 
 function readQuotas(): Promise<AIQuotaInfo[] | null> {
@@ -38,7 +68,14 @@ export function AiQuotaWidget() {
     30_000,
   );
   const count = quotas.length;
-  usePolling(() => undefined, () => setIndex((i) => (i + 1) % count), 5000, [count], count > 1, { immediate: false });
+  usePolling(
+    () => undefined,
+    () => setIndex((i) => (i + 1) % count),
+    5000,
+    [count],
+    count > 1,
+    { immediate: false },
+  );
 
   const quota = quotas[index] ?? quotas[0];
   return (

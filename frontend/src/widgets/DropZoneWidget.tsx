@@ -26,7 +26,11 @@ export function DropZoneWidget() {
     <div ref={anchorRef} className="relative">
       <button
         type="button"
-        title={count ? `${count} arquivo(s) na prateleira. Clique para ver.` : 'Solte arquivos aqui para guardar temporariamente'}
+        title={
+          count
+            ? `${count} arquivo(s) na prateleira. Clique para ver.`
+            : 'Solte arquivos aqui para guardar temporariamente'
+        }
         aria-expanded={open}
         aria-haspopup="dialog"
         onClick={toggle}
@@ -35,7 +39,10 @@ export function DropZoneWidget() {
         onDragLeave={() => setDragging(false)}
         onDrop={onDrop}
         data-dragging={dragging || undefined}
-        className={tileClass(dragging ? 'drop' : open ? 'amber' : null, 'flex w-12 flex-col items-center justify-center gap-0.5')}
+        className={tileClass(
+          dragging ? 'drop' : open ? 'amber' : null,
+          'flex w-12 flex-col items-center justify-center gap-0.5',
+        )}
       >
         <Archive size={18} className={count ? 'text-amber-400' : 'text-white/70'} aria-hidden />
         <span className="text-[9px] font-medium text-white/70">{count ? 'Pronto' : 'Soltar'}</span>

@@ -10,7 +10,9 @@ export interface ShelfEntry {
 
 function openFileManager() {
   // Nothing of the outcome is shown; a failure only reaches the console.
-  nativeApi.launchApp('explorer.exe').catch((err: unknown) => console.error('Erro ao abrir o explorador de arquivos:', err));
+  nativeApi
+    .launchApp('explorer.exe')
+    .catch((err: unknown) => console.error('Erro ao abrir o explorador de arquivos:', err));
 }
 
 /** The drop zone's shelf: what was dropped, with the file manager and a way to empty it. */
@@ -42,11 +44,21 @@ export function FileShelfPopover({ files, onClear }: { files: ShelfEntry[]; onCl
         )}
       </ul>
       <div className="mt-3 flex justify-end gap-2 border-t border-white/10 pt-2">
-        <button type="button" title="Abrir pasta no Windows Explorer" onClick={openFileManager} className={`${button} bg-white/10 hover:bg-white/20`}>
+        <button
+          type="button"
+          title="Abrir pasta no Windows Explorer"
+          onClick={openFileManager}
+          className={`${button} bg-white/10 hover:bg-white/20`}
+        >
           Explorador
         </button>
         {files.length > 0 && (
-          <button type="button" title="Esvaziar prateleira" onClick={onClear} className={`${button} bg-rose-500/20 text-rose-300 hover:bg-rose-500/30`}>
+          <button
+            type="button"
+            title="Esvaziar prateleira"
+            onClick={onClear}
+            className={`${button} bg-rose-500/20 text-rose-300 hover:bg-rose-500/30`}
+          >
             Limpar
           </button>
         )}

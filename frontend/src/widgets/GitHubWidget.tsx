@@ -22,7 +22,10 @@ function emptyPayload(username: string): GitHubContributionsPayload {
 
 /** Nine weeks of a GitHub user's contributions; the whole tile links to the profile. */
 export function GitHubWidget() {
-  const user = githubUser(useDockStore((s) => s.githubUsername), DEFAULT_GITHUB_USERNAME);
+  const user = githubUser(
+    useDockStore((s) => s.githubUsername),
+    DEFAULT_GITHUB_USERNAME,
+  );
   // A reply belongs to the user it was asked for; another user's grid is never shown.
   const [shown, setShown] = useState<{ user: string; payload: GitHubContributionsPayload } | null>(null);
   const [loading, setLoading] = useState(false);
@@ -68,7 +71,11 @@ export function GitHubWidget() {
         {payload.weeks.slice(0, 9).map((week, w) => (
           <span key={w} className="flex flex-col gap-[3px]" data-week={w}>
             {week.map((level, d) => (
-              <span key={d} data-level={level} className={`h-1.5 w-1.5 rounded-[1.5px] ${SHADES[contributionShade(level)]}`} />
+              <span
+                key={d}
+                data-level={level}
+                className={`h-1.5 w-1.5 rounded-[1.5px] ${SHADES[contributionShade(level)]}`}
+              />
             ))}
           </span>
         ))}

@@ -14,7 +14,12 @@ function readTrack(): Promise<MediaTrackInfo | null> {
 }
 
 function sameTrack(a: MediaTrackInfo, b: MediaTrackInfo): boolean {
-  return a.title === b.title && a.artist === b.artist && a.is_playing === b.is_playing && a.progress_percent === b.progress_percent;
+  return (
+    a.title === b.title &&
+    a.artist === b.artist &&
+    a.is_playing === b.is_playing &&
+    a.progress_percent === b.progress_percent
+  );
 }
 
 /** The player's current track with previous, play/pause and next. */

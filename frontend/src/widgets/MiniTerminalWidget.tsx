@@ -25,7 +25,14 @@ export function MiniTerminalWidget() {
   useEffect(() => {
     if (!busy) setLines(TERMINAL_IDLE_LINES);
   }, [busy, cpu]);
-  usePolling(() => undefined, () => setCursor((c) => !c), 530, [], true, { immediate: false });
+  usePolling(
+    () => undefined,
+    () => setCursor((c) => !c),
+    530,
+    [],
+    true,
+    { immediate: false },
+  );
   usePolling(
     () => undefined,
     () => setLines((prev) => shiftLines(prev, candidates)),
@@ -63,7 +70,10 @@ export function MiniTerminalWidget() {
         <span className="flex items-center gap-0.5 text-[8px] text-emerald-400">
           &gt; sh
           {/* Shown or hidden through its data attribute: a blink changes no class or style. */}
-          <span data-cursor={cursor ? 'on' : 'off'} className="h-2.5 w-1.5 bg-emerald-400 data-[cursor=off]:invisible" />
+          <span
+            data-cursor={cursor ? 'on' : 'off'}
+            className="h-2.5 w-1.5 bg-emerald-400 data-[cursor=off]:invisible"
+          />
         </span>
       )}
       <span className="flex items-center justify-between text-[7px]">

@@ -21,7 +21,9 @@ function countdown(state: Countdown, action: Action): Countdown {
     case 'tick':
       if (!state.running) return state;
       // The run ends at 0: the timer stops and shows the full length again.
-      return state.remaining > 1 ? { ...state, remaining: state.remaining - 1 } : { remaining: action.length, running: false };
+      return state.remaining > 1
+        ? { ...state, remaining: state.remaining - 1 }
+        : { remaining: action.length, running: false };
     case 'toggle':
       return { ...state, running: !state.running };
     case 'reset':
@@ -37,18 +39,32 @@ export function PomodoroWidget() {
   const length = pomodoroSeconds(useDockStore((s) => s.pomodoroMinutes));
   const [state, dispatch] = useReducer(countdown, { remaining: length, running: false });
   useEffect(() => dispatch({ type: 'length', length }), [length]);
-  usePolling(() => undefined, () => dispatch({ type: 'tick', length }), 1000, [], state.running, { immediate: false });
+  usePolling(
+    () => undefined,
+    () => dispatch({ type: 'tick', length }),
+    1000,
+    [],
+    state.running,
+    { immediate: false },
+  );
 
   const time = formatCountdown(state.remaining);
   return (
-    <div title={`Pomodoro: ${time}`} className={tileClass(null, 'flex w-12 flex-col items-center justify-center leading-none')}>
+    <div
+      title={`Pomodoro: ${time}`}
+      className={tileClass(null, 'flex w-12 flex-col items-center justify-center leading-none')}
+    >
       <span className="flex items-center gap-0.5 text-[8px] font-semibold uppercase text-amber-400">
         <Timer size={9} aria-hidden />
         Foco
       </span>
       <span className="my-0.5 text-[12px] font-bold tabular-nums">{time}</span>
       <span className="flex gap-0.5">
-        <IconButton label={state.running ? 'Pausar' : 'Iniciar'} onClick={() => dispatch({ type: 'toggle' })} className="h-3.5 w-3.5">
+        <IconButton
+          label={state.running ? 'Pausar' : 'Iniciar'}
+          onClick={() => dispatch({ type: 'toggle' })}
+          className="h-3.5 w-3.5"
+        >
           {state.running ? <Pause size={9} className="text-amber-400" aria-hidden /> : <Play size={9} aria-hidden />}
         </IconButton>
         <IconButton label="Reiniciar" onClick={() => dispatch({ type: 'reset', length })} className="h-3.5 w-3.5">

@@ -15,7 +15,10 @@ export function SystemStatsWidget() {
   return (
     <div
       title={`CPU: ${cpu}% | RAM: ${memory}%`}
-      className={tileClass(null, 'flex w-12 flex-col justify-center gap-1 px-1.5 text-[10px] font-semibold leading-none')}
+      className={tileClass(
+        null,
+        'flex w-12 flex-col justify-center gap-1 px-1.5 text-[10px] font-semibold leading-none',
+      )}
     >
       <div className={`flex items-center justify-between ${TONE_TEXT[cpuTone(cpu)]}`}>
         <Cpu size={10} aria-hidden />

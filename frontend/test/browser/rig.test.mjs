@@ -37,7 +37,9 @@ after(async () => {
 });
 
 const caseDir = here('./cases/');
-for (const file of readdirSync(caseDir).filter((f) => f.endsWith('.mjs')).sort()) {
+for (const file of readdirSync(caseDir)
+  .filter((f) => f.endsWith('.mjs'))
+  .sort()) {
   const { cases } = await import(new URL(`./cases/${file}`, import.meta.url));
   describe(file.replace(/\.mjs$/, ''), () => {
     for (const c of cases) {

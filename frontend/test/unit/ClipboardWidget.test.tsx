@@ -9,7 +9,12 @@ const SEARCH = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
 const MASK = '••••••••••••••••••••';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
-  id, content: `text ${id}`, clip_type: 'text', pinned: false, timestamp: '09:00', ...extra,
+  id,
+  content: `text ${id}`,
+  clip_type: 'text',
+  pinned: false,
+  timestamp: '09:00',
+  ...extra,
 });
 
 const image = (id: string, extra: Partial<ClipItem> = {}) =>
@@ -59,7 +64,14 @@ interface MountOptions {
   fakeTimers?: boolean;
 }
 
-async function mount({ clips = LIBRARY, answers = {}, barPosition = 'bottom', clipboardText = '', open = true, fakeTimers = false }: MountOptions = {}) {
+async function mount({
+  clips = LIBRARY,
+  answers = {},
+  barPosition = 'bottom',
+  clipboardText = '',
+  open = true,
+  fakeTimers = false,
+}: MountOptions = {}) {
   if (fakeTimers) vi.useFakeTimers({ shouldAdvanceTime: true });
   const ipc = fakeIpc({ load_clipboard_library: { clips, collections: [] }, ...answers });
   const page = await loadPage(ipc);
@@ -81,7 +93,9 @@ async function mount({ clips = LIBRARY, answers = {}, barPosition = 'bottom', cl
   const rows = () => within(popover()).queryAllByRole('listitem');
   const rowOf = (text: string) => screen.getByText(text).closest('li') as HTMLElement;
   const saves = () =>
-    ipc.calls.filter((c) => c.cmd === 'save_clipboard_library').map((c) => (c.args as { data: { clips: ClipItem[] } }).data.clips);
+    ipc.calls
+      .filter((c) => c.cmd === 'save_clipboard_library')
+      .map((c) => (c.args as { data: { clips: ClipItem[] } }).data.clips);
   return { ipc, page, user, box, clipboard, button, popover, rows, rowOf, saves, onBar, store: page.useClipboardStore };
 }
 
@@ -90,7 +104,10 @@ describe('bar button and popover', () => {
     const { user, button, onBar } = await mount({ open: false });
     expect(screen.queryByRole('dialog')).toBeNull();
     await user.click(button);
-    expect(screen.getByRole('dialog', { name: 'Clipboard Inteligente' })).toHaveProperty('dataset.dockInteractive', 'true');
+    expect(screen.getByRole('dialog', { name: 'Clipboard Inteligente' })).toHaveProperty(
+      'dataset.dockInteractive',
+      'true',
+    );
     expect(button.getAttribute('aria-expanded')).toBe('true');
     fireEvent.contextMenu(button);
     expect(onBar.contextMenu).not.toHaveBeenCalled();
@@ -225,12 +242,26 @@ describe('rows', () => {
     const many = Array.from({ length: 10 }, (_, i) => clip(`h${i}`));
     const { rows } = await mount({ clips: many });
     expect(rows().map((r) => r.firstElementChild?.firstElementChild?.textContent)).toEqual([
-      '1', '2', '3', '4', '5', '6', '7', '8', '9', expect.not.stringMatching(/^10$/),
+      '1',
+      '2',
+      '3',
+      '4',
+      '5',
+      '6',
+      '7',
+      '8',
+      '9',
+      expect.not.stringMatching(/^10$/),
     ]);
   });
 
   it('an image row shows its preview, size and recognised-text note; a colour its swatch', async () => {
-    await mount({ clips: [image('i', { image_preview: 'data:image/png;base64,AA', ocr_text: 'x' }), clip('c', { content: 'rgb(1, 2, 3)', clip_type: 'color' })] });
+    await mount({
+      clips: [
+        image('i', { image_preview: 'data:image/png;base64,AA', ocr_text: 'x' }),
+        clip('c', { content: 'rgb(1, 2, 3)', clip_type: 'color' }),
+      ],
+    });
     expect(screen.getByAltText('Preview').getAttribute('src')).toBe('data:image/png;base64,AA');
     expect(screen.getByText('Print 640x480 • Texto OCR extraído')).toBeTruthy();
     expect(screen.getByTitle('Cor: rgb(1, 2, 3)').style.backgroundColor).toBe('rgb(1, 2, 3)');
@@ -285,7 +316,10 @@ describe('rows', () => {
   it('pin and delete act on the clip at once', async () => {
     const { user, rowOf, store, saves } = await mount({ clips: [clip('a'), clip('b')] });
     await user.click(within(rowOf('text b')).getByRole('button', { name: 'Fixar item' }));
-    expect(store.getState().clips.map((c) => [c.id, c.pinned])).toEqual([['b', true], ['a', false]]);
+    expect(store.getState().clips.map((c) => [c.id, c.pinned])).toEqual([
+      ['b', true],
+      ['a', false],
+    ]);
     expect(within(rowOf('text b')).getByRole('button', { name: 'Desafixar item' })).toBeTruthy();
     await user.click(within(rowOf('text a')).getByRole('button', { name: 'Excluir este item' }));
     expect(store.getState().clips.map((c) => c.id)).toEqual(['b']);
@@ -389,7 +423,11 @@ describe('clip menu and Escape', () => {
   it('lists the items of an image clip and each item closes the menu', async () => {
     const { user, rowOf, store, clipboard } = await mount({ clips: [image('i', { pinned: true })] });
     fireEvent.contextMenu(rowOf('/tmp/norvix-clips/i.png'), { clientX: 100, clientY: 300 });
-    expect(within(screen.getByRole('menu')).getAllByRole('menuitem').map((m) => m.textContent)).toEqual([
+    expect(
+      within(screen.getByRole('menu'))
+        .getAllByRole('menuitem')
+        .map((m) => m.textContent),
+    ).toEqual([
       'Copiar conteúdo',
       'Definir ;Atalho Inline',
       'Extrair Texto da Imagem (OCR)',
@@ -412,23 +450,31 @@ describe('clip menu and Escape', () => {
   it('a text clip has no image items; a click in the popover closes the menu', async () => {
     const { user, rowOf } = await mount({ clips: [clip('a')] });
     fireEvent.contextMenu(rowOf('text a'), { clientX: 100, clientY: 300 });
-    expect(within(screen.getByRole('menu')).getAllByRole('menuitem').map((m) => m.textContent)).toEqual([
-      'Copiar conteúdo',
-      'Definir ;Atalho Inline',
-      'Fixar no topo',
-      'Excluir item',
-    ]);
+    expect(
+      within(screen.getByRole('menu'))
+        .getAllByRole('menuitem')
+        .map((m) => m.textContent),
+    ).toEqual(['Copiar conteúdo', 'Definir ;Atalho Inline', 'Fixar no topo', 'Excluir item']);
     await user.click(screen.getByPlaceholderText(SEARCH));
     expect(screen.queryByRole('menu')).toBeNull();
   });
 });
 
 describe('capture, recognition and image copy', () => {
-  const capture = { windows_path: '/tmp/norvix-clips/clip-9.png', wsl_path: '/tmp/norvix-clips/clip-9.png', data_url: '', dimensions: '800x600' };
+  const capture = {
+    windows_path: '/tmp/norvix-clips/clip-9.png',
+    wsl_path: '/tmp/norvix-clips/clip-9.png',
+    data_url: '',
+    dimensions: '800x600',
+  };
 
   it('a capture shows its progress, adds the image, switches to images and says the path was copied', async () => {
     const gate = deferred<typeof capture>();
-    const { user, clipboard, rows } = await mount({ fakeTimers: true, clips: [clip('a')], answers: { save_clipboard_image_for_wsl: () => gate.promise } });
+    const { user, clipboard, rows } = await mount({
+      fakeTimers: true,
+      clips: [clip('a')],
+      answers: { save_clipboard_image_for_wsl: () => gate.promise },
+    });
     await user.click(screen.getByRole('button', { name: /\+ Print/ }));
     expect(screen.getByRole('button', { name: /Capturando\.\.\./ })).toBeTruthy();
     await act(async () => gate.resolve(capture));
@@ -442,9 +488,12 @@ describe('capture, recognition and image copy', () => {
   });
 
   it('a capture without an image says "Sem imagem no Ctrl+V" and keeps the category', async () => {
-    const { user, store } = await mount({ fakeTimers: true,
+    const { user, store } = await mount({
+      fakeTimers: true,
       clips: [clip('a')],
-      answers: { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' } },
+      answers: {
+        save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' },
+      },
     });
     await user.click(screen.getByRole('button', { name: 'Links' }));
     await user.click(screen.getByRole('button', { name: /\+ Print/ }));
@@ -470,7 +519,8 @@ describe('capture, recognition and image copy', () => {
   });
 
   it('a failed recognition says "Erro no OCR" for 2 s', async () => {
-    const { user, rowOf } = await mount({ fakeTimers: true,
+    const { user, rowOf } = await mount({
+      fakeTimers: true,
       clips: [image('i')],
       answers: { extract_image_ocr: { reject: 'Não foi possível extrair texto desta imagem no macOS.' } },
     });
@@ -483,7 +533,11 @@ describe('capture, recognition and image copy', () => {
   it('"Imagem" puts the pixels back and marks itself', async () => {
     const { user, rowOf, ipc, clipboard } = await mount({ clips: [image('i')] });
     await user.click(within(rowOf('/tmp/norvix-clips/i.png')).getByRole('button', { name: 'Imagem' }));
-    await waitFor(() => expect(within(rowOf('/tmp/norvix-clips/i.png')).getByRole('button', { name: 'Imagem' }).className).toContain('emerald'));
+    await waitFor(() =>
+      expect(within(rowOf('/tmp/norvix-clips/i.png')).getByRole('button', { name: 'Imagem' }).className).toContain(
+        'emerald',
+      ),
+    );
     expect(ipc.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args)).toEqual([
       { windowsPath: '/tmp/norvix-clips/i.png' },
     ]);

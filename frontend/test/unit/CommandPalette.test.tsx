@@ -6,12 +6,23 @@ import { REPOSITORY_PAGE_URL } from '../../src/lib/settings';
 import { useDockStore } from '../../src/stores/dockStore';
 import type { Workspace } from '../../src/types';
 
-const app = (id: string, name: string, exec_path: string) => ({ id, name, exec_path, icon_name: name, is_running: false });
+const app = (id: string, name: string, exec_path: string) => ({
+  id,
+  name,
+  exec_path,
+  icon_name: name,
+  is_running: false,
+});
 
 const WORKSPACES: Workspace[] = [
   { id: 'work', name: 'Trabalho', color: '#fff', widgets: [], pinned_apps: [app('code', 'VS Code', 'code')] },
-  { id: 'play', name: 'Lazer', color: '#000', widgets: [],
-    pinned_apps: [app('spotify', 'Spotify', 'spotify'), app('term', 'Terminal', 'gnome-terminal')] },
+  {
+    id: 'play',
+    name: 'Lazer',
+    color: '#000',
+    widgets: [],
+    pinned_apps: [app('spotify', 'Spotify', 'spotify'), app('term', 'Terminal', 'gnome-terminal')],
+  },
 ];
 
 const initialDock = useDockStore.getState();
@@ -30,7 +41,8 @@ function open() {
 }
 
 const titles = () => screen.queryAllByRole('option').map((o) => o.querySelector('span > span')?.textContent);
-const selectedIndex = () => screen.queryAllByRole('option').findIndex((o) => o.getAttribute('aria-selected') === 'true');
+const selectedIndex = () =>
+  screen.queryAllByRole('option').findIndex((o) => o.getAttribute('aria-selected') === 'true');
 
 describe('CommandPalette', () => {
   it('renders nothing while closed', () => {

@@ -11,11 +11,31 @@ const MASK = '••••••••••••••••••••';
 
 const CLIPS: ClipItem[] = [
   { id: 'build', content: 'npm run build', clip_type: 'code', pinned: true, timestamp: '09:00', shortcut: ';build' },
-  { id: 'secret', content: 'ghp_abcdefghijklmnopqrstuvwxyz', clip_type: 'text', pinned: false, timestamp: '09:01', is_sensitive: true },
-  { id: 'shot', content: '/tmp/norvix-clips/clip-1.png', clip_type: 'image', pinned: false, timestamp: '09:02',
-    image_preview: 'data:image/png;base64,iVBORw0KGgo=', windows_path: '/tmp/norvix-clips/clip-1.png' },
-  { id: 'scan', content: '/tmp/norvix-clips/clip-2.png', clip_type: 'image', pinned: false, timestamp: '09:03',
-    ocr_text: 'Fatura número 42\nTotal R$ 10' },
+  {
+    id: 'secret',
+    content: 'ghp_abcdefghijklmnopqrstuvwxyz',
+    clip_type: 'text',
+    pinned: false,
+    timestamp: '09:01',
+    is_sensitive: true,
+  },
+  {
+    id: 'shot',
+    content: '/tmp/norvix-clips/clip-1.png',
+    clip_type: 'image',
+    pinned: false,
+    timestamp: '09:02',
+    image_preview: 'data:image/png;base64,iVBORw0KGgo=',
+    windows_path: '/tmp/norvix-clips/clip-1.png',
+  },
+  {
+    id: 'scan',
+    content: '/tmp/norvix-clips/clip-2.png',
+    clip_type: 'image',
+    pinned: false,
+    timestamp: '09:03',
+    ocr_text: 'Fatura número 42\nTotal R$ 10',
+  },
 ];
 
 const initialClipboard = useClipboardStore.getState();
@@ -30,7 +50,10 @@ beforeEach(() => {
   loadLibrary = vi.fn(async () => {});
   syncSystemClipboard = vi.fn(async () => {});
   extractOcrForClip = vi.fn(async () => 'texto');
-  useClipboardStore.setState({ ...initialClipboard, clips: CLIPS, isLoaded: true, loadLibrary, syncSystemClipboard, extractOcrForClip }, true);
+  useClipboardStore.setState(
+    { ...initialClipboard, clips: CLIPS, isLoaded: true, loadLibrary, syncSystemClipboard, extractOcrForClip },
+    true,
+  );
   useDockStore.setState(initialDock, true);
   paste = vi.fn(async () => {});
   vi.spyOn(nativeApi, 'pasteIntoActiveApp').mockImplementation(paste);

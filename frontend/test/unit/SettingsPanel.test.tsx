@@ -6,22 +6,44 @@ import type { AppConfig, Workspace } from '../../src/types';
 import { deferred, fakeIpc, flush, loadPage, type IpcAnswer } from './helpers';
 
 const SAVED_KEYS = [
-  'theme', 'bar_position', 'auto_hide', 'icon_size', 'autostart',
-  'github_username', 'weather_city', 'pomodoro_minutes', 'shortcuts', 'workspaces',
+  'theme',
+  'bar_position',
+  'auto_hide',
+  'icon_size',
+  'autostart',
+  'github_username',
+  'weather_city',
+  'pomodoro_minutes',
+  'shortcuts',
+  'workspaces',
 ];
 
 const ws = (id: string, extra: Partial<Workspace> = {}): Workspace => ({
-  id, name: `Ambiente ${id}`, color: '#3b82f6', pinned_apps: [], widgets: [], ...extra,
+  id,
+  name: `Ambiente ${id}`,
+  color: '#3b82f6',
+  pinned_apps: [],
+  widgets: [],
+  ...extra,
 });
 
 const app = (id: string) => ({ id, name: id, exec_path: `/usr/bin/${id}`, icon_name: 'Globe', is_running: false });
 
 function savedConfig(extra: Partial<AppConfig> = {}): AppConfig {
   return {
-    theme: 'glass', auto_hide: false, bar_position: 'bottom', icon_size: 48, autostart: false,
-    github_username: 'ana', weather_city: 'Recife', pomodoro_minutes: 50,
+    theme: 'glass',
+    auto_hide: false,
+    bar_position: 'bottom',
+    icon_size: 48,
+    autostart: false,
+    github_username: 'ana',
+    weather_city: 'Recife',
+    pomodoro_minutes: 50,
     shortcuts: { ...DEFAULT_SHORTCUTS },
-    workspaces: [ws('w1', { pinned_apps: [app('a')] }), ws('w2', { widgets: [{ id: 'c', widget_type: 'clock', size: 'tile', title: 'Relógio' }] })],
+    workspaces: [
+      ws('w1', { pinned_apps: [app('a')] }),
+      ws('w2', { widgets: [{ id: 'c', widget_type: 'clock', size: 'tile', title: 'Relógio' }] }),
+    ],
     ...extra,
   };
 }
@@ -52,7 +74,10 @@ afterEach(async () => {
 
 /** The settings window's page inside the shell, loaded. */
 async function openWindow(answers: Record<string, IpcAnswer> = {}, { waitForLoad = true } = {}) {
-  const ipc = fakeIpc({ load_config: savedConfig(), get_workspaces: [], list_monitors: MONITORS, ...answers }, 'settings');
+  const ipc = fakeIpc(
+    { load_config: savedConfig(), get_workspaces: [], list_monitors: MONITORS, ...answers },
+    'settings',
+  );
   const page = await loadPage(ipc);
   const { SettingsWindow } = await import('../../src/views/SettingsWindow');
   const user = userEvent.setup({ delay: null });
@@ -101,19 +126,52 @@ describe('the loading guard', () => {
 describe('each control saves the whole record, ten keys in order', () => {
   type Case = [string, (t: Awaited<ReturnType<typeof openWindow>>) => Promise<void>, Record<string, unknown>];
   const cases: Case[] = [
-    ['a theme card', async ({ user }) => user.click(screen.getByRole('button', { name: /Cyber Neon/ })), { theme: 'neon' }],
-    ['an icon size preset', async ({ user }) => user.click(screen.getByRole('button', { name: 'Mini (24px)' })), { icon_size: 24 }],
-    ['the size range, as a number', async () => void fireEvent.change(screen.getByRole('slider', { name: 'Tamanho dos Ícones' }), { target: { value: '40' } }), { icon_size: 40 }],
-    ['"Superior"', async ({ user }) => user.click(screen.getByRole('button', { name: 'Superior' })), { bar_position: 'top' }],
-    ['the auto-hide switch', async ({ user }) => user.click(screen.getByRole('switch', { name: 'Ocultar Automaticamente (Auto-Hide)' })), { auto_hide: true }],
-    ['the start-at-login switch', async ({ user }) => user.click(screen.getByRole('switch', { name: 'Iniciar com o Windows' })), { autostart: true }],
+    [
+      'a theme card',
+      async ({ user }) => user.click(screen.getByRole('button', { name: /Cyber Neon/ })),
+      { theme: 'neon' },
+    ],
+    [
+      'an icon size preset',
+      async ({ user }) => user.click(screen.getByRole('button', { name: 'Mini (24px)' })),
+      { icon_size: 24 },
+    ],
+    [
+      'the size range, as a number',
+      async () =>
+        void fireEvent.change(screen.getByRole('slider', { name: 'Tamanho dos Ícones' }), { target: { value: '40' } }),
+      { icon_size: 40 },
+    ],
+    [
+      '"Superior"',
+      async ({ user }) => user.click(screen.getByRole('button', { name: 'Superior' })),
+      { bar_position: 'top' },
+    ],
+    [
+      'the auto-hide switch',
+      async ({ user }) => user.click(screen.getByRole('switch', { name: 'Ocultar Automaticamente (Auto-Hide)' })),
+      { auto_hide: true },
+    ],
+    [
+      'the start-at-login switch',
+      async ({ user }) => user.click(screen.getByRole('switch', { name: 'Iniciar com o Windows' })),
+      { autostart: true },
+    ],
     [
       'a widget card',
       async ({ user }) => {
         await user.click(tab('Widgets'));
         await user.click(screen.getByRole('button', { name: /Clima ao Vivo/ }));
       },
-      { workspaces: [expect.objectContaining({ id: 'w1', widgets: [expect.objectContaining({ widget_type: 'weather', title: 'Clima ao Vivo', size: 'wide' })] }), savedConfig().workspaces[1]] },
+      {
+        workspaces: [
+          expect.objectContaining({
+            id: 'w1',
+            widgets: [expect.objectContaining({ widget_type: 'weather', title: 'Clima ao Vivo', size: 'wide' })],
+          }),
+          savedConfig().workspaces[1],
+        ],
+      },
     ],
     [
       'the GitHub user, trimmed',
@@ -166,18 +224,29 @@ describe('each control saves the whole record, ten keys in order', () => {
     expect(saves).toHaveLength(1);
     expect(Object.keys(saves[0])).toEqual(SAVED_KEYS);
     const loadedRecord = savedConfig();
-    const expected = Object.fromEntries(SAVED_KEYS.map((k) => [k, k in changed ? changed[k] : loadedRecord[k as keyof AppConfig]]));
+    const expected = Object.fromEntries(
+      SAVED_KEYS.map((k) => [k, k in changed ? changed[k] : loadedRecord[k as keyof AppConfig]]),
+    );
     expect(saves[0]).toEqual(expected);
   });
 
   it('"Restaurar Padrões" saves the defaults, shows them in all five rows and confirms for 2.2 s', async () => {
-    const shortcuts = { quick_paste: 'Ctrl+Q', clipboard_library: 'Ctrl+W', command_palette: 'Ctrl+E', settings: 'Ctrl+R', toggle_dock: 'Ctrl+T' };
+    const shortcuts = {
+      quick_paste: 'Ctrl+Q',
+      clipboard_library: 'Ctrl+W',
+      command_palette: 'Ctrl+E',
+      settings: 'Ctrl+R',
+      toggle_dock: 'Ctrl+T',
+    };
     const t = await openWindow({ load_config: savedConfig({ shortcuts }) });
     await t.user.click(tab('Atalhos'));
     vi.useFakeTimers();
     act(() => void fireEvent.click(screen.getByRole('button', { name: 'Restaurar Padrões' })));
-    for (const value of Object.values(DEFAULT_SHORTCUTS)) expect(screen.getByRole('button', { name: value })).toBeTruthy();
-    expect(screen.getByRole('status').textContent).toBe('Atalho global atualizado e registrado no Windows imediatamente!');
+    for (const value of Object.values(DEFAULT_SHORTCUTS))
+      expect(screen.getByRole('button', { name: value })).toBeTruthy();
+    expect(screen.getByRole('status').textContent).toBe(
+      'Atalho global atualizado e registrado no Windows imediatamente!',
+    );
     await act(() => vi.advanceTimersByTimeAsync(2199));
     expect(screen.queryByRole('status')).not.toBeNull();
     await act(() => vi.advanceTimersByTimeAsync(1));
@@ -190,10 +259,13 @@ describe('each control saves the whole record, ten keys in order', () => {
 describe('the accelerator recorder', () => {
   const armQuickPaste = async (t: Awaited<ReturnType<typeof openWindow>>) => {
     await t.user.click(tab('Atalhos'));
-    await t.user.click(within(row('Quick Paste Anywhere (Colagem Rápida & OCR)')).getByRole('button', { name: 'Ctrl+Alt+V' }));
+    await t.user.click(
+      within(row('Quick Paste Anywhere (Colagem Rápida & OCR)')).getByRole('button', { name: 'Ctrl+Alt+V' }),
+    );
     expect(screen.getByRole('button', { name: 'Pressione as teclas...' }).getAttribute('aria-pressed')).toBe('true');
   };
-  const quickPasteSaves = async (t: Awaited<ReturnType<typeof openWindow>>) => (await t.saves()).map((c) => (c.shortcuts as Record<string, string>).quick_paste);
+  const quickPasteSaves = async (t: Awaited<ReturnType<typeof openWindow>>) =>
+    (await t.saves()).map((c) => (c.shortcuts as Record<string, string>).quick_paste);
 
   it.each([
     ['K alone', '{k}', 'Ctrl+Alt+K'],
@@ -209,7 +281,9 @@ describe('the accelerator recorder', () => {
     await armQuickPaste(t);
     await t.user.keyboard(keys);
     expect(await quickPasteSaves(t)).toEqual([expected]);
-    expect(within(row('Quick Paste Anywhere (Colagem Rápida & OCR)')).getByRole('button', { name: expected })).toBeTruthy();
+    expect(
+      within(row('Quick Paste Anywhere (Colagem Rápida & OCR)')).getByRole('button', { name: expected }),
+    ).toBeTruthy();
   });
 
   it('Escape disarms and keeps the old accelerator', async () => {
@@ -234,30 +308,43 @@ describe('the accelerator recorder', () => {
     const t = await openWindow();
     await armQuickPaste(t);
     await t.user.click(within(row('Ajustes do Norvix Dock')).getByRole('button', { name: 'Ctrl+Alt+S' }));
-    expect(within(row('Quick Paste Anywhere (Colagem Rápida & OCR)')).getByRole('button', { name: 'Ctrl+Alt+V' })).toBeTruthy();
+    expect(
+      within(row('Quick Paste Anywhere (Colagem Rápida & OCR)')).getByRole('button', { name: 'Ctrl+Alt+V' }),
+    ).toBeTruthy();
     const armed = within(row('Ajustes do Norvix Dock')).getByRole('button', { name: 'Pressione as teclas...' });
     await t.user.click(armed);
     expect(screen.queryByRole('button', { name: 'Pressione as teclas...' })).toBeNull();
   });
 
   it.each([
-    ['a tab change', async (t: Awaited<ReturnType<typeof openWindow>>) => {
-      await t.user.click(tab('Segurança'));
-      await t.user.click(tab('Atalhos'));
-    }],
-    ['the close button', async (t: Awaited<ReturnType<typeof openWindow>>) => t.user.click(screen.getByRole('button', { name: 'Fechar' }))],
-    ['the window hidden', async () => {
-      Object.defineProperty(document, 'hidden', { value: true, configurable: true });
-      act(() => void document.dispatchEvent(new Event('visibilitychange')));
-      Object.defineProperty(document, 'hidden', { value: false, configurable: true });
-    }],
+    [
+      'a tab change',
+      async (t: Awaited<ReturnType<typeof openWindow>>) => {
+        await t.user.click(tab('Segurança'));
+        await t.user.click(tab('Atalhos'));
+      },
+    ],
+    [
+      'the close button',
+      async (t: Awaited<ReturnType<typeof openWindow>>) => t.user.click(screen.getByRole('button', { name: 'Fechar' })),
+    ],
+    [
+      'the window hidden',
+      async () => {
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        act(() => void document.dispatchEvent(new Event('visibilitychange')));
+        Object.defineProperty(document, 'hidden', { value: false, configurable: true });
+      },
+    ],
     ['the window shown again', async (t: Awaited<ReturnType<typeof openWindow>>) => t.emit('settings-opened')],
   ])('%s disarms: the next key is typed, not stored', async (_label, leave) => {
     const t = await openWindow();
     await armQuickPaste(t);
     await leave(t);
     await t.user.keyboard('{k}');
-    expect((await t.saves()).filter((c) => (c.shortcuts as Record<string, string>).quick_paste !== 'Ctrl+Alt+V')).toEqual([]);
+    expect(
+      (await t.saves()).filter((c) => (c.shortcuts as Record<string, string>).quick_paste !== 'Ctrl+Alt+V'),
+    ).toEqual([]);
     expect(screen.queryByText('Pressione as teclas...')).toBeNull();
   });
 });
@@ -364,7 +451,7 @@ describe('reloads of the settings window', () => {
     expect(t.useDockStore.getState().activeWorkspaceId).toBe('w1');
   });
 
-  it('config-updated reloads and keeps the workspace being edited, so the next save keeps the dock\'s change', async () => {
+  it("config-updated reloads and keeps the workspace being edited, so the next save keeps the dock's change", async () => {
     const t = await openWindow();
     await t.user.click(tab('Ambientes'));
     await t.user.click(screen.getByRole('button', { name: /Ambiente w2/ }));
@@ -393,8 +480,14 @@ describe('reloads of the settings window', () => {
 
 describe('the updates tab', () => {
   const info = (extra: Record<string, unknown> = {}) => ({
-    current_version: APP_VERSION, latest_version: APP_VERSION, has_update: false, release_notes: '',
-    download_url: null, page_url: 'https://updates.example/page', auto_update_enabled: true, ...extra,
+    current_version: APP_VERSION,
+    latest_version: APP_VERSION,
+    has_update: false,
+    release_notes: '',
+    download_url: null,
+    page_url: 'https://updates.example/page',
+    auto_update_enabled: true,
+    ...extra,
   });
   const open = async (answers: Record<string, IpcAnswer>) => {
     const t = await openWindow({ download_update_silent: 'ok', ...answers });
@@ -402,7 +495,7 @@ describe('the updates tab', () => {
     return t;
   };
 
-  it('before any check: the build\'s version and no verdict; no check of its own', async () => {
+  it("before any check: the build's version and no verdict; no check of its own", async () => {
     const t = await open({});
     expect(screen.getByText(`v${APP_VERSION}`)).toBeTruthy();
     expect(APP_VERSION).toBe('0.4.0');
@@ -433,7 +526,12 @@ describe('the updates tab', () => {
     const notes = '<b>Correções</b>\n  - menos memória';
     const gate = deferred<string>();
     const t = await open({
-      check_for_updates: info({ latest_version: '0.5.0', has_update: true, release_notes: notes, download_url: 'https://u/n.dmg' }),
+      check_for_updates: info({
+        latest_version: '0.5.0',
+        has_update: true,
+        release_notes: notes,
+        download_url: 'https://u/n.dmg',
+      }),
       install_update: () => gate.promise,
     });
     await t.user.click(screen.getByRole('button', { name: 'Buscar Atualizações' }));
@@ -463,7 +561,9 @@ describe('the updates tab', () => {
     await t.user.click(screen.getByRole('button', { name: 'Buscar Atualizações' }));
     await t.user.click(await screen.findByRole('button', { name: 'Atualizar e Reiniciar Agora' }));
     expect((await screen.findByRole('alert')).textContent).toBe('Assinatura inválida');
-    expect((screen.getByRole('button', { name: 'Atualizar e Reiniciar Agora' }) as HTMLButtonElement).disabled).toBe(false);
+    expect((screen.getByRole('button', { name: 'Atualizar e Reiniciar Agora' }) as HTMLButtonElement).disabled).toBe(
+      false,
+    );
   });
 
   it('a failed install without a message shows the fixed text', async () => {

@@ -21,7 +21,11 @@ describe('acceleratorFromKey', () => {
     ['Command+Shift+P', key('P', 'KeyP', { metaKey: true, shiftKey: true }), 'Shift+Win+P'],
     ['Option with 2 composing ™', key('™', 'Digit2', { altKey: true }), 'Alt+2'],
     ['a digit alone', key('7', 'Digit7'), 'Ctrl+Alt+7'],
-    ['all four modifiers', key('x', 'KeyX', { ctrlKey: true, altKey: true, shiftKey: true, metaKey: true }), 'Ctrl+Alt+Shift+Win+X'],
+    [
+      'all four modifiers',
+      key('x', 'KeyX', { ctrlKey: true, altKey: true, shiftKey: true, metaKey: true }),
+      'Ctrl+Alt+Shift+Win+X',
+    ],
     ['AltGraph with V', key('v', 'KeyV', { altGraph: true }), 'Ctrl+Alt+V'],
     // F-keys stand alone; other named keys get Ctrl+Alt
     ['F5 alone', key('F5', 'F5'), 'F5'],

@@ -14,7 +14,10 @@ describe('page bridge', () => {
     window.__NORVIX_IPC__ = ipc.ipc;
     expect(await invoke('ok')).toBe(1);
     await expect(invoke('bad', { a: 1 })).rejects.toBe('mensagem');
-    expect(ipc.calls).toEqual([{ cmd: 'ok', args: {} }, { cmd: 'bad', args: { a: 1 } }]);
+    expect(ipc.calls).toEqual([
+      { cmd: 'ok', args: {} },
+      { cmd: 'bad', args: { a: 1 } },
+    ]);
   });
 
   it('invoke rejects instead of throwing when there is no bridge', async () => {

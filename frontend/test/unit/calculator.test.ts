@@ -135,14 +135,36 @@ function rng(seed: number) {
   };
 }
 
-const NUMBERS = ['0', '1', '2', '3', '7', '10', '12', '255', '007', '08', '0.5', '.5', '5.', '1.5', '00.5', '2.9',
-  '4294967296', '1000000000000000000000', '0.0000001', '1.2.3', '.', '9'];
+const NUMBERS = [
+  '0',
+  '1',
+  '2',
+  '3',
+  '7',
+  '10',
+  '12',
+  '255',
+  '007',
+  '08',
+  '0.5',
+  '.5',
+  '5.',
+  '1.5',
+  '00.5',
+  '2.9',
+  '4294967296',
+  '1000000000000000000000',
+  '0.0000001',
+  '1.2.3',
+  '.',
+  '9',
+];
 const OPERATORS = ['+', '-', '*', '/', '%', '^', '**', '--', '++', '***', '- -', '+ -'];
 const SPACES = ['', '', '', ' ', '  ', '\t'];
 
 // An expression built from the grammar, sometimes with one character changed afterwards.
 function grammarQuery(next: () => number): string {
-  const pick = <T,>(list: T[]) => list[Math.floor(next() * list.length)];
+  const pick = <T>(list: T[]) => list[Math.floor(next() * list.length)];
   const sp = () => pick(SPACES);
   const expr = (depth: number): string => {
     const r = next();
@@ -161,7 +183,7 @@ function grammarQuery(next: () => number): string {
 }
 
 function randomQuery(next: () => number): string {
-  const pick = <T,>(list: T[]) => list[Math.floor(next() * list.length)];
+  const pick = <T>(list: T[]) => list[Math.floor(next() * list.length)];
   if (next() < 0.5) return grammarQuery(next);
   const parts: string[] = [];
   const length = 1 + Math.floor(next() * 12);
@@ -170,9 +192,13 @@ function randomQuery(next: () => number): string {
     const r = next();
     if (r < 0.3) parts.push(pick(NUMBERS));
     else if (r < 0.6) parts.push(pick(OPERATORS));
-    else if (r < 0.75) { parts.push('('); depth++; }
-    else if (r < 0.88) { parts.push(')'); depth--; }
-    else if (r < 0.94) parts.push(pick(['-', '+', '- ', '+ ']));
+    else if (r < 0.75) {
+      parts.push('(');
+      depth++;
+    } else if (r < 0.88) {
+      parts.push(')');
+      depth--;
+    } else if (r < 0.94) parts.push(pick(['-', '+', '- ', '+ ']));
     else parts.push(pick(NUMBERS) + pick(OPERATORS) + pick(NUMBERS));
     parts.push(pick(SPACES));
   }
@@ -196,7 +222,8 @@ describe('calculate against the JavaScript engine', () => {
       const ours = calculate(query);
       const theirs = engine(query);
       if (ours !== null) withEntry++;
-      if (ours !== theirs && disagreements.length < 10) disagreements.push(`${JSON.stringify(query)}: ${ours} vs ${theirs}`);
+      if (ours !== theirs && disagreements.length < 10)
+        disagreements.push(`${JSON.stringify(query)}: ${ours} vs ${theirs}`);
     }
     expect(disagreements).toEqual([]);
     expect(compared).toBe(12000);

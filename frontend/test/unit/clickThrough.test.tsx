@@ -4,7 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred } from './helpers';
 import { barShown, dockAnswers, flush, mountDock, quietConsole } from './dockHarness';
 
-vi.mock('../../src/overlays/CommandPalette', async () => ({ CommandPalette: (await import('./dockMocks')).CommandPalette }));
+vi.mock('../../src/overlays/CommandPalette', async () => ({
+  CommandPalette: (await import('./dockMocks')).CommandPalette,
+}));
 vi.mock('../../src/overlays/QuickPaste', async () => ({ QuickPaste: (await import('./dockMocks')).QuickPaste }));
 vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('./dockMocks')).widgetFor }));
 
@@ -28,12 +30,7 @@ afterEach(async () => {
   delete (document as { elementFromPoint?: unknown }).elementFromPoint;
 });
 
-type Step =
-  | ['cursor', [number, number] | null]
-  | ['mouse', number]
-  | ['keys', string]
-  | ['menu']
-  | ['escape'];
+type Step = ['cursor', [number, number] | null] | ['mouse', number] | ['keys', string] | ['menu'] | ['escape'];
 
 async function run(dock: Awaited<ReturnType<typeof mountDock>>, steps: Step[]) {
   const user = userEvent.setup();
@@ -41,7 +38,8 @@ async function run(dock: Awaited<ReturnType<typeof mountDock>>, steps: Step[]) {
     if (step[0] === 'cursor') act(() => dock.ipc!.emit('cursor-moved', step[1]));
     else if (step[0] === 'mouse') fireEvent.mouseMove(window, { clientX: step[1], clientY: 300 });
     else if (step[0] === 'keys') await user.keyboard(step[1]);
-    else if (step[0] === 'menu') fireEvent.contextMenu(screen.getByTestId('dock-bar'), { clientX: BAR_X, clientY: 400 });
+    else if (step[0] === 'menu')
+      fireEvent.contextMenu(screen.getByTestId('dock-bar'), { clientX: BAR_X, clientY: 400 });
     else await user.keyboard('{Escape}');
     await flush(2);
   }
@@ -60,7 +58,15 @@ describe('click-through', () => {
     [
       'only changes are sent, whatever the source of the position',
       null,
-      [['cursor', [BAR_X, 300]], ['cursor', [BAR_X + 10, 310]], ['mouse', BAR_X], ['cursor', [EMPTY_X, 300]], ['mouse', EMPTY_X], ['cursor', null], ['mouse', BAR_X]],
+      [
+        ['cursor', [BAR_X, 300]],
+        ['cursor', [BAR_X + 10, 310]],
+        ['mouse', BAR_X],
+        ['cursor', [EMPTY_X, 300]],
+        ['mouse', EMPTY_X],
+        ['cursor', null],
+        ['mouse', BAR_X],
+      ],
       [true, false, true, false],
       1,
     ],
@@ -68,18 +74,35 @@ describe('click-through', () => {
     [
       'an open palette takes all input, also on pointer events and mouse moves over empty space',
       [EMPTY_X, 300],
-      [['keys', '{Alt>}[Space]{/Alt}'], ['cursor', [EMPTY_X, 300]], ['mouse', EMPTY_X], ['cursor', null]],
+      [
+        ['keys', '{Alt>}[Space]{/Alt}'],
+        ['cursor', [EMPTY_X, 300]],
+        ['mouse', EMPTY_X],
+        ['cursor', null],
+      ],
       [true, false],
       1,
     ],
     [
       'closing the overlay asks the pointer again and sends the fresh answer',
       [EMPTY_X, 300],
-      [['keys', '{Alt>}[Space]{/Alt}'], ['keys', '{Alt>}[Space]{/Alt}']],
+      [
+        ['keys', '{Alt>}[Space]{/Alt}'],
+        ['keys', '{Alt>}[Space]{/Alt}'],
+      ],
       [true, false, true],
       2,
     ],
-    ['quick paste open', [EMPTY_X, 300], [['keys', '{Control>}{Alt>}v{/Alt}{/Control}'], ['mouse', EMPTY_X]], [true, false], 1],
+    [
+      'quick paste open',
+      [EMPTY_X, 300],
+      [
+        ['keys', '{Control>}{Alt>}v{/Alt}{/Control}'],
+        ['mouse', EMPTY_X],
+      ],
+      [true, false],
+      1,
+    ],
     [
       'an open context menu keeps it off while the pointer crosses empty space',
       [BAR_X, 300],
@@ -89,7 +112,13 @@ describe('click-through', () => {
     ],
     // Closing the menu starts a run: the last position (over the bar) is tested at once, then
     // the fresh reading (the pointer is over empty space by then) lets clicks through.
-    ['a closed context menu gives the window back', [EMPTY_X, 300], [['cursor', [BAR_X, 300]], ['menu'], ['escape']], [true, false, false, false, true], 2],
+    [
+      'a closed context menu gives the window back',
+      [EMPTY_X, 300],
+      [['cursor', [BAR_X, 300]], ['menu'], ['escape']],
+      [true, false, false, false, true],
+      2,
+    ],
   ])('%s', async (_name, reading, steps, expected, readings) => {
     const dock = await mountDock(dockAnswers({ get_cursor_in_window: () => reading }));
     await barShown();
@@ -114,7 +143,11 @@ describe('click-through', () => {
     await flush();
     expect(replies).toHaveLength(1);
     // The chooser holds the UI thread: overlays open and close, no reading comes back.
-    await run(dock, [['keys', '{Alt>}[Space]{/Alt}'], ['keys', '{Alt>}[Space]{/Alt}'], ['keys', '{Alt>}[Space]{/Alt}']]);
+    await run(dock, [
+      ['keys', '{Alt>}[Space]{/Alt}'],
+      ['keys', '{Alt>}[Space]{/Alt}'],
+      ['keys', '{Alt>}[Space]{/Alt}'],
+    ]);
     expect(replies).toHaveLength(1);
     // Each opening of the palette starts a run whose first value is sent.
     expect(sent(dock)).toEqual([false, false]);
@@ -127,7 +160,10 @@ describe('click-through', () => {
     // Closing the palette asks again; a reply for a stopped run is dropped and the current run asks anew.
     await run(dock, [['keys', '{Alt>}[Space]{/Alt}']]);
     expect(replies).toHaveLength(2);
-    await run(dock, [['keys', '{Alt>}[Space]{/Alt}'], ['keys', '{Alt>}[Space]{/Alt}']]);
+    await run(dock, [
+      ['keys', '{Alt>}[Space]{/Alt}'],
+      ['keys', '{Alt>}[Space]{/Alt}'],
+    ]);
     expect(replies).toHaveLength(2);
     await act(async () => replies[1].resolve([EMPTY_X, 300]));
     await flush();

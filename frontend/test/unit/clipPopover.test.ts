@@ -11,7 +11,12 @@ import {
 import type { ClipItem } from '../../src/types';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
-  id, content: `text ${id}`, clip_type: 'text', pinned: false, timestamp: '09:00', ...extra,
+  id,
+  content: `text ${id}`,
+  clip_type: 'text',
+  pinned: false,
+  timestamp: '09:00',
+  ...extra,
 });
 
 const CLIPS: ClipItem[] = [
@@ -81,7 +86,11 @@ describe('normalizeShortcut', () => {
 
 describe('digitKeyIndex', () => {
   const key = (k: string, mods: Partial<{ ctrlKey: boolean; altKey: boolean; metaKey: boolean }> = {}) => ({
-    key: k, ctrlKey: false, altKey: false, metaKey: false, ...mods,
+    key: k,
+    ctrlKey: false,
+    altKey: false,
+    metaKey: false,
+    ...mods,
   });
   it.each<[string, ReturnType<typeof key>, number | null]>([
     ['1 is the first row', key('1'), 0],

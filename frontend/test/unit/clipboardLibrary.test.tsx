@@ -8,16 +8,46 @@ const WELCOME = 'Olá! Seja muito bem-vindo ao Norvix Dock.';
 
 const library = (): ClipboardLibraryData => ({
   clips: [
-    { id: 'welcome', content: WELCOME, clip_type: 'text', pinned: true, timestamp: 'Fixo', shortcut: ';welcome', collection_id: 'templates' },
-    { id: 'build', content: 'npm run build', clip_type: 'code', pinned: false, timestamp: 'Recente', shortcut: ';build', collection_id: 'wsl' },
+    {
+      id: 'welcome',
+      content: WELCOME,
+      clip_type: 'text',
+      pinned: true,
+      timestamp: 'Fixo',
+      shortcut: ';welcome',
+      collection_id: 'templates',
+    },
+    {
+      id: 'build',
+      content: 'npm run build',
+      clip_type: 'code',
+      pinned: false,
+      timestamp: 'Recente',
+      shortcut: ';build',
+      collection_id: 'wsl',
+    },
     { id: 'cyan', content: '#06B6D4', clip_type: 'color', pinned: false, timestamp: 'Recente', shortcut: ';cyan' },
     {
-      id: 'shot', content: '/tmp/norvix-clips/clip-1.png', clip_type: 'image', pinned: false, timestamp: '10:00',
-      image_preview: 'data:image/png;base64,AAAA', windows_path: '/tmp/norvix-clips/clip-1.png', wsl_path: '/tmp/norvix-clips/clip-1.png', dimensions: '800x600',
+      id: 'shot',
+      content: '/tmp/norvix-clips/clip-1.png',
+      clip_type: 'image',
+      pinned: false,
+      timestamp: '10:00',
+      image_preview: 'data:image/png;base64,AAAA',
+      windows_path: '/tmp/norvix-clips/clip-1.png',
+      wsl_path: '/tmp/norvix-clips/clip-1.png',
+      dimensions: '800x600',
     },
     { id: 'bare', content: '/tmp/x/bare.png', clip_type: 'image', pinned: false, timestamp: '10:01' },
     { id: 'site', content: 'https://example.com', clip_type: 'link', pinned: false, timestamp: '10:02' },
-    { id: 'token', content: 'ghp_abcdefghijklmnopqrstuvwxyz', clip_type: 'text', pinned: false, timestamp: '10:03', is_sensitive: true },
+    {
+      id: 'token',
+      content: 'ghp_abcdefghijklmnopqrstuvwxyz',
+      clip_type: 'text',
+      pinned: false,
+      timestamp: '10:03',
+      is_sensitive: true,
+    },
   ],
   collections: [
     { id: 'wsl', name: 'Comandos WSL & Dev', color: '#06B6D4' },
@@ -51,7 +81,9 @@ async function renderLibrary(answers: Record<string, IpcAnswer> = {}) {
   const timeline = screen.getByRole('region', { name: 'Timeline' });
   await within(timeline).findByText(WELCOME);
   const saves = () =>
-    ipc.calls.filter((c) => c.cmd === 'save_clipboard_library').map((c) => (c.args as { data: ClipboardLibraryData }).data);
+    ipc.calls
+      .filter((c) => c.cmd === 'save_clipboard_library')
+      .map((c) => (c.args as { data: ClipboardLibraryData }).data);
   const lastSave = () => saves().at(-1)!;
   const savedClip = (id: string) => lastSave().clips.find((c) => c.id === id);
   return {
@@ -74,9 +106,18 @@ describe('rail', () => {
   it('counts each view over the whole library, whatever the search', async () => {
     const { user, rail } = await renderLibrary();
     await user.type(screen.getByPlaceholderText(/^Buscar por texto/), 'npm');
-    const count = (name: string) => within(within(rail).getByRole('button', { name: new RegExp(`^${name}`) })).getByText(/^\d+$/).textContent;
+    const count = (name: string) =>
+      within(within(rail).getByRole('button', { name: new RegExp(`^${name}`) })).getByText(/^\d+$/).textContent;
     expect(
-      ['Timeline Visual', 'Screenshots & OCR', 'Inline Shortcuts', 'Itens Fixados', 'Snippets de Código', 'Links & URLs', 'Paleta de Cores'].map(count),
+      [
+        'Timeline Visual',
+        'Screenshots & OCR',
+        'Inline Shortcuts',
+        'Itens Fixados',
+        'Snippets de Código',
+        'Links & URLs',
+        'Paleta de Cores',
+      ].map(count),
     ).toEqual(['7', '2', '3', '1', '1', '1', '1']);
     expect(within(rail).getByText('7 itens salvos')).toBeTruthy();
   });
@@ -108,7 +149,11 @@ describe('rail', () => {
     await user.click(within(rail).getByRole('button', { name: 'Adicionar' }));
     expect(within(rail).queryByPlaceholderText('Nome da pasta...')).toBeNull();
     expect(within(rail).getByRole('button', { name: 'Prompts de IA' })).toBeTruthy();
-    expect(lastSave().collections.at(-1)).toMatchObject({ name: 'Prompts de IA', color: '#06B6D4', id: expect.stringMatching(/^col-\d+$/) });
+    expect(lastSave().collections.at(-1)).toMatchObject({
+      name: 'Prompts de IA',
+      color: '#06B6D4',
+      id: expect.stringMatching(/^col-\d+$/),
+    });
     expect(screen.getByRole('status').textContent).toBe('✓ Nova coleção criada!');
 
     // The form opens again empty.
@@ -263,9 +308,11 @@ describe('inspector', () => {
   it('the collection selector moves the clip without a toast', async () => {
     const { user, savedClip } = await renderLibrary();
     const select = screen.getByRole('combobox', { name: 'Coleção' });
-    expect(within(select).getAllByRole('option').map((o) => o.textContent)).toEqual([
-      'Sem pasta', '📁 Comandos WSL & Dev', '📁 Respostas & Templates',
-    ]);
+    expect(
+      within(select)
+        .getAllByRole('option')
+        .map((o) => o.textContent),
+    ).toEqual(['Sem pasta', '📁 Comandos WSL & Dev', '📁 Respostas & Templates']);
     await user.selectOptions(select, 'wsl');
     expect(savedClip('welcome')?.collection_id).toBe('wsl');
     await user.selectOptions(select, '');
@@ -329,7 +376,9 @@ describe('inspector', () => {
 
     await user.click(within(screen.getByRole('region', { name: 'Timeline' })).getByRole('img', { name: 'Screenshot' }));
     await user.click(screen.getByRole('button', { name: 'Copiar Imagem' }));
-    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('✓ Imagem em pixels copiada para o Ctrl+V!'));
+    await waitFor(() =>
+      expect(screen.getByRole('status').textContent).toBe('✓ Imagem em pixels copiada para o Ctrl+V!'),
+    );
     expect(ipc.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args)).toEqual([
       { windowsPath: '/tmp/norvix-clips/clip-1.png' },
     ]);
@@ -337,7 +386,12 @@ describe('inspector', () => {
 
   it.each([
     ['success', { reply: 'docker ps -a\nlinha 2' }, '✓ Texto extraído da imagem via OCR!', 'docker ps -a\nlinha 2'],
-    ['failure', { reject: 'Não foi possível extrair texto desta imagem no macOS.' }, '✓ Falha ao extrair OCR desta imagem.', ''],
+    [
+      'failure',
+      { reject: 'Não foi possível extrair texto desta imagem no macOS.' },
+      '✓ Falha ao extrair OCR desta imagem.',
+      '',
+    ],
   ])('text recognition: %s', async (_name, answer, toast, note) => {
     const pending = deferred<void>();
     const { user, card, ipc } = await renderLibrary({
@@ -352,7 +406,9 @@ describe('inspector', () => {
     expect(field.placeholder).toBe('Clique em "Extrair Texto (OCR)" para ler qualquer texto dentro deste print...');
     await user.click(screen.getByRole('button', { name: '🔍 Extrair Texto (OCR)' }));
     expect((screen.getByRole('button', { name: 'Extraindo...' }) as HTMLButtonElement).disabled).toBe(true);
-    expect(ipc.calls.find((c) => c.cmd === 'extract_image_ocr')?.args).toEqual({ windowsPath: '/tmp/norvix-clips/clip-1.png' });
+    expect(ipc.calls.find((c) => c.cmd === 'extract_image_ocr')?.args).toEqual({
+      windowsPath: '/tmp/norvix-clips/clip-1.png',
+    });
     await act(async () => pending.resolve());
     await waitFor(() => expect(screen.getByRole('status').textContent).toBe(toast));
     expect(field.value).toBe(note);
@@ -380,7 +436,11 @@ describe('snippet form', () => {
 
     expect(screen.queryByRole('dialog')).toBeNull();
     expect(lastSave().clips[0]).toMatchObject({
-      content: 'Abraços, Ana', shortcut: ';assinatura', collection_id: 'templates', pinned: true, clip_type: 'text',
+      content: 'Abraços, Ana',
+      shortcut: ';assinatura',
+      collection_id: 'templates',
+      pinned: true,
+      clip_type: 'text',
     });
     expect(within(timeline).getAllByRole('listitem')[0].textContent).toContain('Abraços, Ana');
     expect(screen.getByRole('status').textContent).toBe('✓ Novo snippet / atalho adicionado!');
@@ -388,7 +448,9 @@ describe('snippet form', () => {
     // Opened again: content empty, shortcut back to ";", the collection kept.
     const again = within(await open(user));
     expect((again.getByLabelText('Conteúdo do Texto, Template ou Comando:') as HTMLTextAreaElement).value).toBe('');
-    expect((again.getByLabelText('Gatilho Rápido (ex: ;welcome, ;assinatura, ;wsl):') as HTMLInputElement).value).toBe(';');
+    expect((again.getByLabelText('Gatilho Rápido (ex: ;welcome, ;assinatura, ;wsl):') as HTMLInputElement).value).toBe(
+      ';',
+    );
     expect((again.getByLabelText('Coleção / Pasta:') as HTMLSelectElement).value).toBe('templates');
   });
 
@@ -425,7 +487,9 @@ describe('snippet form', () => {
       expect(screen.queryByRole('dialog')).toBeNull();
     }
     const dialog = within(await open(user));
-    expect((dialog.getByLabelText('Conteúdo do Texto, Template ou Comando:') as HTMLTextAreaElement).value).toBe('xxxx');
+    expect((dialog.getByLabelText('Conteúdo do Texto, Template ou Comando:') as HTMLTextAreaElement).value).toBe(
+      'xxxx',
+    );
     expect(saves()).toHaveLength(0);
   });
 });
@@ -434,16 +498,24 @@ describe('capture', () => {
   it('success: the clip is selected in "Screenshots & OCR" and its path is on the clipboard', async () => {
     const { user, ipc, clipboard, content, lastSave } = await renderLibrary({
       save_clipboard_image_for_wsl: {
-        windows_path: '/tmp/norvix-clips/clip-9.png', wsl_path: '/tmp/norvix-clips/clip-9.png', data_url: '', dimensions: '',
+        windows_path: '/tmp/norvix-clips/clip-9.png',
+        wsl_path: '/tmp/norvix-clips/clip-9.png',
+        data_url: '',
+        dimensions: '',
       },
     });
     await user.click(screen.getByRole('button', { name: '+ Capturar Print do Ctrl+V' }));
-    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('✓ Print capturado e adicionado à biblioteca!'));
+    await waitFor(() =>
+      expect(screen.getByRole('status').textContent).toBe('✓ Print capturado e adicionado à biblioteca!'),
+    );
     expect(ipc.calls.filter((c) => c.cmd === 'save_clipboard_image_for_wsl')).toHaveLength(1);
     expect(clipboard.writeText).toHaveBeenCalledWith('/tmp/norvix-clips/clip-9.png');
     expect(screen.getByRole('button', { name: /^Screenshots & OCR/ }).getAttribute('aria-current')).toBe('true');
     expect(content().value).toBe('/tmp/norvix-clips/clip-9.png');
-    expect(lastSave().clips.find((c: ClipItem) => c.id.startsWith('clip-img-'))).toMatchObject({ dimensions: 'PNG', clip_type: 'image' });
+    expect(lastSave().clips.find((c: ClipItem) => c.id.startsWith('clip-img-'))).toMatchObject({
+      dimensions: 'PNG',
+      clip_type: 'image',
+    });
   });
 
   it('nothing on the clipboard: says so and changes nothing', async () => {
@@ -451,7 +523,9 @@ describe('capture', () => {
       save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' },
     });
     await user.click(screen.getByRole('button', { name: '+ Capturar Print do Ctrl+V' }));
-    await waitFor(() => expect(screen.getByRole('status').textContent).toBe('✓ Nenhuma imagem encontrada no Ctrl+V do Windows'));
+    await waitFor(() =>
+      expect(screen.getByRole('status').textContent).toBe('✓ Nenhuma imagem encontrada no Ctrl+V do Windows'),
+    );
     expect(saves()).toHaveLength(0);
     expect(screen.getByRole('button', { name: /^Timeline Visual/ }).getAttribute('aria-current')).toBe('true');
   });

@@ -3,7 +3,12 @@ import type { ClipItem } from '../../src/types';
 import { deferred, fakeIpc, flush, loadPage, removeClipboard, stubClipboard } from './helpers';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
-  id, content: `text ${id}`, clip_type: 'text', pinned: false, timestamp: '09:00', ...extra,
+  id,
+  content: `text ${id}`,
+  clip_type: 'text',
+  pinned: false,
+  timestamp: '09:00',
+  ...extra,
 });
 
 const NOW = new Date(2024, 0, 2, 14, 5, 0);
@@ -23,7 +28,10 @@ async function store(answers: Record<string, unknown> = {}, clips: ClipItem[] = 
   const page = await loadPage(ipc);
   const s = page.useClipboardStore;
   s.setState({ clips, collections: [{ id: 'col1', name: 'Um', color: '#fff' }] });
-  const saves = () => ipc.calls.filter((c) => c.cmd === 'save_clipboard_library').map((c) => (c.args as { data: { clips: ClipItem[] } }).data);
+  const saves = () =>
+    ipc.calls
+      .filter((c) => c.cmd === 'save_clipboard_library')
+      .map((c) => (c.args as { data: { clips: ClipItem[] } }).data);
   return { ipc, s, saves, ids: () => s.getState().clips.map((c) => c.id) };
 }
 
@@ -72,7 +80,12 @@ describe('syncSystemClipboard', () => {
     const { s, saves } = await store({}, [clip('a')]);
     await s.getState().syncSystemClipboard();
     expect(s.getState().clips[0]).toEqual({
-      id: `clip-${NOW.getTime()}`, content: 'git status', clip_type: 'code', pinned: false, timestamp: '14:05', is_sensitive: false,
+      id: `clip-${NOW.getTime()}`,
+      content: 'git status',
+      clip_type: 'code',
+      pinned: false,
+      timestamp: '14:05',
+      is_sensitive: false,
     });
     expect(saves()).toEqual([{ clips: s.getState().clips, collections: s.getState().collections }]);
   });
@@ -106,7 +119,14 @@ describe('syncSystemClipboard', () => {
 
   it('moves an older clip to the front of its group with its id, pin, shortcut and collection', async () => {
     stubClipboard('old');
-    const older = clip('o', { content: 'old', pinned: true, shortcut: ';o', collection_id: 'col1', ocr_text: 'n', clip_type: 'code' });
+    const older = clip('o', {
+      content: 'old',
+      pinned: true,
+      shortcut: ';o',
+      collection_id: 'col1',
+      ocr_text: 'n',
+      clip_type: 'code',
+    });
     const { s, ids } = await store({}, [clip('p', { pinned: true }), clip('h'), older]);
     await s.getState().syncSystemClipboard();
     expect(ids()).toEqual(['o', 'p', 'h']);
@@ -130,7 +150,12 @@ describe('syncSystemClipboard', () => {
 
   it('a pinned duplicate that matches first is moved, the other copies of the user stay', async () => {
     stubClipboard('dup');
-    const clips = [clip('s', { shortcut: ';x' }), clip('h'), clip('pin', { content: 'dup', pinned: true }), clip('d', { content: 'dup' })];
+    const clips = [
+      clip('s', { shortcut: ';x' }),
+      clip('h'),
+      clip('pin', { content: 'dup', pinned: true }),
+      clip('d', { content: 'dup' }),
+    ];
     const { s, ids } = await store({}, clips);
     await s.getState().syncSystemClipboard();
     expect(ids()).toEqual(['pin', 's', 'h']);
@@ -160,7 +185,12 @@ describe('syncSystemClipboard', () => {
 });
 
 describe('captureImageFromClipboard', () => {
-  const capture = { windows_path: '/tmp/norvix-clips/clip-1.png', wsl_path: '/tmp/norvix-clips/clip-1.png', data_url: '', dimensions: '' };
+  const capture = {
+    windows_path: '/tmp/norvix-clips/clip-1.png',
+    wsl_path: '/tmp/norvix-clips/clip-1.png',
+    data_url: '',
+    dimensions: '',
+  };
 
   // jsdom's Blob has no text().
   const blobText = (blob: Blob) =>
@@ -198,8 +228,14 @@ describe('captureImageFromClipboard', () => {
     ]);
     const made = await s.getState().captureImageFromClipboard();
     expect(made).toEqual({
-      id: `clip-img-${NOW.getTime()}`, content: capture.wsl_path, clip_type: 'image', pinned: false, timestamp: '14:05',
-      windows_path: capture.windows_path, wsl_path: capture.wsl_path, dimensions: 'PNG',
+      id: `clip-img-${NOW.getTime()}`,
+      content: capture.wsl_path,
+      clip_type: 'image',
+      pinned: false,
+      timestamp: '14:05',
+      windows_path: capture.windows_path,
+      wsl_path: capture.wsl_path,
+      dimensions: 'PNG',
     });
     expect(clipboard.writeText).toHaveBeenCalledWith(capture.wsl_path);
     expect(ids()).toEqual([made.id, 'c']);
@@ -208,7 +244,9 @@ describe('captureImageFromClipboard', () => {
 
   it('keeps the preview and size when the shell gives them', async () => {
     stubClipboard();
-    const { s } = await store({ save_clipboard_image_for_wsl: { ...capture, data_url: 'data:image/png;base64,AA', dimensions: '2x3' } });
+    const { s } = await store({
+      save_clipboard_image_for_wsl: { ...capture, data_url: 'data:image/png;base64,AA', dimensions: '2x3' },
+    });
     const made = await s.getState().captureImageFromClipboard();
     expect(made).toMatchObject({ image_preview: 'data:image/png;base64,AA', dimensions: '2x3' });
   });
@@ -228,7 +266,11 @@ describe('captureImageFromClipboard', () => {
   });
 
   it.each([
-    ['the capture fails', { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' } }, false],
+    [
+      'the capture fails',
+      { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' } },
+      false,
+    ],
     ['the clipboard write fails', { save_clipboard_image_for_wsl: capture }, true],
   ])('passes the failure on and changes nothing when %s', async (_name, answers, refuseWrite) => {
     const { clipboard } = stubClipboard();
@@ -242,25 +284,31 @@ describe('captureImageFromClipboard', () => {
   it.each([
     ['the capture fails', { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem' } }, false, 'Nenhuma imagem'],
     ['the engine refuses the write', { save_clipboard_image_for_wsl: capture }, true, 'denied'],
-  ])('with ClipboardItem, passes the failure on and changes nothing when %s', async (_name, answers, refuseWrite, error) => {
-    const { write, items } = stubItemClipboard();
-    if (refuseWrite) write.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
-    const unhandled = vi.fn();
-    process.on('unhandledRejection', unhandled);
-    try {
-      const { s, saves } = await store(answers, [clip('a')]);
-      const failure = await s.getState().captureImageFromClipboard().catch((e: unknown) => e);
-      expect(failure instanceof DOMException ? failure.message : failure).toBe(error);
-      expect(s.getState().clips).toEqual([clip('a')]);
-      expect(saves()).toEqual([]);
-      await flush();
-      expect(unhandled).not.toHaveBeenCalled();
-      // WebKit would write a text or Blob reason as the item's data: only an Error reaches it.
-      if (!refuseWrite) await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);
-    } finally {
-      process.off('unhandledRejection', unhandled);
-    }
-  });
+  ])(
+    'with ClipboardItem, passes the failure on and changes nothing when %s',
+    async (_name, answers, refuseWrite, error) => {
+      const { write, items } = stubItemClipboard();
+      if (refuseWrite) write.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
+      const unhandled = vi.fn();
+      process.on('unhandledRejection', unhandled);
+      try {
+        const { s, saves } = await store(answers, [clip('a')]);
+        const failure = await s
+          .getState()
+          .captureImageFromClipboard()
+          .catch((e: unknown) => e);
+        expect(failure instanceof DOMException ? failure.message : failure).toBe(error);
+        expect(s.getState().clips).toEqual([clip('a')]);
+        expect(saves()).toEqual([]);
+        await flush();
+        expect(unhandled).not.toHaveBeenCalled();
+        // WebKit would write a text or Blob reason as the item's data: only an Error reaches it.
+        if (!refuseWrite) await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);
+      } finally {
+        process.off('unhandledRejection', unhandled);
+      }
+    },
+  );
 
   it('without any clipboard interface the capture fails and changes nothing', async () => {
     removeClipboard();
@@ -281,23 +329,34 @@ describe('extractOcrForClip', () => {
     expect(s.getState().isExtractingOcrId).toBe('i1');
     expect(await run).toBe('olá');
     await s.getState().extractOcrForClip('i2');
-    expect(ipc.calls.filter((c) => c.cmd === 'extract_image_ocr').map((c) => c.args)).toEqual([{ windowsPath: 'C:\\a.png' }, { windowsPath: '/b.png' }]);
+    expect(ipc.calls.filter((c) => c.cmd === 'extract_image_ocr').map((c) => c.args)).toEqual([
+      { windowsPath: 'C:\\a.png' },
+      { windowsPath: '/b.png' },
+    ]);
     expect(s.getState().clips.map((c) => c.ocr_text)).toEqual(['olá', 'olá']);
     expect(s.getState().isExtractingOcrId).toBeNull();
     expect(saves()).toHaveLength(2);
   });
 
   it('an unknown id fails with "Item não encontrado"; a failed recognition is passed on', async () => {
-    const { s, saves } = await store({ extract_image_ocr: { reject: 'Não foi possível extrair texto desta imagem no macOS.' } }, [clip('i')]);
+    const { s, saves } = await store(
+      { extract_image_ocr: { reject: 'Não foi possível extrair texto desta imagem no macOS.' } },
+      [clip('i')],
+    );
     await expect(s.getState().extractOcrForClip('nope')).rejects.toThrow('Item não encontrado');
-    await expect(s.getState().extractOcrForClip('i')).rejects.toBe('Não foi possível extrair texto desta imagem no macOS.');
+    await expect(s.getState().extractOcrForClip('i')).rejects.toBe(
+      'Não foi possível extrair texto desta imagem no macOS.',
+    );
     expect(s.getState().isExtractingOcrId).toBeNull();
     expect(saves()).toEqual([]);
   });
 
   it('keeps changes made while the recognition ran', async () => {
     const gate = deferred<string>();
-    const { s } = await store({ extract_image_ocr: () => gate.promise }, [clip('i', { clip_type: 'image' }), clip('gone')]);
+    const { s } = await store({ extract_image_ocr: () => gate.promise }, [
+      clip('i', { clip_type: 'image' }),
+      clip('gone'),
+    ]);
     const run = s.getState().extractOcrForClip('i');
     await s.getState().removeClip('gone');
     await s.getState().togglePinClip('i');
@@ -311,10 +370,29 @@ describe('editing the library', () => {
   it('addCustomClip puts a pinned clip first, classifies it and keeps only given keys', async () => {
     const { s } = await store({}, [clip('a')]);
     await s.getState().addCustomClip({ content: ' #fff ', shortcut: '  ;w  ', collection_id: 'col1' });
-    await s.getState().addCustomClip({ content: 'plain', clip_type: 'code', pinned: false, shortcut: '   ', ocr_text: 'nota' });
+    await s
+      .getState()
+      .addCustomClip({ content: 'plain', clip_type: 'code', pinned: false, shortcut: '   ', ocr_text: 'nota' });
     const [snippet, plain] = s.getState().clips;
-    expect(snippet).toEqual({ id: `clip-${NOW.getTime()}`, content: ' #fff ', clip_type: 'color', pinned: true, timestamp: '14:05', is_sensitive: false, shortcut: ';w', collection_id: 'col1' });
-    expect(plain).toEqual({ id: `clip-${NOW.getTime()}`, content: 'plain', clip_type: 'code', pinned: false, timestamp: '14:05', is_sensitive: false, ocr_text: 'nota' });
+    expect(snippet).toEqual({
+      id: `clip-${NOW.getTime()}`,
+      content: ' #fff ',
+      clip_type: 'color',
+      pinned: true,
+      timestamp: '14:05',
+      is_sensitive: false,
+      shortcut: ';w',
+      collection_id: 'col1',
+    });
+    expect(plain).toEqual({
+      id: `clip-${NOW.getTime()}`,
+      content: 'plain',
+      clip_type: 'code',
+      pinned: false,
+      timestamp: '14:05',
+      is_sensitive: false,
+      ocr_text: 'nota',
+    });
   });
 
   it('updateClip and togglePinClip re-trim; removeClip and clearUnpinnedClips remove', async () => {

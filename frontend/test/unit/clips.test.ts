@@ -68,14 +68,27 @@ describe('classifyClip', () => {
 
 describe('trimClipHistory', () => {
   const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
-    id, content: id, clip_type: 'text', pinned: false, timestamp: '10:00', ...extra,
+    id,
+    content: id,
+    clip_type: 'text',
+    pinned: false,
+    timestamp: '10:00',
+    ...extra,
   });
   const history = (n: number, prefix = 'h') => Array.from({ length: n }, (_, i) => clip(`${prefix}${i}`));
 
   it.each([
     { name: 'empty list', input: [], ids: [] },
-    { name: 'kept clips move before history, order kept', input: [clip('a'), clip('p', { pinned: true }), clip('b'), clip('s', { shortcut: ';s' })], ids: ['p', 's', 'a', 'b'] },
-    { name: 'an empty shortcut does not keep a clip', input: [clip('a'), clip('e', { shortcut: '' })], ids: ['a', 'e'] },
+    {
+      name: 'kept clips move before history, order kept',
+      input: [clip('a'), clip('p', { pinned: true }), clip('b'), clip('s', { shortcut: ';s' })],
+      ids: ['p', 's', 'a', 'b'],
+    },
+    {
+      name: 'an empty shortcut does not keep a clip',
+      input: [clip('a'), clip('e', { shortcut: '' })],
+      ids: ['a', 'e'],
+    },
     { name: 'history is cut to the newest 50', input: history(52), ids: history(50).map((c) => c.id) },
     {
       name: 'kept clips are never cut and do not count',

@@ -6,9 +6,13 @@ import type { ClipItem } from '../../src/types';
 import { deferred, stubClipboard } from './helpers';
 import { TWO_WORKSPACES, barShown, config, dockAnswers, flush, mountDock, quietConsole } from './dockHarness';
 
-vi.mock('../../src/overlays/CommandPalette', async () => ({ CommandPalette: (await import('./dockMocks')).CommandPalette }));
+vi.mock('../../src/overlays/CommandPalette', async () => ({
+  CommandPalette: (await import('./dockMocks')).CommandPalette,
+}));
 vi.mock('../../src/overlays/QuickPaste', async () => ({ QuickPaste: (await import('./dockMocks')).QuickPaste }));
-vi.mock('../../src/settings/SettingsPanel', async () => ({ SettingsPanel: (await import('./dockMocks')).SettingsPanel }));
+vi.mock('../../src/settings/SettingsPanel', async () => ({
+  SettingsPanel: (await import('./dockMocks')).SettingsPanel,
+}));
 vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('./dockMocks')).widgetFor }));
 
 // Each case loads a fresh copy of the page; on a busy machine that takes seconds.
@@ -69,13 +73,28 @@ describe('key handler', () => {
     ['Ctrl+Alt+P opens the palette', {}, '{Control>}{Alt>}p{/Alt}{/Control}', { palette: true, quickPaste: false }],
     ['the palette closes quick paste', {}, '{Control>}{Alt>}vp{/Alt}{/Control}', { palette: true, quickPaste: false }],
     ['quick paste closes the palette', {}, '{Control>}{Alt>}pv{/Alt}{/Control}', { palette: false, quickPaste: true }],
-    ['Ctrl+Alt+L opens the library window', {}, '{Control>}{Alt>}l{/Alt}{/Control}', { commands: ['open_clipboard_library_window'] }],
-    ['Ctrl+Alt+S opens the settings window', {}, '{Control>}{Alt>}s{/Alt}{/Control}', { commands: ['open_settings_window'] }],
+    [
+      'Ctrl+Alt+L opens the library window',
+      {},
+      '{Control>}{Alt>}l{/Alt}{/Control}',
+      { commands: ['open_clipboard_library_window'] },
+    ],
+    [
+      'Ctrl+Alt+S opens the settings window',
+      {},
+      '{Control>}{Alt>}s{/Alt}{/Control}',
+      { commands: ['open_settings_window'] },
+    ],
     ['Ctrl+Alt+2 shows the second workspace', {}, '{Control>}{Alt>}2{/Alt}{/Control}', { active: 'personal' }],
     ['Ctrl+Alt+1 shows the first workspace', {}, '{Control>}{Alt>}21{/Alt}{/Control}', { active: 'work' }],
     ['Ctrl+Alt+3 is out of range', {}, '{Control>}{Alt>}3{/Alt}{/Control}', { active: 'work' }],
     ['Ctrl+Alt+0 is out of range', {}, '{Control>}{Alt>}20{/Alt}{/Control}', { active: 'personal' }],
-    ['Ctrl+Alt+Shift+2 still switches', {}, '{Control>}{Alt>}{Shift>}2{/Shift}{/Alt}{/Control}', { active: 'personal' }],
+    [
+      'Ctrl+Alt+Shift+2 still switches',
+      {},
+      '{Control>}{Alt>}{Shift>}2{/Shift}{/Alt}{/Control}',
+      { active: 'personal' },
+    ],
     [
       'a settings accelerator on Ctrl+Alt+1 opens the settings and does not switch',
       { settings: 'Ctrl+Alt+1' },
@@ -85,9 +104,24 @@ describe('key handler', () => {
     ['Alt+Space toggles the palette', {}, '{Alt>}[Space]{/Alt}', { palette: true }],
     ['Alt+Shift+Space toggles the palette too', {}, '{Alt>}{Shift>}[Space]{/Shift}{/Alt}', { palette: true }],
     ['Alt+Space twice closes it', {}, '{Alt>}[Space][Space]{/Alt}', { palette: false }],
-    ['Ctrl+Alt+Space toggles the reveal, not the palette', { }, '{Control>}{Alt>}[Space]{/Alt}{/Control}', { palette: false, shown: true }],
-    ['a changed palette accelerator', { command_palette: 'Ctrl+Shift+K' }, '{Control>}{Shift>}k{/Shift}{/Control}', { palette: true }],
-    ['the old palette accelerator then does nothing', { command_palette: 'Ctrl+Shift+K' }, '{Control>}{Alt>}p{/Alt}{/Control}', { palette: false }],
+    [
+      'Ctrl+Alt+Space toggles the reveal, not the palette',
+      {},
+      '{Control>}{Alt>}[Space]{/Alt}{/Control}',
+      { palette: false, shown: true },
+    ],
+    [
+      'a changed palette accelerator',
+      { command_palette: 'Ctrl+Shift+K' },
+      '{Control>}{Shift>}k{/Shift}{/Control}',
+      { palette: true },
+    ],
+    [
+      'the old palette accelerator then does nothing',
+      { command_palette: 'Ctrl+Shift+K' },
+      '{Control>}{Alt>}p{/Alt}{/Control}',
+      { palette: false },
+    ],
     ['plain keys do nothing', {}, 'v2 ', { palette: false, quickPaste: false, active: 'work', commands: [] }],
   ];
 
@@ -101,7 +135,10 @@ describe('key handler', () => {
     if (outcome.quickPaste !== undefined) expect(quickPaste() !== null).toBe(outcome.quickPaste);
     if (outcome.active !== undefined) expect(dock.page.useDockStore.getState().activeWorkspaceId).toBe(outcome.active);
     if (outcome.commands !== undefined) {
-      const windowCalls = dock.ipc!.calls.slice(before).map((c) => c.cmd).filter((c) => c.startsWith('open_'));
+      const windowCalls = dock
+        .ipc!.calls.slice(before)
+        .map((c) => c.cmd)
+        .filter((c) => c.startsWith('open_'));
       expect(windowCalls).toEqual(outcome.commands);
     }
     if (outcome.shown !== undefined) expect(container().style.opacity).toBe(outcome.shown ? '1' : '0');
@@ -215,7 +252,8 @@ describe('events', () => {
     act(() => useDockStore.getState().setActiveWorkspace('personal'));
     const seen: string[] = [];
     useDockStore.subscribe((s, prev) => {
-      if (s.activeWorkspaceId !== prev.activeWorkspaceId || s.workspaces !== prev.workspaces) seen.push(s.activeWorkspaceId);
+      if (s.activeWorkspaceId !== prev.activeWorkspaceId || s.workspaces !== prev.workspaces)
+        seen.push(s.activeWorkspaceId);
     });
     const before = dock.calls().length;
     await act(async () => {
@@ -274,7 +312,14 @@ describe('events', () => {
 
 describe('snippet expansion', () => {
   const CLIPS: ClipItem[] = [
-    { id: 'a', content: 'Atenciosamente, Ana', clip_type: 'text', pinned: false, timestamp: 'Recente', shortcut: ';sig' },
+    {
+      id: 'a',
+      content: 'Atenciosamente, Ana',
+      clip_type: 'text',
+      pinned: false,
+      timestamp: 'Recente',
+      shortcut: ';sig',
+    },
     { id: 'b', content: 'sem ponto', clip_type: 'text', pinned: false, timestamp: 'Recente', shortcut: 'mail' },
     // Its content ends with its own shortcut and a space: an expansion must not set off another.
     { id: 'c', content: 'de novo ;loop', clip_type: 'text', pinned: false, timestamp: 'Recente', shortcut: ';loop' },
@@ -371,11 +416,11 @@ describe('context menu', () => {
     const menu = screen.getByRole('menu', { name: 'Norvix Dock' });
     expect(menu.style.left).toBe(`${window.innerWidth - 200}px`);
     expect(menu.style.top).toBe('360px');
-    expect(within(menu).getAllByRole('menuitem').map((i) => i.textContent)).toEqual([
-      'Adicionar Aplicativo (.exe)...',
-      'Ajustes do Dock...',
-      'Gerenciar Ambientes...',
-    ]);
+    expect(
+      within(menu)
+        .getAllByRole('menuitem')
+        .map((i) => i.textContent),
+    ).toEqual(['Adicionar Aplicativo (.exe)...', 'Ajustes do Dock...', 'Gerenciar Ambientes...']);
   });
 
   it('near the top it opens 10 px below the top', async () => {
@@ -385,16 +430,16 @@ describe('context menu', () => {
     expect([menu.style.left, menu.style.top]).toEqual(['300px', '10px']);
   });
 
-  it.each([
-    ['Ajustes do Dock...'],
-    ['Gerenciar Ambientes...'],
-  ])('"%s" opens the settings and closes the menu', async (item) => {
-    const dock = await mountDock();
-    fireEvent.contextMenu(await barShown(), { clientX: 300, clientY: 400 });
-    await userEvent.setup().click(screen.getByRole('menuitem', { name: item }));
-    expect(dock.calls('open_settings_window')).toHaveLength(1);
-    expect(screen.queryByRole('menu')).toBeNull();
-  });
+  it.each([['Ajustes do Dock...'], ['Gerenciar Ambientes...']])(
+    '"%s" opens the settings and closes the menu',
+    async (item) => {
+      const dock = await mountDock();
+      fireEvent.contextMenu(await barShown(), { clientX: 300, clientY: 400 });
+      await userEvent.setup().click(screen.getByRole('menuitem', { name: item }));
+      expect(dock.calls('open_settings_window')).toHaveLength(1);
+      expect(screen.queryByRole('menu')).toBeNull();
+    },
+  );
 
   it('"Adicionar Aplicativo (.exe)..." closes the menu before the chooser, then pins the pick', async () => {
     const pick = deferred<string | null>();
@@ -417,12 +462,11 @@ describe('context menu', () => {
     await barShown();
     fireEvent.contextMenu(screen.getByRole('button', { name: 'VS Code' }), { clientX: 300, clientY: 400 });
     const menu = screen.getByRole('menu', { name: 'VS Code' });
-    expect(within(menu).getAllByRole('menuitem').map((i) => i.textContent)).toEqual([
-      'Abrir aplicativo',
-      '📋Copiar caminho',
-      'Desafixar da barra',
-      'Remover deste ambiente',
-    ]);
+    expect(
+      within(menu)
+        .getAllByRole('menuitem')
+        .map((i) => i.textContent),
+    ).toEqual(['Abrir aplicativo', '📋Copiar caminho', 'Desafixar da barra', 'Remover deste ambiente']);
     expect(within(menu).getByRole('separator')).toBeTruthy();
     await userEvent.setup().click(within(menu).getByRole('menuitem', { name: item }));
     expect(screen.queryByRole('menu')).toBeNull();

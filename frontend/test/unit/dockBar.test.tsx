@@ -43,13 +43,22 @@ async function mountBar(
     onDockContextMenu: vi.fn(),
     calls: (cmd: string) => ipc.calls.filter((c) => c.cmd === cmd).map((c) => c.args),
   };
-  render(<DockBar onOpenSettings={bar.onOpenSettings} onAppContextMenu={bar.onAppContextMenu} onDockContextMenu={bar.onDockContextMenu} />);
+  render(
+    <DockBar
+      onOpenSettings={bar.onOpenSettings}
+      onAppContextMenu={bar.onAppContextMenu}
+      onDockContextMenu={bar.onDockContextMenu}
+    />,
+  );
   await act(() => flush());
   return bar;
 }
 
 const runningDots = () =>
-  screen.getAllByRole('button').filter((b) => b.parentElement?.querySelector('[data-testid="running-dot"]') && b.draggable).map((b) => b.getAttribute('aria-label'));
+  screen
+    .getAllByRole('button')
+    .filter((b) => b.parentElement?.querySelector('[data-testid="running-dot"]') && b.draggable)
+    .map((b) => b.getAttribute('aria-label'));
 
 describe('workspace dots', () => {
   it('one dot per workspace with its name and accelerator; a click switches without saving', async () => {
@@ -82,7 +91,11 @@ describe('application icons', () => {
     ['no windows: nothing runs', [], []],
     ['a code window marks the editor', [win(7, 'index.ts - Visual Studio Code')], ['VS Code']],
     ['a bash window marks the terminal', [win(8, 'bash')], ['Terminal']],
-    ['windows of every family', [win(1, 'Google Chrome'), win(2, 'Terminal'), win(3, 'x - Code')], ['Navegador', 'VS Code', 'Terminal']],
+    [
+      'windows of every family',
+      [win(1, 'Google Chrome'), win(2, 'Terminal'), win(3, 'x - Code')],
+      ['Navegador', 'VS Code', 'Terminal'],
+    ],
     ['an unrelated window marks nothing', [win(9, 'Calculadora')], []],
   ])('%s', async (_name, windows, running) => {
     await mountBar({}, { list_open_windows: windows });
@@ -94,7 +107,9 @@ describe('application icons', () => {
     workspaces[0].pinned_apps[2].is_running = true;
     await mountBar({ workspaces });
     expect(runningDots()).toEqual(['Terminal']);
-    const dot = screen.getByRole('button', { name: 'Terminal' }).parentElement!.querySelector<HTMLElement>('[data-testid="running-dot"]')!;
+    const dot = screen
+      .getByRole('button', { name: 'Terminal' })
+      .parentElement!.querySelector<HTMLElement>('[data-testid="running-dot"]')!;
     expect(dot.style.background).toBe('rgb(59, 130, 246)');
   });
 
@@ -156,7 +171,9 @@ describe('application icons', () => {
     const svg = code.querySelector('svg')!;
     expect(svg.getAttribute('class')).toContain('lucide-code-xml');
     expect(svg.getAttribute('width')).toBe('28');
-    expect(screen.getByRole('button', { name: 'Navegador' }).querySelector('svg')!.getAttribute('class')).toContain('lucide-layers');
+    expect(screen.getByRole('button', { name: 'Navegador' }).querySelector('svg')!.getAttribute('class')).toContain(
+      'lucide-layers',
+    );
   });
 
   it.each([
@@ -171,7 +188,9 @@ describe('application icons', () => {
     const workspaces = structuredClone(TWO_WORKSPACES);
     workspaces[0].pinned_apps[0].icon_name = iconName;
     await mountBar({ workspaces });
-    expect(screen.getByRole('button', { name: 'Navegador' }).querySelector('svg')!.getAttribute('class')).toContain(cls);
+    expect(screen.getByRole('button', { name: 'Navegador' }).querySelector('svg')!.getAttribute('class')).toContain(
+      cls,
+    );
   });
 
   it('a right-click on an icon goes to the application menu only', async () => {
@@ -225,16 +244,40 @@ describe('window popover', () => {
 
 describe('settings button and update dot', () => {
   const info = (extra: Partial<UpdateInfo>): UpdateInfo => ({
-    current_version: '0.4.0', latest_version: '0.5.0', has_update: false, release_notes: '', page_url: '', auto_update_enabled: true, ...extra,
+    current_version: '0.4.0',
+    latest_version: '0.5.0',
+    has_update: false,
+    release_notes: '',
+    page_url: '',
+    auto_update_enabled: true,
+    ...extra,
   });
 
   // [case, check answer, download answer, dot tooltip or null, pulsing]
   it.each<[string, IpcAnswer, IpcAnswer, string | null, boolean]>([
     ['no update: no dot', info({}), null, null, false],
     ['a failed check: no dot', { reject: 'offline' }, null, null, false],
-    ['an update without a download: cyan, pulsing', info({ has_update: true }), null, 'Nova atualização disponível', true],
-    ['a failed download stays cyan', info({ has_update: true, download_url: 'https://x/y.dmg' }), { reject: 'falhou' }, 'Nova atualização disponível', true],
-    ['a finished download: emerald, still', info({ has_update: true, download_url: 'https://x/y.dmg' }), 'ok', 'Atualização pronta para reiniciar!', false],
+    [
+      'an update without a download: cyan, pulsing',
+      info({ has_update: true }),
+      null,
+      'Nova atualização disponível',
+      true,
+    ],
+    [
+      'a failed download stays cyan',
+      info({ has_update: true, download_url: 'https://x/y.dmg' }),
+      { reject: 'falhou' },
+      'Nova atualização disponível',
+      true,
+    ],
+    [
+      'a finished download: emerald, still',
+      info({ has_update: true, download_url: 'https://x/y.dmg' }),
+      'ok',
+      'Atualização pronta para reiniciar!',
+      false,
+    ],
   ])('%s', async (_name, check, download, tooltip, pulsing) => {
     const bar = await mountBar({}, { check_for_updates: check, download_update_silent: download });
     await act(() => flush());
@@ -294,7 +337,12 @@ describe('bar', () => {
     expect(screen.getAllByTestId('widget-clock')).toHaveLength(2);
     const names = screen.getAllByRole('button').map((b) => b.getAttribute('aria-label'));
     expect(names).toEqual([
-      'Trabalho (Ctrl+Alt+1)', 'Pessoal (Ctrl+Alt+2)', 'Navegador', 'VS Code', 'Terminal', 'Ajustes do Norvix Dock',
+      'Trabalho (Ctrl+Alt+1)',
+      'Pessoal (Ctrl+Alt+2)',
+      'Navegador',
+      'VS Code',
+      'Terminal',
+      'Ajustes do Norvix Dock',
     ]);
   });
 
@@ -336,18 +384,72 @@ describe('bar', () => {
 
 describe('reordering', () => {
   const icon = (name: string) => screen.getByRole('button', { name });
-  const dataTransfer = () => ({ setData: vi.fn(), getData: vi.fn(), effectAllowed: '', dropEffect: '', files: [], types: [] });
+  const dataTransfer = () => ({
+    setData: vi.fn(),
+    getData: vi.fn(),
+    effectAllowed: '',
+    dropEffect: '',
+    files: [],
+    types: [],
+  });
   const savedOrder = (bar: Bar) =>
-    (bar.calls('save_config') as Array<{ config: { workspaces: Workspace[] } }>).map((c) => c.config.workspaces[0].pinned_apps.map((a) => a.id));
+    (bar.calls('save_config') as Array<{ config: { workspaces: Workspace[] } }>).map((c) =>
+      c.config.workspaces[0].pinned_apps.map((a) => a.id),
+    );
 
   // [case, steps: [event, icon name]]
   it.each<[string, Array<['dragStart' | 'dragOver' | 'drop' | 'dragEnd', string]>, string[][]]>([
-    ['first to last', [['dragStart', 'Navegador'], ['dragOver', 'Terminal'], ['drop', 'Terminal']], [['code', 'terminal', 'browser']]],
-    ['last to first', [['dragStart', 'Terminal'], ['drop', 'Navegador']], [['terminal', 'browser', 'code']]],
-    ['a drop on itself changes nothing', [['dragStart', 'VS Code'], ['drop', 'VS Code']], []],
-    ['a foreign drop (a file from the desktop) changes nothing', [['dragOver', 'Terminal'], ['drop', 'Terminal']], []],
-    ['a cancelled drag leaves nothing set for a later foreign drop', [['dragStart', 'Navegador'], ['dragEnd', 'Navegador'], ['drop', 'Terminal']], []],
-    ['a drop clears the drag', [['dragStart', 'Navegador'], ['drop', 'Terminal'], ['drop', 'VS Code']], [['code', 'terminal', 'browser']]],
+    [
+      'first to last',
+      [
+        ['dragStart', 'Navegador'],
+        ['dragOver', 'Terminal'],
+        ['drop', 'Terminal'],
+      ],
+      [['code', 'terminal', 'browser']],
+    ],
+    [
+      'last to first',
+      [
+        ['dragStart', 'Terminal'],
+        ['drop', 'Navegador'],
+      ],
+      [['terminal', 'browser', 'code']],
+    ],
+    [
+      'a drop on itself changes nothing',
+      [
+        ['dragStart', 'VS Code'],
+        ['drop', 'VS Code'],
+      ],
+      [],
+    ],
+    [
+      'a foreign drop (a file from the desktop) changes nothing',
+      [
+        ['dragOver', 'Terminal'],
+        ['drop', 'Terminal'],
+      ],
+      [],
+    ],
+    [
+      'a cancelled drag leaves nothing set for a later foreign drop',
+      [
+        ['dragStart', 'Navegador'],
+        ['dragEnd', 'Navegador'],
+        ['drop', 'Terminal'],
+      ],
+      [],
+    ],
+    [
+      'a drop clears the drag',
+      [
+        ['dragStart', 'Navegador'],
+        ['drop', 'Terminal'],
+        ['drop', 'VS Code'],
+      ],
+      [['code', 'terminal', 'browser']],
+    ],
   ])('%s', async (_name, steps, saves) => {
     const bar = await mountBar();
     for (const [kind, name] of steps) {

@@ -43,7 +43,14 @@ export function dockAnswers(extra: Record<string, IpcAnswer> = {}): Record<strin
     get_workspaces: TWO_WORKSPACES,
     load_clipboard_library: { clips: [], collections: [] },
     list_open_windows: [],
-    check_for_updates: { current_version: '0.4.0', latest_version: '0.4.0', has_update: false, release_notes: '', page_url: '', auto_update_enabled: false },
+    check_for_updates: {
+      current_version: '0.4.0',
+      latest_version: '0.4.0',
+      has_update: false,
+      release_notes: '',
+      page_url: '',
+      auto_update_enabled: false,
+    },
     ...extra,
   };
 }

@@ -13,7 +13,12 @@ import { expandSnippet } from '../../src/lib/snippets';
 import type { ClipItem, PinnedApp, WindowInfo } from '../../src/types';
 
 const clip = (shortcut: string | undefined, content: string, id = shortcut ?? 'x'): ClipItem => ({
-  id, content, clip_type: 'text', pinned: false, timestamp: 'Recente', shortcut,
+  id,
+  content,
+  clip_type: 'text',
+  pinned: false,
+  timestamp: 'Recente',
+  shortcut,
 });
 
 describe('expandSnippet', () => {
@@ -28,7 +33,12 @@ describe('expandSnippet', () => {
     ['a shortcut without ";" never expands', 'mail ', clips, null],
     ['no ";" in the value', 'nada aqui ', clips, null],
     ['an empty value', '', clips, null],
-    ['the first clip in library order wins', 'x;s ', [clip(';s', 'primeiro', 'a'), clip(';s', 'segundo', 'b')], 'xprimeiro '],
+    [
+      'the first clip in library order wins',
+      'x;s ',
+      [clip(';s', 'primeiro', 'a'), clip(';s', 'segundo', 'b')],
+      'xprimeiro ',
+    ],
     ['a clip without a shortcut is skipped', 'a ;b ', [clip(undefined, 'nada'), clip(';b', 'bê')], 'a bê '],
   ])('%s', (_name, value, list, expected) => {
     expect(expandSnippet(value, list)).toBe(expected);
@@ -55,7 +65,13 @@ describe('picked application names', () => {
 });
 
 describe('matchesWindow', () => {
-  const app = (name: string, exec_path: string): PinnedApp => ({ id: name, name, exec_path, icon_name: 'Layers', is_running: false });
+  const app = (name: string, exec_path: string): PinnedApp => ({
+    id: name,
+    name,
+    exec_path,
+    icon_name: 'Layers',
+    is_running: false,
+  });
   const win = (title: string, id = 1): WindowInfo => ({ id, title, process_name: '', is_minimized: false });
   // [application name, exec path, window title, matches]
   it.each<[string, string, string, boolean]>([
@@ -107,7 +123,12 @@ describe('context menu placement', () => {
 describe('auto-hide geometry', () => {
   it.each([
     ['bottom, shown', 'bottom', true, { bottom: 12, transform: 'translateY(0px)', opacity: 1 }],
-    ['bottom, hidden: 112 px down, transparent', 'bottom', false, { bottom: 12, transform: 'translateY(112px)', opacity: 0 }],
+    [
+      'bottom, hidden: 112 px down, transparent',
+      'bottom',
+      false,
+      { bottom: 12, transform: 'translateY(112px)', opacity: 0 },
+    ],
     ['top, shown', 'top', true, { top: 12, transform: 'translateY(0px)', opacity: 1 }],
     ['top, hidden: 112 px up, transparent', 'top', false, { top: 12, transform: 'translateY(-112px)', opacity: 0 }],
     ['any other value is the bottom edge', 'left', false, { bottom: 12, transform: 'translateY(112px)', opacity: 0 }],

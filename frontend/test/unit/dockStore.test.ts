@@ -5,12 +5,25 @@ import type { Workspace } from '../../src/types';
 import { deferred, fakeIpc, flush, loadPage } from './helpers';
 
 const ws = (id: string, extra: Partial<Workspace> = {}): Workspace => ({
-  id, name: id, color: '#111111', pinned_apps: [], widgets: [], ...extra,
+  id,
+  name: id,
+  color: '#111111',
+  pinned_apps: [],
+  widgets: [],
+  ...extra,
 });
 
 const SAVED_KEYS = [
-  'theme', 'bar_position', 'auto_hide', 'icon_size', 'autostart',
-  'github_username', 'weather_city', 'pomodoro_minutes', 'shortcuts', 'workspaces',
+  'theme',
+  'bar_position',
+  'auto_hide',
+  'icon_size',
+  'autostart',
+  'github_username',
+  'weather_city',
+  'pomodoro_minutes',
+  'shortcuts',
+  'workspaces',
 ];
 
 afterEach(async () => {
@@ -27,20 +40,71 @@ beforeEach(() => {
 async function loaded(answers: Record<string, unknown> = {}) {
   const ipc = fakeIpc({ get_workspaces: [ws('native-a'), ws('native-b')], ...answers });
   const page = await loadPage(ipc);
-  return { ipc, ...page, saves: async () => (await flush(), ipc.calls).filter((c) => c.cmd === 'save_config').map((c) => (c.args as { config: Record<string, unknown> }).config) };
+  return {
+    ipc,
+    ...page,
+    saves: async () =>
+      (await flush(), ipc.calls)
+        .filter((c) => c.cmd === 'save_config')
+        .map((c) => (c.args as { config: Record<string, unknown> }).config),
+  };
 }
 
 describe('fetchWorkspaces', () => {
   it.each([
     {
       name: 'empty and zero values fall back',
-      config: { theme: '', auto_hide: null, bar_position: null, icon_size: 0, autostart: null, github_username: '', weather_city: null, pomodoro_minutes: 0, shortcuts: null, workspaces: [ws('w1')] },
-      expected: { theme: 'glass', barPosition: 'bottom', autoHide: false, iconSize: 48, autostart: false, githubUsername: DEFAULT_GITHUB_USERNAME, weatherCity: 'São Paulo', pomodoroMinutes: 25, shortcuts: { ...DEFAULT_SHORTCUTS }, activeWorkspaceId: 'w1' },
+      config: {
+        theme: '',
+        auto_hide: null,
+        bar_position: null,
+        icon_size: 0,
+        autostart: null,
+        github_username: '',
+        weather_city: null,
+        pomodoro_minutes: 0,
+        shortcuts: null,
+        workspaces: [ws('w1')],
+      },
+      expected: {
+        theme: 'glass',
+        barPosition: 'bottom',
+        autoHide: false,
+        iconSize: 48,
+        autostart: false,
+        githubUsername: DEFAULT_GITHUB_USERNAME,
+        weatherCity: 'São Paulo',
+        pomodoroMinutes: 25,
+        shortcuts: { ...DEFAULT_SHORTCUTS },
+        activeWorkspaceId: 'w1',
+      },
     },
     {
       name: 'given values are kept and shortcuts overlay the defaults',
-      config: { theme: 'neon', auto_hide: true, bar_position: 'top', icon_size: 64, autostart: true, github_username: 'ana', weather_city: 'Recife', pomodoro_minutes: 50, shortcuts: { settings: 'Ctrl+Alt+1' }, workspaces: [ws('w2'), ws('w3')] },
-      expected: { theme: 'neon', barPosition: 'top', autoHide: true, iconSize: 64, autostart: true, githubUsername: 'ana', weatherCity: 'Recife', pomodoroMinutes: 50, shortcuts: { ...DEFAULT_SHORTCUTS, settings: 'Ctrl+Alt+1' }, activeWorkspaceId: 'w2' },
+      config: {
+        theme: 'neon',
+        auto_hide: true,
+        bar_position: 'top',
+        icon_size: 64,
+        autostart: true,
+        github_username: 'ana',
+        weather_city: 'Recife',
+        pomodoro_minutes: 50,
+        shortcuts: { settings: 'Ctrl+Alt+1' },
+        workspaces: [ws('w2'), ws('w3')],
+      },
+      expected: {
+        theme: 'neon',
+        barPosition: 'top',
+        autoHide: true,
+        iconSize: 64,
+        autostart: true,
+        githubUsername: 'ana',
+        weatherCity: 'Recife',
+        pomodoroMinutes: 50,
+        shortcuts: { ...DEFAULT_SHORTCUTS, settings: 'Ctrl+Alt+1' },
+        activeWorkspaceId: 'w2',
+      },
     },
     {
       name: 'no workspaces in the settings take those of get_workspaces',
@@ -59,21 +123,37 @@ describe('fetchWorkspaces', () => {
     const { useDockStore } = await loaded({ load_config: null });
     useDockStore.setState({ theme: 'neon' });
     await useDockStore.getState().fetchWorkspaces();
-    expect(useDockStore.getState()).toMatchObject({ theme: 'neon', workspaces: [ws('native-a'), ws('native-b')], activeWorkspaceId: 'native-a', isLoading: false });
+    expect(useDockStore.getState()).toMatchObject({
+      theme: 'neon',
+      workspaces: [ws('native-a'), ws('native-b')],
+      activeWorkspaceId: 'native-a',
+      isLoading: false,
+    });
     expect(console.error).toHaveBeenCalledWith('Erro ao carregar configurações:', expect.any(TypeError));
   });
 
   it('an empty list makes "work" active', async () => {
-    const { useDockStore } = await loaded({ load_config: { theme: 'glass', auto_hide: false, bar_position: 'bottom', workspaces: [] }, get_workspaces: [] });
+    const { useDockStore } = await loaded({
+      load_config: { theme: 'glass', auto_hide: false, bar_position: 'bottom', workspaces: [] },
+      get_workspaces: [],
+    });
     await useDockStore.getState().fetchWorkspaces();
     expect(useDockStore.getState()).toMatchObject({ workspaces: [], activeWorkspaceId: 'work', isLoading: false });
   });
 
   it('outside the shell ignores stored settings without workspaces', async () => {
-    localStorage.setItem('norvix_dock_config', JSON.stringify({ theme: 'neon', auto_hide: true, bar_position: 'top', workspaces: [] }));
+    localStorage.setItem(
+      'norvix_dock_config',
+      JSON.stringify({ theme: 'neon', auto_hide: true, bar_position: 'top', workspaces: [] }),
+    );
     const { useDockStore } = await loadPage();
     await useDockStore.getState().fetchWorkspaces();
-    expect(useDockStore.getState()).toMatchObject({ theme: 'glass', autoHide: false, barPosition: 'bottom', workspaces: sampleWorkspaces() });
+    expect(useDockStore.getState()).toMatchObject({
+      theme: 'glass',
+      autoHide: false,
+      barPosition: 'bottom',
+      workspaces: sampleWorkspaces(),
+    });
   });
 });
 
@@ -82,9 +162,14 @@ describe('saving the settings', () => {
     const { useDockStore, saves } = await loaded();
     useDockStore.setState({ workspaces: [ws('work')] });
     useDockStore.getState().setTheme('dark');
-    const [config] = (await saves());
+    const [config] = await saves();
     expect(Object.keys(config)).toEqual(SAVED_KEYS);
-    expect(config).toMatchObject({ theme: 'dark', bar_position: 'bottom', icon_size: 48, github_username: DEFAULT_GITHUB_USERNAME });
+    expect(config).toMatchObject({
+      theme: 'dark',
+      bar_position: 'bottom',
+      icon_size: 48,
+      github_username: DEFAULT_GITHUB_USERNAME,
+    });
     expect(config).not.toHaveProperty('pause_in_fullscreen');
     expect(config).not.toHaveProperty('auto_update_on_restart');
   });
@@ -101,14 +186,17 @@ describe('saving the settings', () => {
     const { useDockStore, saves } = await loaded();
     (useDockStore.getState()[action] as (...a: unknown[]) => void)(...args);
     expect(useDockStore.getState()).toMatchObject(state);
-    expect((await saves())).toEqual([expect.objectContaining(saved)]);
+    expect(await saves()).toEqual([expect.objectContaining(saved)]);
   });
 
   it('setBarPosition moves the window with no display index', async () => {
     const { ipc, useDockStore } = await loaded();
     useDockStore.getState().setBarPosition('top');
     await flush();
-    expect(ipc.calls.find((c) => c.cmd === 'position_dock_window')?.args).toEqual({ position: 'top', monitorIndex: null });
+    expect(ipc.calls.find((c) => c.cmd === 'position_dock_window')?.args).toEqual({
+      position: 'top',
+      monitorIndex: null,
+    });
   });
 
   it('setShortcuts and resetShortcuts save the whole set; reset gives a fresh copy', async () => {
@@ -129,21 +217,23 @@ describe('saving the settings', () => {
     await flush();
     expect(useDockStore.getState().autostart).toBe(false);
     expect(ipc.calls.find((c) => c.cmd === 'set_autostart')?.args).toEqual({ enable: true });
-    expect((await saves())).toEqual([]);
+    expect(await saves()).toEqual([]);
     gate.resolve(null);
     await run;
     expect(useDockStore.getState().autostart).toBe(true);
-    expect((await saves())).toEqual([expect.objectContaining({ autostart: true })]);
+    expect(await saves()).toEqual([expect.objectContaining({ autostart: true })]);
   });
 
   it('a refused start at login keeps the switch, saves nothing and passes the message on', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    const { useDockStore, saves } = await loaded({ set_autostart: { reject: 'Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)' } });
+    const { useDockStore, saves } = await loaded({
+      set_autostart: { reject: 'Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)' },
+    });
     await expect(useDockStore.getState().toggleAutostart()).rejects.toBe(
       'Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)',
     );
     expect(useDockStore.getState().autostart).toBe(false);
-    expect((await saves())).toEqual([]);
+    expect(await saves()).toEqual([]);
   });
 
   it.each([
@@ -189,7 +279,13 @@ describe('saving the settings', () => {
 describe('editing the active workspace', () => {
   const start = () => [
     ws('work', {
-      pinned_apps: ['a', 'b', 'c'].map((id) => ({ id, name: id, exec_path: `${id}.exe`, icon_name: 'Globe', is_running: false })),
+      pinned_apps: ['a', 'b', 'c'].map((id) => ({
+        id,
+        name: id,
+        exec_path: `${id}.exe`,
+        icon_name: 'Globe',
+        is_running: false,
+      })),
       widgets: [
         { id: 'c1', widget_type: 'clock', size: 'tile', title: 'Relógio' },
         { id: 'c2', widget_type: 'clock', size: 'tile', title: 'Relógio' },
@@ -210,7 +306,13 @@ describe('editing the active workspace', () => {
     const { useDockStore, active, saves } = await withWorkspaces();
     const other = useDockStore.getState().workspaces[1];
     useDockStore.getState().addAppToWorkspace({ name: 'Foo', exec_path: '/Applications/Foo.app', icon_name: '' });
-    expect(active().pinned_apps.at(-1)).toEqual({ id: 'app-1700000000000', name: 'Foo', exec_path: '/Applications/Foo.app', icon_name: 'Layers', is_running: false });
+    expect(active().pinned_apps.at(-1)).toEqual({
+      id: 'app-1700000000000',
+      name: 'Foo',
+      exec_path: '/Applications/Foo.app',
+      icon_name: 'Layers',
+      is_running: false,
+    });
     expect(useDockStore.getState().workspaces[1]).toBe(other);
     expect((await saves())[0].workspaces).toBe(useDockStore.getState().workspaces);
   });
@@ -253,7 +355,7 @@ describe('editing the active workspace', () => {
     const before = useDockStore.getState().workspaces;
     useDockStore.getState().toggleWidget('clock', 'Relógio');
     expect(useDockStore.getState().workspaces).toBe(before);
-    expect((await saves())).toHaveLength(1);
+    expect(await saves()).toHaveLength(1);
   });
 });
 
@@ -270,7 +372,10 @@ describe('readings, windows and updates', () => {
 
   it('closeWindow refreshes the open windows; launchApp logs a refusal', async () => {
     const windows = [{ id: 7, title: 'X', process_name: 'x', is_minimized: false }];
-    const { ipc, useDockStore } = await loaded({ list_open_windows: windows, launch_app: { reject: 'Caracteres ilegais detectados no comando' } });
+    const { ipc, useDockStore } = await loaded({
+      list_open_windows: windows,
+      launch_app: { reject: 'Caracteres ilegais detectados no comando' },
+    });
     await useDockStore.getState().closeWindow(7);
     expect(ipc.calls.map((c) => c.cmd)).toEqual(['close_window', 'list_open_windows']);
     expect(useDockStore.getState().openWindows).toEqual(windows);
@@ -292,7 +397,15 @@ describe('readings, windows and updates', () => {
   });
 
   it('an offered download starts silently and marks the update downloaded', async () => {
-    const info = { current_version: '0.4.0', latest_version: '0.5.0', has_update: true, release_notes: '', download_url: 'https://u/n.dmg', page_url: '', auto_update_enabled: true };
+    const info = {
+      current_version: '0.4.0',
+      latest_version: '0.5.0',
+      has_update: true,
+      release_notes: '',
+      download_url: 'https://u/n.dmg',
+      page_url: '',
+      auto_update_enabled: true,
+    };
     const { ipc, useDockStore } = await loaded({ check_for_updates: info, download_update_silent: '/tmp/n.dmg' });
     const run = useDockStore.getState().checkForUpdates();
     expect(useDockStore.getState().isCheckingUpdate).toBe(true);
@@ -316,7 +429,10 @@ describe('readings, windows and updates', () => {
 
   it('a failed silent download only logs; a failed check keeps the last answer', async () => {
     const info = { has_update: true, download_url: 'https://u/n.dmg' };
-    const { ipc, useDockStore } = await loaded({ check_for_updates: info, download_update_silent: { reject: 'assinatura inválida' } });
+    const { ipc, useDockStore } = await loaded({
+      check_for_updates: info,
+      download_update_silent: { reject: 'assinatura inválida' },
+    });
     await useDockStore.getState().checkForUpdates();
     await flush();
     expect(useDockStore.getState().isUpdateDownloaded).toBe(false);
@@ -338,7 +454,10 @@ describe('fetchWorkspaces keeping the workspace on screen', () => {
     ['after a failed load the kept id still stays', ['w1', 'w2'], 'w2', 'w2', true],
   ])('%s', async (_name, ids, keep, expected, fails) => {
     const workspaces = ids.map((id) => ws(id));
-    const { useDockStore } = await loaded({ load_config: fails ? { reject: 'x' } : { theme: 'glass', workspaces }, get_workspaces: workspaces });
+    const { useDockStore } = await loaded({
+      load_config: fails ? { reject: 'x' } : { theme: 'glass', workspaces },
+      get_workspaces: workspaces,
+    });
     const writes: string[] = [];
     useDockStore.subscribe((s) => writes.push(s.activeWorkspaceId));
     await useDockStore.getState().fetchWorkspaces(keep);

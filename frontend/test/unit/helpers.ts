@@ -40,7 +40,7 @@ export function fakeIpc(answers: Record<string, IpcAnswer> = {}, label = 'main')
         const a = fake.answers[cmd];
         if (isReject(a)) return Promise.reject(a.reject);
         try {
-          return Promise.resolve(typeof a === 'function' ? (a as (x: object) => unknown)(args) : a ?? null);
+          return Promise.resolve(typeof a === 'function' ? (a as (x: object) => unknown)(args) : (a ?? null));
         } catch (err) {
           return Promise.reject(err);
         }

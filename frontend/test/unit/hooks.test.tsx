@@ -9,7 +9,12 @@ describe('usePolling', () => {
   afterEach(() => vi.useRealTimers());
 
   function Poller(props: { what: string; request: (what: string) => Promise<string>; seen: string[] }) {
-    usePolling(() => props.request(props.what), (v) => props.seen.push(v), 1000, [props.what]);
+    usePolling(
+      () => props.request(props.what),
+      (v) => props.seen.push(v),
+      1000,
+      [props.what],
+    );
     return null;
   }
 
@@ -75,10 +80,14 @@ describe('useDismiss', () => {
   function Layer(props: { name: string; log: string[]; children?: React.ReactNode }) {
     const ref = useRef<HTMLDivElement>(null);
     const [open, setOpen] = useState(true);
-    useDismiss(ref, () => {
-      props.log.push(props.name);
-      setOpen(false);
-    }, { enabled: open });
+    useDismiss(
+      ref,
+      () => {
+        props.log.push(props.name);
+        setOpen(false);
+      },
+      { enabled: open },
+    );
     return open ? (
       <div ref={ref} data-testid={props.name}>
         {props.children}
@@ -87,7 +96,8 @@ describe('useDismiss', () => {
   }
 
   const press = (el: Element) => act(() => void el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true })));
-  const escape = () => act(() => void document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
+  const escape = () =>
+    act(() => void document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true })));
 
   it('Escape closes only the top layer, one at a time', () => {
     const log: string[] = [];

@@ -51,7 +51,12 @@ describe('clipMatchesSearch', () => {
     ['ghp_', 'token', true], // a sensitive clip is found by its content
     ['nada', 'site', false],
   ])('%j finds %s: %s', (search, id, found) => {
-    expect(clipMatchesSearch(LIBRARY.find((c) => c.id === id)!, search)).toBe(found);
+    expect(
+      clipMatchesSearch(
+        LIBRARY.find((c) => c.id === id)!,
+        search,
+      ),
+    ).toBe(found);
   });
 });
 

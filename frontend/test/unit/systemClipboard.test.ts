@@ -7,11 +7,15 @@ afterEach(() => vi.unstubAllGlobals());
 describe('writeClipboardText', () => {
   it.each([
     ['writes the text', () => stubClipboard().clipboard, 'olá'],
-    ['swallows a refusal', () => {
-      const { clipboard } = stubClipboard();
-      clipboard.writeText.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
-      return clipboard;
-    }, 'olá'],
+    [
+      'swallows a refusal',
+      () => {
+        const { clipboard } = stubClipboard();
+        clipboard.writeText.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
+        return clipboard;
+      },
+      'olá',
+    ],
     ['does nothing without a clipboard interface', () => (removeClipboard(), null), 'olá'],
   ])('%s', async (_name, setup, text) => {
     const clipboard = setup();

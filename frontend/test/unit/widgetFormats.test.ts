@@ -238,7 +238,16 @@ describe('mini terminal', () => {
 
   it('makes the eight candidate lines from the reading and the random source', () => {
     const lowest = terminalCandidates(30.4, () => 0);
-    expect(lowest).toEqual(['> 0x0', '> run:30%', '> comp:ok', '> io:0m', '> thrd:0', '> eval()', '> sys:busy', '> alloc']);
+    expect(lowest).toEqual([
+      '> 0x0',
+      '> run:30%',
+      '> comp:ok',
+      '> io:0m',
+      '> thrd:0',
+      '> eval()',
+      '> sys:busy',
+      '> alloc',
+    ]);
     const highest = terminalCandidates(88.6, () => 0.999999);
     expect(highest.slice(0, 5)).toEqual(['> 0xFFFE', '> run:89%', '> comp:ok', '> io:98m', '> thrd:15']);
   });

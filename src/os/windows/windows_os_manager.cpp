@@ -51,12 +51,23 @@ std::string xml_escape(std::string_view s) {
   out.reserve(s.size());
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -173,11 +184,20 @@ std::string desktop_exec_argument(std::string_view arg) {
   std::string out;
   for (char c : quoted) {
     switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -231,8 +251,12 @@ Status WindowsOSManager::set_autostart(bool enable) const {
   return {};
 }
 
-void WindowsOSManager::register_app_bar() const { log::info(kLogTarget, "Simulando registro de AppBar do Windows"); }
+void WindowsOSManager::register_app_bar() const {
+  log::info(kLogTarget, "Simulando registro de AppBar do Windows");
+}
 
-void WindowsOSManager::unregister_app_bar() const { log::info(kLogTarget, "Simulando desregistro de AppBar"); }
+void WindowsOSManager::unregister_app_bar() const {
+  log::info(kLogTarget, "Simulando desregistro de AppBar");
+}
 
 }  // namespace norvix

@@ -9,9 +9,9 @@
 #include <tuple>
 
 #include "shell/assets.hpp"
-#include "shell/worker_pool.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/internal.hpp"
+#include "shell/worker_pool.hpp"
 #include "support/log.hpp"
 
 namespace norvix::shell::gtk {
@@ -20,7 +20,9 @@ namespace {
 
 constexpr const char* kTarget = "app_lib::shell";
 
-std::string dump(const json::Value& v) { return v.dump(-1, ' ', false, json::Value::error_handler_t::replace); }
+std::string dump(const json::Value& v) {
+  return v.dump(-1, ' ', false, json::Value::error_handler_t::replace);
+}
 
 bool contains(const std::vector<std::string>& list, const std::string& item) {
   return std::find(list.begin(), list.end(), item) != list.end();
@@ -61,7 +63,9 @@ void run_task(gpointer data) {
   }
 }
 
-void delete_task(gpointer data) { delete static_cast<Task*>(data); }
+void delete_task(gpointer data) {
+  delete static_cast<Task*>(data);
+}
 
 // One reply owed to the page. WebKit is touched only on the UI thread, so the reply travels there.
 class PageResponder final : public Responder {
@@ -111,7 +115,9 @@ class PageResponder final : public Responder {
   std::atomic<bool> done_{false};
 };
 
-void on_scheme_request(WebKitURISchemeRequest* request, gpointer app) { static_cast<ShellApp*>(app)->serve(request); }
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer app) {
+  static_cast<ShellApp*>(app)->serve(request);
+}
 
 WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer app) {
   return static_cast<ShellApp*>(app)->automation_view();
@@ -287,8 +293,7 @@ void ShellApp::page_loaded() {
   }
 }
 
-Result<std::shared_ptr<ShellWindow>> ShellApp::make_window(const WindowConfig& config, bool show_now,
-                                                           bool load_now) {
+Result<std::shared_ptr<ShellWindow>> ShellApp::make_window(const WindowConfig& config, bool show_now, bool load_now) {
   if (config.label.empty()) return err("a window needs a label");
   if (window_for(config.label)) return err("a window with the label " + config.label + " already exists");
   WebKitWebView* related = nullptr;
@@ -339,9 +344,8 @@ WebKitWebView* ShellApp::automation_view() {
 
 void ShellApp::trace(const char* what, const std::string& command, const std::string& label) {
   if (trace_ == nullptr) return;
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                      std::chrono::steady_clock::now().time_since_epoch())
-                      .count();
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
   std::fprintf(trace_, "%lld %s %s %s\n", static_cast<long long>(ns), what, command.c_str(), label.c_str());
 }
 
@@ -356,8 +360,7 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
     if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) command = message["cmd"];
   }
   trace("call", command, window.label());
-  auto responder =
-      std::make_shared<PageResponder>(*this, reply, jsc_value_get_context(value), command, window.label());
+  auto responder = std::make_shared<PageResponder>(*this, reply, jsc_value_get_context(value), command, window.label());
 
   // Commands come only from our own page in the window's top-level document.
   if (!is_our_page(webkit_web_view_get_uri(window.view()))) {
@@ -383,7 +386,8 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
   }
   bool recognised = false;
   try {
-    recognised = handlers_.dispatch && handlers_.dispatch(*this, Invocation{command, std::move(args), window.label(), responder});
+    recognised = handlers_.dispatch &&
+                 handlers_.dispatch(*this, Invocation{command, std::move(args), window.label(), responder});
   } catch (const std::exception& e) {
     log::error(kTarget, "Comando " + command + " falhou: " + e.what());
     responder->reject(e.what());
@@ -572,7 +576,9 @@ void ShellApp::post_to_ui(std::function<void()> task) {
       new Task(std::move(task)), delete_task);
 }
 
-void ShellApp::spawn(std::function<void()> task) { WorkerPool::shared().spawn(std::move(task)); }
+void ShellApp::spawn(std::function<void()> task) {
+  WorkerPool::shared().spawn(std::move(task));
+}
 
 void ShellApp::watch_pointer(std::chrono::milliseconds period, std::function<void()> check) {
   auto start = [this, period, check = std::move(check)]() mutable {

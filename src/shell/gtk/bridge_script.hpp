@@ -14,7 +14,8 @@ inline constexpr const char* kMessageHandler = "norvix";
 inline std::string bridge_script(const std::string& label_json) {
   return R"JS((() => {
   if (window.top !== window || window.__NORVIX_IPC__) return;
-  const label = )JS" + label_json +
+  const label = )JS" +
+         label_json +
          R"JS(;
   const port = window.webkit.messageHandlers.norvix;
   const post = port.postMessage.bind(port);

@@ -23,7 +23,9 @@ PointerWatcher::PointerWatcher(guint period_ms, std::function<void()> check)
   rest();
 }
 
-gboolean PointerWatcher::on_tick(gpointer self) { return static_cast<PointerWatcher*>(self)->tick(); }
+gboolean PointerWatcher::on_tick(gpointer self) {
+  return static_cast<PointerWatcher*>(self)->tick();
+}
 
 GdkFilterReturn PointerWatcher::on_event(GdkXEvent* event, GdkEvent*, gpointer self) {
   auto* watcher = static_cast<PointerWatcher*>(self);

@@ -56,8 +56,8 @@ Status ShellApp::set_tray(const TrayConfig& config, std::function<void(const std
     const std::string theme_dir = write_icon(config);
     const char* icon = theme_dir.empty() ? "" : kIconName;
     if (tray.indicator == nullptr) {
-      tray.indicator = G_OBJECT(
-          app_indicator_new(description_.identifier.c_str(), icon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+      tray.indicator =
+          G_OBJECT(app_indicator_new(description_.identifier.c_str(), icon, APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
       if (tray.indicator == nullptr) return err("cannot create the status-bar icon");
     }
     AppIndicator* indicator = APP_INDICATOR(tray.indicator);

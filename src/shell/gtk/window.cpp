@@ -31,7 +31,9 @@ Monitor monitor_from(GdkMonitor* m) {
 
 namespace {
 
-guint32 server_time(GtkWindow* window) { return x11_server_time(gtk_widget_get_window(GTK_WIDGET(window))); }
+guint32 server_time(GtkWindow* window) {
+  return x11_server_time(gtk_widget_get_window(GTK_WIDGET(window)));
+}
 
 // Only links to the web leave for the user's browser; any other scheme goes nowhere.
 bool is_web_link(const char* uri) {
@@ -121,8 +123,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   webkit_web_view_reload(view);
 }
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer self);
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
 
 }  // namespace
 
@@ -218,7 +219,8 @@ void ShellWindow::build(WebKitWebView* related) {
                    this);
   // The content's place on the desktop, kept from the window system's reports (they carry root
   // coordinates, also for windows inside a window manager's frame) instead of asking on every read.
-  g_signal_connect(win, "configure-event", G_CALLBACK((+[](GtkWidget*, GdkEventConfigure* e, gpointer self) -> gboolean {
+  g_signal_connect(win, "configure-event",
+                   G_CALLBACK((+[](GtkWidget*, GdkEventConfigure* e, gpointer self) -> gboolean {
                      auto* w = static_cast<ShellWindow*>(self);
                      w->origin_ = Position{e->x, e->y};
                      w->app_.window_changed();
@@ -444,8 +446,7 @@ Status ShellWindow::start_dragging() {
 
 namespace {
 
-gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                           gpointer self) {
+gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
   auto* w = static_cast<ShellWindow*>(self);
   w->app().handle_message(*w, value, reply);  // replies exactly once, now or later
   return TRUE;

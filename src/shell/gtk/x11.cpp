@@ -91,8 +91,8 @@ Window active_window() {
   unsigned char* data = nullptr;
   Window w = 0;
   gdk_x11_display_error_trap_push(focus.display);
-  if (XGetWindowProperty(focus.x, focus.root, focus.net_active, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                         &after, &data) == Success &&
+  if (XGetWindowProperty(focus.x, focus.root, focus.net_active, 0, 1, False, XA_WINDOW, &type, &format, &items, &after,
+                         &data) == Success &&
       data != nullptr) {
     if (type == XA_WINDOW && format == 32 && items == 1) w = static_cast<Window>(*reinterpret_cast<long*>(data));
     XFree(data);
@@ -112,15 +112,24 @@ void watch_focus_of(Window w) {
 // The window a structure report is about, when `e` is one; 0 otherwise.
 Window structure_subject(const XEvent* e) {
   switch (e->type) {
-    case CreateNotify: return e->xcreatewindow.window;
-    case DestroyNotify: return e->xdestroywindow.window;
-    case MapNotify: return e->xmap.window;
-    case UnmapNotify: return e->xunmap.window;
-    case ConfigureNotify: return e->xconfigure.window;
-    case ReparentNotify: return e->xreparent.window;
-    case GravityNotify: return e->xgravity.window;
-    case CirculateNotify: return e->xcirculate.window;
-    default: return 0;
+    case CreateNotify:
+      return e->xcreatewindow.window;
+    case DestroyNotify:
+      return e->xdestroywindow.window;
+    case MapNotify:
+      return e->xmap.window;
+    case UnmapNotify:
+      return e->xunmap.window;
+    case ConfigureNotify:
+      return e->xconfigure.window;
+    case ReparentNotify:
+      return e->xreparent.window;
+    case GravityNotify:
+      return e->xgravity.window;
+    case CirculateNotify:
+      return e->xcirculate.window;
+    default:
+      return 0;
   }
 }
 

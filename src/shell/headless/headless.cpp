@@ -103,7 +103,8 @@ Status apply_desktop_json(Desktop& desktop, const json::Value& patch) {
       if (key == "monitors") {
         if (!v.is_array()) bad("monitors", "an array");
         next.monitors.clear();
-        for (size_t i = 0; i < v.size(); ++i) next.monitors.push_back(read_monitor(v[i], "monitors[" + std::to_string(i) + "]"));
+        for (size_t i = 0; i < v.size(); ++i)
+          next.monitors.push_back(read_monitor(v[i], "monitors[" + std::to_string(i) + "]"));
       } else if (key == "pointer") {
         if (!v.is_array() || v.size() != 2) bad("pointer", "[x, y]");
         next.pointer = {get_f64(v[0], "pointer[0]"), get_f64(v[1], "pointer[1]")};
@@ -194,8 +195,9 @@ class HeadlessWindow final : public Window {
     return op("outer_size", [&] { return Result<Size>(size); });
   }
   Result<Position> inner_position() override {
-    return op("inner_position",
-              [&] { return Result<Position>(Position{position.x + inner_offset.x, position.y + inner_offset.y}); });
+    return op("inner_position", [&] {
+      return Result<Position>(Position{position.x + inner_offset.x, position.y + inner_offset.y});
+    });
   }
   Result<Size> inner_size() override {
     return op("inner_size", [&] { return Result<Size>(size); });
@@ -258,7 +260,9 @@ class HeadlessWindow final : public Window {
 
 HeadlessApp::HeadlessApp(Desktop desktop) : ui_thread_(std::this_thread::get_id()), desktop_(std::move(desktop)) {}
 
-HeadlessApp::~HeadlessApp() { wait_idle(); }
+HeadlessApp::~HeadlessApp() {
+  wait_idle();
+}
 
 void HeadlessApp::set_window_event_handler(std::function<void(App&, Window&, WindowEvent&)> handler) {
   window_event_handler_ = std::move(handler);
@@ -362,7 +366,9 @@ Result<PointerPosition> HeadlessApp::cursor_position() {
   return desktop_.pointer;
 }
 
-Status HeadlessApp::emit(std::string_view event, const json::Value& payload) { return emit_to({}, event, payload); }
+Status HeadlessApp::emit(std::string_view event, const json::Value& payload) {
+  return emit_to({}, event, payload);
+}
 
 Status HeadlessApp::restore_previous_focus() {
   std::lock_guard lock(mutex_);
@@ -389,7 +395,8 @@ Status HeadlessApp::emit_to(std::string_view label, std::string_view event, cons
   std::lock_guard lock(mutex_);
   if (auto s = check("emit"); !s) return s;
   for (const auto& w : windows_) {
-    if (w->exists && (label.empty() || w->label() == label)) events_.push_back({std::string(event), w->label(), payload});
+    if (w->exists && (label.empty() || w->label() == label))
+      events_.push_back({std::string(event), w->label(), payload});
   }
   return {};
 }
@@ -407,7 +414,9 @@ void HeadlessApp::exit(int code) {
   if (!exit_code_) exit_code_ = code;
 }
 
-bool HeadlessApp::on_ui_thread() const { return std::this_thread::get_id() == ui_thread_; }
+bool HeadlessApp::on_ui_thread() const {
+  return std::this_thread::get_id() == ui_thread_;
+}
 
 void HeadlessApp::post_to_ui(std::function<void()> task) {
   std::lock_guard lock(mutex_);

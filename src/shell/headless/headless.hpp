@@ -113,8 +113,8 @@ class HeadlessApp final : public App {
 
  private:
   friend class HeadlessWindow;
-  Status check(const char* operation) const;  // caller holds mutex_
-  std::optional<size_t> holding_index(const HeadlessWindow& w) const;  // caller holds mutex_
+  Status check(const char* operation) const;                                // caller holds mutex_
+  std::optional<size_t> holding_index(const HeadlessWindow& w) const;       // caller holds mutex_
   std::shared_ptr<HeadlessWindow> make_window(const WindowConfig& config);  // caller holds mutex_
   void place_main();  // main takes the desktop's geometry; caller holds mutex_
 

@@ -46,7 +46,17 @@ function moveFocus(e: KeyboardEvent<HTMLDivElement>) {
 }
 
 /** The clip menu of a row's right-click, above the popover. */
-export function ClipMenu({ clip, left, top, actions }: { clip: ClipItem; left: number; top: number; actions: ClipActions }) {
+export function ClipMenu({
+  clip,
+  left,
+  top,
+  actions,
+}: {
+  clip: ClipItem;
+  left: number;
+  top: number;
+  actions: ClipActions;
+}) {
   const ref = useRef<HTMLDivElement>(null);
   useDismiss(ref, actions.closeMenu);
   useEffect(() => {
@@ -68,7 +78,10 @@ export function ClipMenu({ clip, left, top, actions }: { clip: ClipItem; left: n
       }}
       onKeyDown={moveFocus}
     >
-      <div className="px-2 pb-1 pt-0.5 text-[10px] font-semibold uppercase tracking-wide text-white/40" aria-hidden="true">
+      <div
+        className="px-2 pb-1 pt-0.5 text-[10px] font-semibold uppercase tracking-wide text-white/40"
+        aria-hidden="true"
+      >
         Opções do Clip
       </div>
       {menuItems(clip, actions).map((item, i) =>

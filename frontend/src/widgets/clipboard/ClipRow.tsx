@@ -1,4 +1,17 @@
-import { Check, Code, Copy, Folder, Image as ImageIcon, Link, Pin, ShieldAlert, Terminal, Type, X, Zap } from 'lucide-react';
+import {
+  Check,
+  Code,
+  Copy,
+  Folder,
+  Image as ImageIcon,
+  Link,
+  Pin,
+  ShieldAlert,
+  Terminal,
+  Type,
+  X,
+  Zap,
+} from 'lucide-react';
 import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
 import { IconButton } from '../WidgetFrame';
@@ -7,7 +20,6 @@ import { isMonoClip, localImagePreview, shownClipText } from '../../lib/clips';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import type { ClipActions, CopiedMark, CopyControl } from './types';
-
 
 const SHORTCUT_TOOLTIP = 'Definir atalho inline (ex: ;welcome)';
 const COPY_TOOLTIP = 'Copiar conteúdo';
@@ -65,8 +77,16 @@ const smallButton =
   'flex items-center gap-1 rounded-md border border-white/10 px-1.5 py-0.5 text-[10px] transition-colors focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
 
 /** A labelled button of a row; green while it holds the copied mark. Its click stays with it. */
-function SmallButton(props: { title?: string; done?: boolean; disabled?: boolean; onClick: () => void; children: ReactNode }) {
-  const look = props.done ? 'border-emerald-400/40 bg-emerald-500/20 text-emerald-300' : 'bg-white/5 text-white/70 hover:bg-white/10 hover:text-white';
+function SmallButton(props: {
+  title?: string;
+  done?: boolean;
+  disabled?: boolean;
+  onClick: () => void;
+  children: ReactNode;
+}) {
+  const look = props.done
+    ? 'border-emerald-400/40 bg-emerald-500/20 text-emerald-300'
+    : 'bg-white/5 text-white/70 hover:bg-white/10 hover:text-white';
   return (
     <button
       type="button"
@@ -84,7 +104,8 @@ function SmallButton(props: { title?: string; done?: boolean; disabled?: boolean
 }
 
 // The row's small buttons: no tile look, a ring for the keyboard.
-const ROW_BUTTON = 'rounded p-0.5 transition-opacity focus:opacity-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
+const ROW_BUTTON =
+  'rounded p-0.5 transition-opacity focus:opacity-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
 
 function RowButton(props: { label: string; onClick: () => void; className: string; children: ReactNode }) {
   return <IconButton {...props} look={ROW_BUTTON} />;
@@ -113,7 +134,11 @@ function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string;
         data-no-shortcut-expand="true"
         className="min-w-0 flex-1 rounded-md border border-amber-400/30 bg-black/40 px-2 py-0.5 font-mono text-[11px] text-amber-200 focus:border-amber-400 focus:outline-none"
       />
-      <button type="button" onClick={save} className={`${smallButton} border-amber-400/40 bg-amber-500/20 text-amber-200 hover:bg-amber-500/30`}>
+      <button
+        type="button"
+        onClick={save}
+        className={`${smallButton} border-amber-400/40 bg-amber-500/20 text-amber-200 hover:bg-amber-500/30`}
+      >
         Salvar ;Atalho
       </button>
     </div>
@@ -163,19 +188,31 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
           <RowButton
             label={SHORTCUT_TOOLTIP}
             onClick={() => actions.toggleEditor(clip)}
-            className={clip.shortcut ? 'text-amber-400' : 'text-white/50 opacity-0 hover:text-amber-300 group-hover:opacity-100'}
+            className={
+              clip.shortcut ? 'text-amber-400' : 'text-white/50 opacity-0 hover:text-amber-300 group-hover:opacity-100'
+            }
           >
             <Zap className="h-3 w-3" aria-hidden="true" />
           </RowButton>
           <RowButton
             label={clip.pinned ? 'Desafixar item' : 'Fixar item'}
             onClick={() => void useClipboardStore.getState().togglePinClip(clip.id)}
-            className={clip.pinned ? 'text-amber-400' : 'text-white/50 opacity-0 hover:text-amber-300 group-hover:opacity-100'}
+            className={
+              clip.pinned ? 'text-amber-400' : 'text-white/50 opacity-0 hover:text-amber-300 group-hover:opacity-100'
+            }
           >
             <Pin className="h-3 w-3" aria-hidden="true" />
           </RowButton>
-          <RowButton label={COPY_TOOLTIP} onClick={() => actions.copyText(clip.id, clip.content, null)} className="text-white/60 hover:text-white">
-            {copied ? <Check className="h-3 w-3 text-emerald-400" aria-hidden="true" /> : <Copy className="h-3 w-3" aria-hidden="true" />}
+          <RowButton
+            label={COPY_TOOLTIP}
+            onClick={() => actions.copyText(clip.id, clip.content, null)}
+            className="text-white/60 hover:text-white"
+          >
+            {copied ? (
+              <Check className="h-3 w-3 text-emerald-400" aria-hidden="true" />
+            ) : (
+              <Copy className="h-3 w-3" aria-hidden="true" />
+            )}
           </RowButton>
           <RowButton
             label={DELETE_TOOLTIP}

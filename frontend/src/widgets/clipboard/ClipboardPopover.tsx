@@ -65,7 +65,12 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
           <span>Clipboard Inteligente</span>
         </div>
         <div className="flex items-center gap-1">
-          <button type="button" className={headerButton} title="Abrir Quick Paste Anywhere" onClick={actions.quickPaste}>
+          <button
+            type="button"
+            className={headerButton}
+            title="Abrir Quick Paste Anywhere"
+            onClick={actions.quickPaste}
+          >
             <Zap className="h-3 w-3 text-amber-400" aria-hidden="true" />
             Quick Paste
           </button>
@@ -94,7 +99,10 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
       </div>
 
       <div className="relative mb-2">
-        <Search className="pointer-events-none absolute left-2 top-1/2 h-3.5 w-3.5 -translate-y-1/2 text-white/40" aria-hidden="true" />
+        <Search
+          className="pointer-events-none absolute left-2 top-1/2 h-3.5 w-3.5 -translate-y-1/2 text-white/40"
+          aria-hidden="true"
+        />
         <input
           type="text"
           value={search}
@@ -114,7 +122,9 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
             aria-pressed={category === c.id}
             onClick={() => props.onCategory(c.id)}
             className={`rounded-md px-2 py-0.5 text-[11px] transition-colors focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400 ${
-              category === c.id ? 'bg-amber-500/20 text-amber-300' : 'bg-white/5 text-white/60 hover:bg-white/10 hover:text-white'
+              category === c.id
+                ? 'bg-amber-500/20 text-amber-300'
+                : 'bg-white/5 text-white/60 hover:bg-white/10 hover:text-white'
             }`}
           >
             {c.label}

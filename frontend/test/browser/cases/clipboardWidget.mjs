@@ -7,11 +7,30 @@ import { waitUntil } from '../rig/harness.mjs';
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const SEARCH = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
 const MASK = '••••••••••••••••••••';
-const CAPTURE = { windows_path: '/tmp/norvix-clips/clip-9.png', wsl_path: '/tmp/norvix-clips/clip-9.png', data_url: '', dimensions: '800x600' };
+const CAPTURE = {
+  windows_path: '/tmp/norvix-clips/clip-9.png',
+  wsl_path: '/tmp/norvix-clips/clip-9.png',
+  data_url: '',
+  dimensions: '800x600',
+};
 
-const clip = (id, extra = {}) => ({ id, content: `texto ${id}`, clip_type: 'text', pinned: false, timestamp: '09:00', ...extra });
+const clip = (id, extra = {}) => ({
+  id,
+  content: `texto ${id}`,
+  clip_type: 'text',
+  pinned: false,
+  timestamp: '09:00',
+  ...extra,
+});
 const image = (id, extra = {}) =>
-  clip(id, { clip_type: 'image', content: `/tmp/norvix-clips/${id}.png`, wsl_path: `/tmp/norvix-clips/${id}.png`, windows_path: `/tmp/norvix-clips/${id}.png`, dimensions: '640x480', ...extra });
+  clip(id, {
+    clip_type: 'image',
+    content: `/tmp/norvix-clips/${id}.png`,
+    wsl_path: `/tmp/norvix-clips/${id}.png`,
+    windows_path: `/tmp/norvix-clips/${id}.png`,
+    dimensions: '640x480',
+    ...extra,
+  });
 
 const LIBRARY = [
   clip('snip', { content: 'Bem-vindo à equipe!', shortcut: ';welcome', pinned: true }),
@@ -57,7 +76,11 @@ const clipboardText = (ctx) => ctx.page.evaluate(() => navigator.clipboard.readT
 const captureButton = (ctx) => ctx.page.getByTitle(/^Captura a imagem\/print atual do Ctrl\+V/);
 
 async function waitForClipboard(ctx, text) {
-  await waitUntil(async () => (await clipboardText(ctx)) === text, 5000, () => `clipboard to hold ${JSON.stringify(text)}`);
+  await waitUntil(
+    async () => (await clipboardText(ctx)) === text,
+    5000,
+    () => `clipboard to hold ${JSON.stringify(text)}`,
+  );
 }
 
 export const cases = [
@@ -68,7 +91,12 @@ export const cases = [
       const popover = await openPopover(ctx);
       const box = await popover.evaluate((el) => {
         const r = el.getBoundingClientRect();
-        return { bottom: innerHeight - r.bottom, right: innerWidth - r.right, width: r.width, z: getComputedStyle(el).zIndex };
+        return {
+          bottom: innerHeight - r.bottom,
+          right: innerWidth - r.right,
+          width: r.width,
+          z: getComputedStyle(el).zIndex,
+        };
       });
       assert.deepEqual(box, { bottom: 80, right: 24, width: 375, z: '50' });
       assert.equal(await popover.getAttribute('data-dock-interactive'), 'true');
@@ -101,7 +129,15 @@ export const cases = [
       await popover.getByText(MASK).waitFor();
       assert.equal(await popover.getByText(/ghp_/).count(), 0);
       await search.fill('');
-      for (const [label, count] of [['Imagens & OCR', 1], [';Atalhos', 1], ['Fixos', 2], ['Código', 1], ['Links', 1], ['Cores', 1], ['Todos', LIBRARY.length]]) {
+      for (const [label, count] of [
+        ['Imagens & OCR', 1],
+        [';Atalhos', 1],
+        ['Fixos', 2],
+        ['Código', 1],
+        ['Links', 1],
+        ['Cores', 1],
+        ['Todos', LIBRARY.length],
+      ]) {
         await popover.getByRole('button', { name: label, exact: true }).click();
         assert.equal(await rows(ctx).count(), count, label);
       }
@@ -118,7 +154,10 @@ export const cases = [
     async run(ctx) {
       const popover = await openPopover(ctx);
       const swatch = popover.getByTitle(/^Cor: /);
-      const look = await swatch.evaluate((el) => ({ image: getComputedStyle(el).backgroundImage, attr: el.getAttribute('style') ?? '' }));
+      const look = await swatch.evaluate((el) => ({
+        image: getComputedStyle(el).backgroundImage,
+        attr: el.getAttribute('style') ?? '',
+      }));
       assert.equal(look.image, 'none');
       assert.ok(!look.attr.includes('url'), look.attr);
       await ctx.page.waitForTimeout(200);
@@ -178,20 +217,30 @@ export const cases = [
     open: open({ clips: [clip('a'), clip('b'), clip('c'), clip('p', { pinned: true })] }),
     async run(ctx) {
       const popover = await openPopover(ctx);
-      for (const [id, typed, saved] of [['a', 'build', ';build'], ['b', ' ;x ', ';x'], ['a', ';', undefined]]) {
+      for (const [id, typed, saved] of [
+        ['a', 'build', ';build'],
+        ['b', ' ;x ', ';x'],
+        ['a', ';', undefined],
+      ]) {
         const row = rows(ctx).filter({ hasText: `texto ${id}` });
         await row.hover();
         await row.getByRole('button', { name: 'Definir atalho inline (ex: ;welcome)' }).click();
         await popover.getByRole('textbox', { name: 'Atalho inline' }).fill(typed);
         await popover.getByRole('button', { name: 'Salvar ;Atalho' }).click();
-        const shortcut = await ctx.hooks((h, clipId) => h.useClipboardStore.getState().clips.find((c) => c.id === clipId).shortcut ?? null, id);
+        const shortcut = await ctx.hooks(
+          (h, clipId) => h.useClipboardStore.getState().clips.find((c) => c.id === clipId).shortcut ?? null,
+          id,
+        );
         assert.equal(shortcut, saved ?? null, `${JSON.stringify(typed)}`);
       }
       await popover.getByRole('button', { name: 'Limpar itens não fixados' }).click();
       await waitUntil(async () => (await rows(ctx).count()) === 2);
       const ids = await ctx.hooks((h) => h.useClipboardStore.getState().clips.map((c) => c.id));
       assert.deepEqual(ids, ['p', 'b']);
-      const saved = ctx.rec.calls.filter((c) => c.cmd === 'save_clipboard_library').at(-1).args.data.clips.map((c) => c.id);
+      const saved = ctx.rec.calls
+        .filter((c) => c.cmd === 'save_clipboard_library')
+        .at(-1)
+        .args.data.clips.map((c) => c.id);
       assert.deepEqual(saved, ['p', 'b']);
     },
   },
@@ -208,7 +257,9 @@ export const cases = [
       assert.equal(await popover.getByRole('button', { name: 'Imagens & OCR' }).getAttribute('aria-pressed'), 'true');
       await popover.getByText('Print 800x600').waitFor();
 
-      ctx.answers.save_clipboard_image_for_wsl = { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' };
+      ctx.answers.save_clipboard_image_for_wsl = {
+        reject: 'Nenhuma imagem encontrada na área de transferência do macOS.',
+      };
       await ctx.page.evaluate(() => navigator.clipboard.writeText('só texto'));
       await popover.getByRole('button', { name: 'Links' }).click();
       await captureButton(ctx).click();
@@ -220,7 +271,15 @@ export const cases = [
 
   {
     name: 'text recognition unfolds the text it found; a failed one says "Erro no OCR"',
-    open: open({ clips: [image('i'), image('j')], answers: { extract_image_ocr: (args) => (args.windowsPath.endsWith('i.png') ? { reply: 'linha 1\nlinha 2' } : { reject: 'Não foi possível extrair texto desta imagem no macOS.' }) } }),
+    open: open({
+      clips: [image('i'), image('j')],
+      answers: {
+        extract_image_ocr: (args) =>
+          args.windowsPath.endsWith('i.png')
+            ? { reply: 'linha 1\nlinha 2' }
+            : { reject: 'Não foi possível extrair texto desta imagem no macOS.' },
+      },
+    }),
     async run(ctx) {
       const popover = await openPopover(ctx);
       const first = rows(ctx).filter({ hasText: '/tmp/norvix-clips/i.png' });
@@ -231,19 +290,28 @@ export const cases = [
       await waitForClipboard(ctx, 'linha 1\nlinha 2');
       await first.getByRole('button', { name: 'Copiado!' }).waitFor();
 
-      await rows(ctx).filter({ hasText: '/tmp/norvix-clips/j.png' }).getByRole('button', { name: 'Extrair OCR' }).click();
+      await rows(ctx)
+        .filter({ hasText: '/tmp/norvix-clips/j.png' })
+        .getByRole('button', { name: 'Extrair OCR' })
+        .click();
       await popover.getByRole('button', { name: 'Erro no OCR' }).waitFor();
     },
   },
 
   {
     name: 'an image file that cannot be copied leaves its content on the clipboard as text',
-    open: open({ clips: [image('i', { content: '/mnt/c/clips/i.png' })], answers: { copy_image_file_to_clipboard: { reject: 'Arquivo de imagem não encontrado.' } } }),
+    open: open({
+      clips: [image('i', { content: '/mnt/c/clips/i.png' })],
+      answers: { copy_image_file_to_clipboard: { reject: 'Arquivo de imagem não encontrado.' } },
+    }),
     async run(ctx) {
       await openPopover(ctx);
       await rows(ctx).first().getByRole('button', { name: 'Imagem' }).click();
       await waitForClipboard(ctx, '/mnt/c/clips/i.png');
-      assert.deepEqual(ctx.rec.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args), [{ windowsPath: '/tmp/norvix-clips/i.png' }]);
+      assert.deepEqual(
+        ctx.rec.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args),
+        [{ windowsPath: '/tmp/norvix-clips/i.png' }],
+      );
     },
   },
 
@@ -255,7 +323,9 @@ export const cases = [
       await ctx.page.evaluate(() => navigator.clipboard.writeText('antes'));
       await rows(ctx).first().getByRole('button', { name: 'Imagem' }).click();
       await ctx.waitForCalls('copy_image_file_to_clipboard');
-      await waitUntil(async () => /emerald/.test(await rows(ctx).first().getByRole('button', { name: 'Imagem' }).getAttribute('class')));
+      await waitUntil(async () =>
+        /emerald/.test(await rows(ctx).first().getByRole('button', { name: 'Imagem' }).getAttribute('class')),
+      );
       await ctx.page.waitForTimeout(200);
       assert.equal(await clipboardText(ctx), 'antes');
     },

@@ -4,7 +4,13 @@ import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
 
 const directives = (policy) =>
-  Object.fromEntries(policy.split(';').map((d) => d.trim().split(/\s+/)).filter((d) => d[0]).map(([n, ...s]) => [n, s]));
+  Object.fromEntries(
+    policy
+      .split(';')
+      .map((d) => d.trim().split(/\s+/))
+      .filter((d) => d[0])
+      .map(([n, ...s]) => [n, s]),
+  );
 
 export const cases = [
   {
@@ -92,9 +98,18 @@ export const cases = [
       assert.deepEqual(outcome, { evalRan: false, outline: 'normal', fetched: false, probe: '1' });
       await ctx.page.waitForTimeout(50);
       const kinds = ctx.rec.csp.map((v) => v.directive).sort();
-      assert.ok(kinds.some((d) => d.startsWith('script-src')), kinds.join(', '));
-      assert.ok(kinds.some((d) => d.startsWith('style-src')), kinds.join(', '));
-      assert.ok(kinds.some((d) => d.startsWith('connect-src') || d.startsWith('default-src')), kinds.join(', '));
+      assert.ok(
+        kinds.some((d) => d.startsWith('script-src')),
+        kinds.join(', '),
+      );
+      assert.ok(
+        kinds.some((d) => d.startsWith('style-src')),
+        kinds.join(', '),
+      );
+      assert.ok(
+        kinds.some((d) => d.startsWith('connect-src') || d.startsWith('default-src')),
+        kinds.join(', '),
+      );
     },
   },
 ];

@@ -19,7 +19,16 @@ function config(extra = {}) {
 const answersWith = (extra = {}, answers = {}) => ({
   load_config: { reply: config(extra) },
   list_open_windows: { reply: [] },
-  check_for_updates: { reply: { current_version: '0.4.0', latest_version: '0.4.0', has_update: false, release_notes: '', page_url: '', auto_update_enabled: false } },
+  check_for_updates: {
+    reply: {
+      current_version: '0.4.0',
+      latest_version: '0.4.0',
+      has_update: false,
+      release_notes: '',
+      page_url: '',
+      auto_update_enabled: false,
+    },
+  },
   ...answers,
 });
 
@@ -70,7 +79,16 @@ export const cases = [
       });
       assert.deepEqual(
         { ...look, shadow: undefined },
-        { background, blur, border, width: '1px', radius: '24px', padding: ['8px', '16px'], gap: '10px', shadow: undefined },
+        {
+          background,
+          blur,
+          border,
+          width: '1px',
+          radius: '24px',
+          padding: ['8px', '16px'],
+          gap: '10px',
+          shadow: undefined,
+        },
       );
       assert.match(look.shadow, /rgba\(0, 0, 0, 0\.7\) 0px 20px 40px -15px/);
       assert.match(look.shadow, /rgba\(59, 130, 246, 0\.2\) 0px 0px 25px -5px/);
@@ -119,10 +137,19 @@ export const cases = [
       for (let x = 10; x < 600; x += 60) await ctx.page.mouse.move(x, 20);
       await ctx.emit('cursor-moved', [5, 5]);
       await settle(ctx);
-      assert.ok(ignores(ctx).slice(before).every((v) => v === false), `stays off: ${ignores(ctx)}`);
+      assert.ok(
+        ignores(ctx)
+          .slice(before)
+          .every((v) => v === false),
+        `stays off: ${ignores(ctx)}`,
+      );
       await ctx.page.keyboard.press('Escape');
       await ctx.page.waitForSelector('[role="menu"]', { state: 'detached' });
-      await waitUntil(() => ignores(ctx).at(-1) === true, 3000, () => `back to click-through: ${ignores(ctx)}`);
+      await waitUntil(
+        () => ignores(ctx).at(-1) === true,
+        3000,
+        () => `back to click-through: ${ignores(ctx)}`,
+      );
       // One reading at the start and one after the menu; none while it was open.
       assert.equal(ctx.count('get_cursor_in_window'), 2);
     },
@@ -148,7 +175,9 @@ export const cases = [
       assert.ok(Math.abs(m.y - Math.max(10, y - 140)) <= 1, `top ${m.y}`);
       assert.ok(m.width >= 180);
       assert.deepEqual(await menu.getByRole('menuitem').allTextContents(), [
-        'Adicionar Aplicativo (.exe)...', 'Ajustes do Dock...', 'Gerenciar Ambientes...',
+        'Adicionar Aplicativo (.exe)...',
+        'Ajustes do Dock...',
+        'Gerenciar Ambientes...',
       ]);
       await menu.getByRole('menuitem', { name: 'Gerenciar Ambientes...' }).click();
       await ctx.waitForCalls('open_settings_window');
@@ -158,7 +187,17 @@ export const cases = [
 
   {
     name: 'the pointer moves from an icon into its popover and brings the window to the front',
-    open: { label: 'main', answers: answersWith({}, { list_open_windows: { reply: [{ id: 321, title: 'app.ts - Visual Studio Code', process_name: 'code', is_minimized: false }] } }) },
+    open: {
+      label: 'main',
+      answers: answersWith(
+        {},
+        {
+          list_open_windows: {
+            reply: [{ id: 321, title: 'app.ts - Visual Studio Code', process_name: 'code', is_minimized: false }],
+          },
+        },
+      ),
+    },
     async run(ctx) {
       await barShown(ctx);
       await ctx.page.waitForFunction(() => document.querySelectorAll('[data-testid="running-dot"]').length === 1);
@@ -184,18 +223,27 @@ export const cases = [
       await ctx.page.waitForSelector(BAR, { state: 'attached' });
       const vp = ctx.page.viewportSize();
       const container = ctx.page.getByTestId('bar-container');
-      const hidden = await container.evaluate((el) => ({ opacity: getComputedStyle(el).opacity, transform: getComputedStyle(el).transform }));
+      const hidden = await container.evaluate((el) => ({
+        opacity: getComputedStyle(el).opacity,
+        transform: getComputedStyle(el).transform,
+      }));
       assert.deepEqual(hidden, { opacity: '0', transform: 'matrix(1, 0, 0, 1, 0, 112)' });
       const [bx, by] = await centre(ctx, '[aria-label="Terminal"]');
       // Where the bar shows when revealed, the page has nothing that takes the pointer.
-      const hit = await ctx.page.evaluate(([x, y]) => {
-        const el = document.elementFromPoint(x, y);
-        return el?.id || el?.tagName;
-      }, [bx, by - 112]);
+      const hit = await ctx.page.evaluate(
+        ([x, y]) => {
+          const el = document.elementFromPoint(x, y);
+          return el?.id || el?.tagName;
+        },
+        [bx, by - 112],
+      );
       assert.ok(['root', 'BODY', 'HTML'].includes(hit), `hit ${hit}`);
       await ctx.page.mouse.move(vp.width / 2, vp.height - 4);
       await ctx.page.waitForTimeout(400);
-      const shown = await container.evaluate((el) => ({ opacity: getComputedStyle(el).opacity, transform: getComputedStyle(el).transform }));
+      const shown = await container.evaluate((el) => ({
+        opacity: getComputedStyle(el).opacity,
+        transform: getComputedStyle(el).transform,
+      }));
       assert.deepEqual(shown, { opacity: '1', transform: 'matrix(1, 0, 0, 1, 0, 0)' });
       assert.equal(await ctx.page.getByTestId('hot-strip').count(), 0);
       // Into the bar and out again: it hides.
@@ -215,7 +263,9 @@ export const cases = [
       await barShown(ctx);
       await ctx.page.dragAndDrop('[aria-label="Navegador"]', '[aria-label="Terminal"]');
       await ctx.waitForCalls('save_config');
-      const saved = ctx.rec.calls.filter((c) => c.cmd === 'save_config').map((c) => c.args.config.workspaces[0].pinned_apps.map((a) => a.id));
+      const saved = ctx.rec.calls
+        .filter((c) => c.cmd === 'save_config')
+        .map((c) => c.args.config.workspaces[0].pinned_apps.map((a) => a.id));
       assert.deepEqual(saved, [['code', 'term', 'browser']]);
       // A file dragged in from outside the page onto an icon.
       await ctx.page.evaluate(() => {
@@ -235,18 +285,38 @@ export const cases = [
     name: 'a snippet typed into a page field expands once through the real value setter',
     open: {
       label: 'main',
-      answers: answersWith({}, {
-        load_clipboard_library: { reply: { clips: [
-          { id: 'c1', content: 'Abraços, Ana', clip_type: 'text', pinned: false, timestamp: '', shortcut: ';sig' },
-          { id: 'c2', content: 'eco ;eco', clip_type: 'text', pinned: false, timestamp: '', shortcut: ';eco' },
-        ], collections: [] } },
-      }),
+      answers: answersWith(
+        {},
+        {
+          load_clipboard_library: {
+            reply: {
+              clips: [
+                {
+                  id: 'c1',
+                  content: 'Abraços, Ana',
+                  clip_type: 'text',
+                  pinned: false,
+                  timestamp: '',
+                  shortcut: ';sig',
+                },
+                { id: 'c2', content: 'eco ;eco', clip_type: 'text', pinned: false, timestamp: '', shortcut: ';eco' },
+              ],
+              collections: [],
+            },
+          },
+        },
+      ),
     },
     async run(ctx) {
       await barShown(ctx);
-      await ctx.page.waitForFunction(() => window.__NORVIX_TEST_HOOKS__.useClipboardStore.getState().clips.length === 2);
+      await ctx.page.waitForFunction(
+        () => window.__NORVIX_TEST_HOOKS__.useClipboardStore.getState().clips.length === 2,
+      );
       await ctx.page.evaluate(() => {
-        for (const [id, marked] of [['plain', false], ['marked', true]]) {
+        for (const [id, marked] of [
+          ['plain', false],
+          ['marked', true],
+        ]) {
           const input = document.createElement('textarea');
           input.id = id;
           if (marked) input.setAttribute('data-no-shortcut-expand', 'true');
@@ -273,7 +343,9 @@ export const cases = [
       const active = () => ctx.page.locator('[aria-pressed="true"]').getAttribute('title');
       assert.equal(await active(), 'Trabalho (Ctrl+Alt+1)');
       await ctx.page.keyboard.press('Control+Alt+2');
-      await ctx.page.waitForFunction(() => document.querySelector('[aria-pressed="true"]')?.title === 'Pessoal (Ctrl+Alt+2)');
+      await ctx.page.waitForFunction(
+        () => document.querySelector('[aria-pressed="true"]')?.title === 'Pessoal (Ctrl+Alt+2)',
+      );
       await ctx.page.keyboard.press('Control+Alt+3');
       await settle(ctx);
       assert.equal(await active(), 'Pessoal (Ctrl+Alt+2)');
@@ -281,7 +353,9 @@ export const cases = [
       await ctx.page.keyboard.press('Control+Alt+L');
       await ctx.waitForCalls('open_clipboard_library_window');
       await settle(ctx);
-      assert.ok(ctx.rec.console.some((m) => m.type === 'error' && m.text.includes('Falha ao abrir a biblioteca de clipboard')));
+      assert.ok(
+        ctx.rec.console.some((m) => m.type === 'error' && m.text.includes('Falha ao abrir a biblioteca de clipboard')),
+      );
     },
   },
 
@@ -289,22 +363,42 @@ export const cases = [
     name: 'the update dot pulses cyan while a download runs, then turns emerald',
     open: {
       label: 'main',
-      answers: answersWith({}, {
-        check_for_updates: { reply: { current_version: '0.4.0', latest_version: '0.5.0', has_update: true, release_notes: '', download_url: 'https://example.invalid/n.dmg', page_url: '', auto_update_enabled: true } },
-        // Held until the case releases it.
-        download_update_silent: () => new Promise((resolve) => (globalThis.__releaseDownload = resolve)),
-      }),
+      answers: answersWith(
+        {},
+        {
+          check_for_updates: {
+            reply: {
+              current_version: '0.4.0',
+              latest_version: '0.5.0',
+              has_update: true,
+              release_notes: '',
+              download_url: 'https://example.invalid/n.dmg',
+              page_url: '',
+              auto_update_enabled: true,
+            },
+          },
+          // Held until the case releases it.
+          download_update_silent: () => new Promise((resolve) => (globalThis.__releaseDownload = resolve)),
+        },
+      ),
     },
     async run(ctx) {
       await barShown(ctx);
       const dot = ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' }).getByRole('status');
       await dot.waitFor();
       assert.equal(await dot.getAttribute('title'), 'Nova atualização disponível');
-      const look = () => dot.evaluate((el) => ({ bg: getComputedStyle(el).backgroundColor, anim: getComputedStyle(el).animationName, size: getComputedStyle(el).width }));
+      const look = () =>
+        dot.evaluate((el) => ({
+          bg: getComputedStyle(el).backgroundColor,
+          anim: getComputedStyle(el).animationName,
+          size: getComputedStyle(el).width,
+        }));
       assert.deepEqual(await look(), { bg: 'rgb(34, 211, 238)', anim: 'pulse', size: '10px' });
       await waitUntil(() => typeof globalThis.__releaseDownload === 'function');
       globalThis.__releaseDownload({ reply: 'ok' });
-      await ctx.page.waitForFunction(() => document.querySelector('[role="status"]')?.title === 'Atualização pronta para reiniciar!');
+      await ctx.page.waitForFunction(
+        () => document.querySelector('[role="status"]')?.title === 'Atualização pronta para reiniciar!',
+      );
       assert.deepEqual(await look(), { bg: 'rgb(52, 211, 153)', anim: 'none', size: '10px' });
     },
   },
@@ -314,7 +408,9 @@ export const cases = [
     open: { label: null, permissions: ['clipboard-read', 'clipboard-write'] },
     async run(ctx) {
       await barShown(ctx);
-      const names = await ctx.page.locator(`${BAR} button[draggable="true"]`).evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
+      const names = await ctx.page
+        .locator(`${BAR} button[draggable="true"]`)
+        .evaluateAll((els) => els.map((e) => e.getAttribute('aria-label')));
       assert.deepEqual(names, ['Navegador', 'VS Code', 'Terminal']);
       await ctx.page.getByRole('button', { name: 'Terminal' }).click({ button: 'right' });
       await ctx.page.getByRole('menuitem', { name: /Copiar caminho/ }).click();

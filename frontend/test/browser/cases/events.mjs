@@ -9,14 +9,27 @@ async function ready(ctx, cmds) {
 
 /** Emits `event` once subscribed, then checks which commands it caused. */
 async function emitAndExpect(ctx, event, expected, handlers = 1) {
-  await waitUntil(() => ctx.liveListeners().filter((e) => e === event).length >= handlers, 5000, () => `listener for ${event}`);
+  await waitUntil(
+    () => ctx.liveListeners().filter((e) => e === event).length >= handlers,
+    5000,
+    () => `listener for ${event}`,
+  );
   const before = ctx.rec.calls.length;
   assert.equal(await ctx.emit(event, { ignored: true }), handlers, `handlers for ${event}`);
-  if (expected.length) await waitUntil(() => ctx.rec.calls.length >= before + expected.length, 5000, () => expected.join(', '));
+  if (expected.length)
+    await waitUntil(
+      () => ctx.rec.calls.length >= before + expected.length,
+      5000,
+      () => expected.join(', '),
+    );
   await ctx.page.waitForTimeout(100);
   // Handlers of one event run in no promised order; each one's calls keep theirs.
   const seen = ctx.commands().slice(before);
-  assert.deepEqual(handlers === 1 ? seen : [...seen].sort(), handlers === 1 ? expected : [...expected].sort(), `commands after ${event}`);
+  assert.deepEqual(
+    handlers === 1 ? seen : [...seen].sort(),
+    handlers === 1 ? expected : [...expected].sort(),
+    `commands after ${event}`,
+  );
 }
 
 // [window label, event, commands the reload makes, handlers]
@@ -34,7 +47,11 @@ const RELOADS = [
   ['clipboard-library', 'config-updated', []],
 ];
 
-const FIRST_LOAD = { main: 'load_clipboard_library', settings: ['get_workspaces', 'list_monitors'], 'clipboard-library': 'load_clipboard_library' };
+const FIRST_LOAD = {
+  main: 'load_clipboard_library',
+  settings: ['get_workspaces', 'list_monitors'],
+  'clipboard-library': 'load_clipboard_library',
+};
 
 // The events each root subscribes to, and nothing else.
 const SUBSCRIPTIONS = {
@@ -49,7 +66,11 @@ export const cases = [
     open: { label },
     async run(ctx) {
       await ready(ctx, FIRST_LOAD[label]);
-      await waitUntil(() => ctx.liveListeners().length >= events.length, 5000, () => events.join(', '));
+      await waitUntil(
+        () => ctx.liveListeners().length >= events.length,
+        5000,
+        () => events.join(', '),
+      );
       await ctx.page.waitForTimeout(100);
       assert.deepEqual(ctx.liveListeners(), events);
     },
@@ -83,7 +104,14 @@ export const cases = [
       await waitUntil(async () => (await ctx.hooks((h) => h.useDockStore.getState().activeWorkspaceId)) === 'personal');
 
       // A reload whose list lacks that workspace falls back to the first one.
-      ctx.answers.load_config = { reply: { theme: 'glass', auto_hide: false, bar_position: 'bottom', workspaces: [{ id: 'solo', name: 'Solo', color: '#000000', pinned_apps: [], widgets: [] }] } };
+      ctx.answers.load_config = {
+        reply: {
+          theme: 'glass',
+          auto_hide: false,
+          bar_position: 'bottom',
+          workspaces: [{ id: 'solo', name: 'Solo', color: '#000000', pinned_apps: [], widgets: [] }],
+        },
+      };
       await emitAndExpect(ctx, 'config-updated', ['load_config', 'get_workspaces']);
       await ctx.page.waitForTimeout(50);
       assert.equal(await ctx.hooks((h) => h.useDockStore.getState().activeWorkspaceId), 'solo');
@@ -95,7 +123,12 @@ export const cases = [
     open: { label: 'clipboard-library' },
     async run(ctx) {
       await ready(ctx, 'load_clipboard_library');
-      ctx.answers.load_clipboard_library = { reply: { clips: [{ id: 'n1', content: 'novo', clip_type: 'text', pinned: false, timestamp: '11:00' }], collections: [] } };
+      ctx.answers.load_clipboard_library = {
+        reply: {
+          clips: [{ id: 'n1', content: 'novo', clip_type: 'text', pinned: false, timestamp: '11:00' }],
+          collections: [],
+        },
+      };
       await emitAndExpect(ctx, 'clipboard-library-updated', ['load_clipboard_library']);
       const clips = await ctx.hooks((h) => h.useClipboardStore.getState().clips.map((c) => c.id));
       assert.deepEqual(clips, ['n1']);
@@ -103,16 +136,26 @@ export const cases = [
   },
 
   {
-    name: 'outside the shell a library change in another tab reloads the dock\'s copy',
+    name: "outside the shell a library change in another tab reloads the dock's copy",
     open: { label: null },
     async run(ctx) {
       await ctx.page.waitForSelector('[data-view="main"]', { state: 'attached' });
       const other = await ctx.context.newPage();
       await other.goto(ctx.url);
       await other.evaluate(() =>
-        localStorage.setItem('norvix_clipboard_library', JSON.stringify({ clips: [{ id: 'tab', content: 'de outra aba', clip_type: 'text', pinned: true, timestamp: '12:00' }], collections: [] })),
+        localStorage.setItem(
+          'norvix_clipboard_library',
+          JSON.stringify({
+            clips: [{ id: 'tab', content: 'de outra aba', clip_type: 'text', pinned: true, timestamp: '12:00' }],
+            collections: [],
+          }),
+        ),
       );
-      await waitUntil(async () => (await ctx.hooks((h) => h.useClipboardStore.getState().clips[0]?.id)) === 'tab', 5000, () => 'reloaded library');
+      await waitUntil(
+        async () => (await ctx.hooks((h) => h.useClipboardStore.getState().clips[0]?.id)) === 'tab',
+        5000,
+        () => 'reloaded library',
+      );
     },
   },
 ];

@@ -6,10 +6,35 @@ const WELCOME = 'Olá! Seja muito bem-vindo ao Norvix Dock.';
 
 const library = () => ({
   clips: [
-    { id: 'welcome', content: WELCOME, clip_type: 'text', pinned: true, timestamp: 'Fixo', shortcut: ';welcome', collection_id: 'templates' },
-    { id: 'build', content: 'npm run build', clip_type: 'code', pinned: false, timestamp: 'Recente', shortcut: ';build', collection_id: 'wsl' },
+    {
+      id: 'welcome',
+      content: WELCOME,
+      clip_type: 'text',
+      pinned: true,
+      timestamp: 'Fixo',
+      shortcut: ';welcome',
+      collection_id: 'templates',
+    },
+    {
+      id: 'build',
+      content: 'npm run build',
+      clip_type: 'code',
+      pinned: false,
+      timestamp: 'Recente',
+      shortcut: ';build',
+      collection_id: 'wsl',
+    },
     { id: 'cyan', content: '#06B6D4', clip_type: 'color', pinned: false, timestamp: 'Recente', shortcut: ';cyan' },
-    { id: 'shot', content: '/tmp/norvix-clips/clip-1.png', clip_type: 'image', pinned: false, timestamp: '10:00', windows_path: '/tmp/norvix-clips/clip-1.png', wsl_path: '/tmp/norvix-clips/clip-1.png', dimensions: '800x600' },
+    {
+      id: 'shot',
+      content: '/tmp/norvix-clips/clip-1.png',
+      clip_type: 'image',
+      pinned: false,
+      timestamp: '10:00',
+      windows_path: '/tmp/norvix-clips/clip-1.png',
+      wsl_path: '/tmp/norvix-clips/clip-1.png',
+      dimensions: '800x600',
+    },
   ],
   collections: [
     { id: 'wsl', name: 'Comandos WSL & Dev', color: '#06B6D4' },
@@ -32,10 +57,20 @@ const lastSave = (ctx) => saves(ctx).at(-1);
 const toast = (ctx) => ctx.page.getByRole('status').textContent();
 // The selection follows the filter after React has rendered: wait for it, do not read it once.
 const editorShows = (ctx, text) =>
-  waitUntil(async () => (await contentEditor(ctx).inputValue()) === text, 5000, () => `the editor showing ${text}`);
-const toastIs = (ctx, text) => waitUntil(async () => (await toast(ctx)) === text, 5000, () => `toast ${text}`);
+  waitUntil(
+    async () => (await contentEditor(ctx).inputValue()) === text,
+    5000,
+    () => `the editor showing ${text}`,
+  );
+const toastIs = (ctx, text) =>
+  waitUntil(
+    async () => (await toast(ctx)) === text,
+    5000,
+    () => `toast ${text}`,
+  );
 const contentEditor = (ctx) => ctx.page.getByLabel('Conteúdo do Clip:');
-const card = (ctx, text) => ctx.page.getByRole('region', { name: 'Timeline' }).getByRole('listitem').filter({ hasText: text });
+const card = (ctx, text) =>
+  ctx.page.getByRole('region', { name: 'Timeline' }).getByRole('listitem').filter({ hasText: text });
 
 export const cases = [
   {
@@ -46,8 +81,13 @@ export const cases = [
       const rail = ctx.page.getByRole('navigation', { name: 'Visualizações' });
       const counts = await rail.getByRole('listitem').allTextContents();
       assert.deepEqual(counts.slice(0, 7), [
-        'Timeline Visual4', 'Screenshots & OCR1', 'Inline Shortcuts (;)3', 'Itens Fixados1',
-        'Snippets de Código1', 'Links & URLs0', 'Paleta de Cores1',
+        'Timeline Visual4',
+        'Screenshots & OCR1',
+        'Inline Shortcuts (;)3',
+        'Itens Fixados1',
+        'Snippets de Código1',
+        'Links & URLs0',
+        'Paleta de Cores1',
       ]);
       assert.equal(await rail.getByText('4 itens salvos').count(), 1);
 
@@ -79,7 +119,10 @@ export const cases = [
       await row.hover();
       await row.getByRole('button', { name: 'Excluir coleção' }).click();
       await ctx.page.getByText('Nenhum item encontrado nesta visualização').waitFor();
-      assert.deepEqual(lastSave(ctx).collections.map((c) => c.id), ['templates', lastSave(ctx).collections[1].id]);
+      assert.deepEqual(
+        lastSave(ctx).collections.map((c) => c.id),
+        ['templates', lastSave(ctx).collections[1].id],
+      );
       assert.equal(lastSave(ctx).clips.find((c) => c.id === 'build').collection_id, undefined);
     },
   },
@@ -151,7 +194,9 @@ export const cases = [
       await toastIs(ctx, '✓ Novo snippet / atalho adicionado!');
       assert.equal(await dialog.count(), 0);
       assert.deepEqual(
-        (({ content, shortcut: s, pinned, collection_id }) => ({ content, s, pinned, collection_id }))(lastSave(ctx).clips[0]),
+        (({ content, shortcut: s, pinned, collection_id }) => ({ content, s, pinned, collection_id }))(
+          lastSave(ctx).clips[0],
+        ),
         { content: 'Abraços', s: ';assinatura', pinned: true, collection_id: 'templates' },
       );
       const first = ctx.page.getByRole('region', { name: 'Timeline' }).getByRole('listitem').first();
@@ -173,7 +218,9 @@ export const cases = [
       await ctx.page.getByRole('button', { name: '🔍 Extrair Texto (OCR)' }).click();
       await toastIs(ctx, '✓ Texto extraído da imagem via OCR!');
       assert.equal(await ctx.page.getByLabel('Texto Reconhecido na Imagem (OCR):').inputValue(), 'docker ps -a');
-      assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'extract_image_ocr').args, { windowsPath: '/tmp/norvix-clips/clip-1.png' });
+      assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'extract_image_ocr').args, {
+        windowsPath: '/tmp/norvix-clips/clip-1.png',
+      });
       await card(ctx, 'clip-1.png').getByText('🔍 OCR Disponível').waitFor();
 
       ctx.answers.extract_image_ocr = { reject: 'Não foi possível extrair texto desta imagem no macOS.' };
@@ -188,7 +235,12 @@ export const cases = [
       permissions: ['clipboard-read', 'clipboard-write'],
       answers: {
         save_clipboard_image_for_wsl: {
-          reply: { windows_path: '/tmp/norvix-clips/clip-7.png', wsl_path: '/tmp/norvix-clips/clip-7.png', data_url: '', dimensions: '640x480' },
+          reply: {
+            windows_path: '/tmp/norvix-clips/clip-7.png',
+            wsl_path: '/tmp/norvix-clips/clip-7.png',
+            data_url: '',
+            dimensions: '640x480',
+          },
         },
       },
     }),
@@ -198,10 +250,15 @@ export const cases = [
       await ctx.page.getByRole('button', { name: '+ Capturar Print do Ctrl+V' }).click();
       await toastIs(ctx, '✓ Print capturado e adicionado à biblioteca!');
       assert.equal(await ctx.page.evaluate(() => navigator.clipboard.readText()), '/tmp/norvix-clips/clip-7.png');
-      assert.equal(await ctx.page.getByRole('button', { name: /^Screenshots & OCR/ }).getAttribute('aria-current'), 'true');
+      assert.equal(
+        await ctx.page.getByRole('button', { name: /^Screenshots & OCR/ }).getAttribute('aria-current'),
+        'true',
+      );
       await editorShows(ctx, '/tmp/norvix-clips/clip-7.png');
 
-      ctx.answers.save_clipboard_image_for_wsl = { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' };
+      ctx.answers.save_clipboard_image_for_wsl = {
+        reject: 'Nenhuma imagem encontrada na área de transferência do macOS.',
+      };
       await ctx.page.getByRole('button', { name: '+ Capturar Print do Ctrl+V' }).click();
       await toastIs(ctx, '✓ Nenhuma imagem encontrada no Ctrl+V do Windows');
     },
@@ -214,7 +271,10 @@ export const cases = [
       await ready(ctx);
       await ctx.page.getByRole('button', { name: 'Colar no App' }).click();
       await toastIs(ctx, '✓ Enviado para colagem!');
-      assert.deepEqual(ctx.rec.calls.filter((c) => c.cmd === 'paste_into_active_app').map((c) => c.args), [{ text: WELCOME }]);
+      assert.deepEqual(
+        ctx.rec.calls.filter((c) => c.cmd === 'paste_into_active_app').map((c) => c.args),
+        [{ text: WELCOME }],
+      );
     },
   },
 
@@ -222,7 +282,10 @@ export const cases = [
     name: 'library: outside the shell the page shows the sample library from the query',
     open: { label: null, query: '?view=clipboard-library' },
     async run(ctx) {
-      await ctx.page.getByRole('region', { name: 'Timeline' }).getByText(/^Olá! Seja muito bem-vindo/).waitFor();
+      await ctx.page
+        .getByRole('region', { name: 'Timeline' })
+        .getByText(/^Olá! Seja muito bem-vindo/)
+        .waitFor();
       assert.equal(await ctx.page.getByText('3 itens salvos').count(), 1);
       assert.deepEqual(ctx.rec.calls, []);
     },

@@ -4,7 +4,14 @@ import assert from 'node:assert/strict';
 import { waitUntil } from '../rig/harness.mjs';
 
 const CLIPS = [
-  { id: 'clip-build', content: 'npm run build', clip_type: 'code', pinned: true, timestamp: '09:00', shortcut: ';build' },
+  {
+    id: 'clip-build',
+    content: 'npm run build',
+    clip_type: 'code',
+    pinned: true,
+    timestamp: '09:00',
+    shortcut: ';build',
+  },
   { id: 'clip-1', content: 'olá', clip_type: 'text', pinned: false, timestamp: '10:00' },
 ];
 const library = { reply: { clips: CLIPS, collections: [] } };
@@ -21,14 +28,22 @@ async function openOverlay(ctx, keys, field) {
   await docked(ctx);
   await ctx.page.keyboard.press(keys);
   await field.waitFor();
-  await waitUntil(() => field.evaluate((el) => document.activeElement === el), 2000, () => `${keys}: field focused`);
+  await waitUntil(
+    () => field.evaluate((el) => document.activeElement === el),
+    2000,
+    () => `${keys}: field focused`,
+  );
   return field;
 }
 
 const openPalette = (ctx) => openOverlay(ctx, 'Control+Alt+KeyP', ctx.page.getByRole('combobox'));
 // Quick paste focuses its field 40 ms after opening.
 const openQuickPaste = (ctx) =>
-  openOverlay(ctx, 'Control+Alt+KeyV', ctx.page.getByPlaceholder('Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço...'));
+  openOverlay(
+    ctx,
+    'Control+Alt+KeyV',
+    ctx.page.getByPlaceholder('Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço...'),
+  );
 
 const optionTitles = (ctx) => ctx.page.getByRole('option').allTextContents();
 
@@ -74,7 +89,11 @@ export const cases = [
     name: 'quick paste keeps open without success when the native paste is refused',
     open: {
       label: 'main',
-      answers: { ...WINDOWS, load_clipboard_library: library, paste_into_active_app: { reject: 'Falha ao colar no aplicativo ativo no macOS: x' } },
+      answers: {
+        ...WINDOWS,
+        load_clipboard_library: library,
+        paste_into_active_app: { reject: 'Falha ao colar no aplicativo ativo no macOS: x' },
+      },
     },
     async run(ctx) {
       await openQuickPaste(ctx);

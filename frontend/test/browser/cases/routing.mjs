@@ -46,7 +46,10 @@ export const cases = [
         const seen = [...new Set(ctx.commands())];
         assert.deepEqual(seen.filter((c) => !extra.includes(c)).sort(), [...LOAD[view]].sort());
         const loads = ctx.rec.calls.filter((c) => LOAD[view].includes(c.cmd));
-        assert.ok(loads.every((c) => JSON.stringify(c.args) === '{}'), 'load commands take no arguments');
+        assert.ok(
+          loads.every((c) => JSON.stringify(c.args) === '{}'),
+          'load commands take no arguments',
+        );
       }
     },
   })),
@@ -84,7 +87,10 @@ export const cases = [
     async run(ctx) {
       assert.equal(await shownView(ctx), 'main');
       const errors = ctx.rec.console.filter((m) => m.type === 'error').map((m) => m.text);
-      assert.ok(errors.some((t) => t.startsWith('Falha ao carregar configuração nativa: falhou')), errors.join('\n'));
+      assert.ok(
+        errors.some((t) => t.startsWith('Falha ao carregar configuração nativa: falhou')),
+        errors.join('\n'),
+      );
     },
   },
 

@@ -3,8 +3,16 @@ import assert from 'node:assert/strict';
 import { waitUntil } from '../rig/harness.mjs';
 
 const SAVED_KEYS = [
-  'theme', 'bar_position', 'auto_hide', 'icon_size', 'autostart',
-  'github_username', 'weather_city', 'pomodoro_minutes', 'shortcuts', 'workspaces',
+  'theme',
+  'bar_position',
+  'auto_hide',
+  'icon_size',
+  'autostart',
+  'github_username',
+  'weather_city',
+  'pomodoro_minutes',
+  'shortcuts',
+  'workspaces',
 ];
 
 const MONITORS = [
@@ -19,7 +27,10 @@ const saves = (ctx) => argsOf(ctx, 'save_config').map((a) => a.config);
 async function loaded(ctx) {
   await ctx.waitForCalls('get_workspaces');
   await ctx.waitForCalls('list_monitors');
-  await ctx.page.getByRole('button', { name: /Cyber Neon/ }).and(ctx.page.locator(':enabled')).waitFor();
+  await ctx.page
+    .getByRole('button', { name: /Cyber Neon/ })
+    .and(ctx.page.locator(':enabled'))
+    .waitFor();
 }
 
 const open = (answers = {}) => ({ label: 'settings', answers: { list_monitors: { reply: MONITORS }, ...answers } });
@@ -42,7 +53,10 @@ export const cases = [
       const [config] = saves(ctx);
       assert.deepEqual(Object.keys(config), SAVED_KEYS);
       assert.equal(config.theme, 'neon');
-      assert.deepEqual(config.workspaces.map((w) => w.id), ['work', 'personal']);
+      assert.deepEqual(
+        config.workspaces.map((w) => w.id),
+        ['work', 'personal'],
+      );
     },
   },
 
@@ -56,7 +70,10 @@ export const cases = [
       await ctx.page.keyboard.press('ArrowRight');
       await ctx.page.keyboard.press('ArrowRight');
       await ctx.waitForCalls('save_config', 2);
-      assert.deepEqual(saves(ctx).map((c) => c.icon_size), [50, 52]);
+      assert.deepEqual(
+        saves(ctx).map((c) => c.icon_size),
+        [50, 52],
+      );
       assert.ok(saves(ctx).every((c) => JSON.stringify(Object.keys(c)) === JSON.stringify(SAVED_KEYS)));
     },
   },
@@ -67,7 +84,10 @@ export const cases = [
     async run(ctx) {
       await loaded(ctx);
       const second = ctx.page.getByRole('button', { name: /Tela 2 \(DP-1\)/ });
-      assert.equal(await ctx.page.getByRole('button', { name: /Tela 1 \(HDMI-1\)/ }).getAttribute('aria-pressed'), 'true');
+      assert.equal(
+        await ctx.page.getByRole('button', { name: /Tela 1 \(HDMI-1\)/ }).getAttribute('aria-pressed'),
+        'true',
+      );
       assert.match(await second.textContent(), /2560x1440/);
       await second.click();
       await ctx.page.getByRole('button', { name: 'Superior' }).click();
@@ -77,7 +97,10 @@ export const cases = [
         { position: 'top', monitorIndex: null },
         { position: 'top', monitorIndex: 1 },
       ]);
-      assert.deepEqual(saves(ctx).map((c) => c.bar_position), ['top']);
+      assert.deepEqual(
+        saves(ctx).map((c) => c.bar_position),
+        ['top'],
+      );
     },
   },
 
@@ -111,7 +134,10 @@ export const cases = [
       await loaded(ctx);
       const sw = ctx.page.getByRole('switch', { name: 'Iniciar com o Windows' });
       await sw.click();
-      await ctx.page.getByRole('alert').getByText('Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)').waitFor();
+      await ctx.page
+        .getByRole('alert')
+        .getByText('Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)')
+        .waitFor();
       assert.equal(await sw.getAttribute('aria-checked'), 'false');
       assert.deepEqual(saves(ctx), []);
     },
@@ -122,9 +148,13 @@ export const cases = [
     open: open({
       check_for_updates: {
         reply: {
-          current_version: '0.4.0', latest_version: '0.5.0', has_update: true,
-          release_notes: '<img src=x onerror=alert(1)>\nLinha 2', download_url: 'https://updates.example/n.dmg',
-          page_url: '', auto_update_enabled: true,
+          current_version: '0.4.0',
+          latest_version: '0.5.0',
+          has_update: true,
+          release_notes: '<img src=x onerror=alert(1)>\nLinha 2',
+          download_url: 'https://updates.example/n.dmg',
+          page_url: '',
+          auto_update_enabled: true,
         },
       },
       download_update_silent: { reply: 'ok' },

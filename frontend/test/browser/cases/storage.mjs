@@ -4,15 +4,31 @@ import assert from 'node:assert/strict';
 import { waitUntil } from '../rig/harness.mjs';
 
 const SAVED_KEYS = [
-  'theme', 'bar_position', 'auto_hide', 'icon_size', 'autostart',
-  'github_username', 'weather_city', 'pomodoro_minutes', 'shortcuts', 'workspaces',
+  'theme',
+  'bar_position',
+  'auto_hide',
+  'icon_size',
+  'autostart',
+  'github_username',
+  'weather_city',
+  'pomodoro_minutes',
+  'shortcuts',
+  'workspaces',
 ];
 
 const stored = (ctx, key) => ctx.page.evaluate((k) => localStorage.getItem(k), key);
 const loaded = (ctx) =>
-  waitUntil(async () => (await ctx.hooks((h) => h.useDockStore.getState().isLoading)) === false, 5000, () => 'settings loaded');
+  waitUntil(
+    async () => (await ctx.hooks((h) => h.useDockStore.getState().isLoading)) === false,
+    5000,
+    () => 'settings loaded',
+  );
 const libraryLoaded = (ctx) =>
-  waitUntil(async () => (await ctx.hooks((h) => h.useClipboardStore.getState().isLoaded)) === true, 5000, () => 'library loaded');
+  waitUntil(
+    async () => (await ctx.hooks((h) => h.useClipboardStore.getState().isLoaded)) === true,
+    5000,
+    () => 'library loaded',
+  );
 
 export const cases = [
   {
@@ -26,7 +42,10 @@ export const cases = [
         s.setTheme('neon');
         s.toggleWidget('clock', 'Relógio');
       });
-      await waitUntil(async () => JSON.parse((await stored(ctx, 'norvix_dock_config')) ?? '{}').workspaces?.[1]?.widgets?.length === 5);
+      await waitUntil(
+        async () =>
+          JSON.parse((await stored(ctx, 'norvix_dock_config')) ?? '{}').workspaces?.[1]?.widgets?.length === 5,
+      );
       const saved = JSON.parse(await stored(ctx, 'norvix_dock_config'));
       assert.deepEqual(Object.keys(saved), SAVED_KEYS);
       assert.equal(saved.theme, 'neon');
@@ -35,9 +54,17 @@ export const cases = [
       await loaded(ctx);
       const state = await ctx.hooks((h) => {
         const s = h.useDockStore.getState();
-        return { theme: s.theme, ids: s.workspaces.map((w) => w.id), widgets: s.workspaces[1].widgets.map((w) => w.widget_type) };
+        return {
+          theme: s.theme,
+          ids: s.workspaces.map((w) => w.id),
+          widgets: s.workspaces[1].widgets.map((w) => w.widget_type),
+        };
       });
-      assert.deepEqual(state, { theme: 'neon', ids: ['work', 'personal'], widgets: ['terminal', 'weather', 'media-player', 'drop-zone', 'clock'] });
+      assert.deepEqual(state, {
+        theme: 'neon',
+        ids: ['work', 'personal'],
+        widgets: ['terminal', 'weather', 'media-player', 'drop-zone', 'clock'],
+      });
     },
   },
 
@@ -84,7 +111,10 @@ export const cases = [
       assert.equal(JSON.parse(await stored(ctx, 'norvix_dock_config')).weather_city, 'Manaus');
       assert.equal(JSON.parse(await stored(ctx, 'norvix_clipboard_library')).clips[0].shortcut, ';sig');
       const errors = ctx.rec.console.filter((m) => m.type === 'error').map((m) => m.text);
-      assert.ok(errors.some((t) => t.startsWith('Falha ao salvar configuração nativa: Falha ao salvar arquivo')), errors.join('\n'));
+      assert.ok(
+        errors.some((t) => t.startsWith('Falha ao salvar configuração nativa: Falha ao salvar arquivo')),
+        errors.join('\n'),
+      );
 
       ctx.answers.load_config = { reject: 'ilegível' };
       ctx.answers.load_clipboard_library = { reject: 'ilegível' };
@@ -103,8 +133,14 @@ export const cases = [
       await loaded(ctx);
       await libraryLoaded(ctx);
       const errors = ctx.rec.console.filter((m) => m.type === 'error').map((m) => m.text);
-      assert.ok(errors.some((t) => t.startsWith('Erro ao ler do LocalStorage:')), errors.join('\n'));
-      assert.ok(errors.some((t) => t.startsWith('Erro ao ler biblioteca de clipboard do LocalStorage:')), errors.join('\n'));
+      assert.ok(
+        errors.some((t) => t.startsWith('Erro ao ler do LocalStorage:')),
+        errors.join('\n'),
+      );
+      assert.ok(
+        errors.some((t) => t.startsWith('Erro ao ler biblioteca de clipboard do LocalStorage:')),
+        errors.join('\n'),
+      );
       const ids = await ctx.hooks((h) => h.useDockStore.getState().workspaces.map((w) => w.id));
       assert.deepEqual(ids, ['work', 'personal']);
     },

@@ -18,7 +18,8 @@ const openWith = (cfg, answers = {}) => ({
 
 const track = (title, is_playing = true) => ({ title, artist: 'Artista', is_playing, progress_percent: 50 });
 
-const grid = (level) => Array.from({ length: 9 }, (_, w) => [0, 1, 2, 3].map((d) => (w * 4 + d) % 5 === 0 ? level : 0));
+const grid = (level) =>
+  Array.from({ length: 9 }, (_, w) => [0, 1, 2, 3].map((d) => ((w * 4 + d) % 5 === 0 ? level : 0)));
 
 const QUOTAS = [
   ['claude', 'Claude Code', 38, 50, 76, '2h 45m', 'warning', 4.2],
@@ -26,7 +27,15 @@ const QUOTAS = [
   ['openai', 'OpenAI Codex', 120, 500, 24, '1d 12h', 'ok', 1.85],
   ['gemini', 'Gemini 1.5 Pro', 14, 100, 14, '5h 10m', 'ok', 0.45],
 ].map(([id, name, used_requests, total_requests, used_percentage, resets_in, status, cost_estimate_usd]) => ({
-  id, name, used_requests, total_requests, used_percentage, resets_in, status, cost_estimate_usd, source: 'auto',
+  id,
+  name,
+  used_requests,
+  total_requests,
+  used_percentage,
+  resets_in,
+  status,
+  cost_estimate_usd,
+  source: 'auto',
 }));
 
 /** Waits for the element that `selector` names and answers it. */
@@ -117,7 +126,9 @@ export const cases = [
       const levels = await link.locator('[data-level]').evaluateAll((els) => els.map((e) => Number(e.dataset.level)));
       assert.deepEqual(levels, grid(4).flat());
       // Level 4 glows; level 0 is the faint square.
-      const look = await link.locator('[data-level]').evaluateAll((els) => els.slice(0, 2).map((e) => getComputedStyle(e).boxShadow !== 'none'));
+      const look = await link
+        .locator('[data-level]')
+        .evaluateAll((els) => els.slice(0, 2).map((e) => getComputedStyle(e).boxShadow !== 'none'));
       assert.deepEqual(look, [true, false]);
     },
   },
@@ -130,7 +141,9 @@ export const cases = [
     ),
     async run(ctx) {
       await ctx.waitForCalls('get_github_contributions');
-      await waitUntil(() => ctx.rec.console.some((m) => m.text.startsWith('Erro ao carregar contribuições do GitHub:')));
+      await waitUntil(() =>
+        ctx.rec.console.some((m) => m.text.startsWith('Erro ao carregar contribuições do GitHub:')),
+      );
       const link = await shown(ctx, 'a[title="GitHub: @nome_invalido | 0 contribuições no último ano"]');
       assert.equal(await link.locator('[data-figure="total"]').textContent(), '0');
       const levels = await link.locator('[data-level]').evaluateAll((els) => els.map((e) => Number(e.dataset.level)));

@@ -53,9 +53,11 @@ function pageSetup(cfg) {
   };
   window.__NORVIX_IPC__ = {
     invoke(cmd, args) {
-      return window.__rigInvoke(cmd, args ?? null).then((answer) =>
-        answer && 'reject' in answer ? Promise.reject(answer.reject) : answer ? answer.reply : null,
-      );
+      return window
+        .__rigInvoke(cmd, args ?? null)
+        .then((answer) =>
+          answer && 'reject' in answer ? Promise.reject(answer.reject) : answer ? answer.reply : null,
+        );
     },
     listen(event, handler) {
       const id = nextId++;
@@ -89,7 +91,12 @@ export async function openPage(browser, server, opts = {}) {
   if (permissions.length) await context.grantPermissions(permissions, { origin: server.origin });
   // The page may talk to its own origin only; nothing leaves the machine.
   await context.route('**/*', (route) =>
-    route.request().url().startsWith(server.origin + '/') ? route.continue() : route.abort('blockedbyclient'),
+    route
+      .request()
+      .url()
+      .startsWith(server.origin + '/')
+      ? route.continue()
+      : route.abort('blockedbyclient'),
   );
   const page = await context.newPage();
 
@@ -126,7 +133,11 @@ export async function openPage(browser, server, opts = {}) {
     commands: () => rec.calls.map((c) => c.cmd),
     count: (cmd) => rec.calls.filter((c) => c.cmd === cmd).length,
     async waitForCalls(cmd, n = 1, timeout = 5000) {
-      await waitUntil(() => ctx.count(cmd) >= n, timeout, () => `${n}× ${cmd}; calls: ${ctx.commands().join(', ')}`);
+      await waitUntil(
+        () => ctx.count(cmd) >= n,
+        timeout,
+        () => `${n}× ${cmd}; calls: ${ctx.commands().join(', ')}`,
+      );
     },
     /** Listener ids alive per event, from the recorded listen/unlisten calls. */
     liveListeners() {

@@ -12,7 +12,16 @@ const tile = () => screen.getByRole('button', { name: /Reseta em/ });
 const shownName = () => /^Cotas de IA: (.*) \(/.exec(tile().title)![1];
 const panel = () => screen.getByRole('dialog', { name: 'Cotas de IA & Modelos' });
 const quota = (id: string, over: Partial<AIQuotaInfo> = {}): AIQuotaInfo => ({
-  id, name: id, used_requests: 1, total_requests: 10, used_percentage: 10, resets_in: '1h', status: 'ok', cost_estimate_usd: null, source: 'auto', ...over,
+  id,
+  name: id,
+  used_requests: 1,
+  total_requests: 10,
+  used_percentage: 10,
+  resets_in: '1h',
+  status: 'ok',
+  cost_estimate_usd: null,
+  source: 'auto',
+  ...over,
 });
 
 describe('AiQuotaWidget', () => {
@@ -86,7 +95,12 @@ describe('AiQuotaWidget', () => {
   it.each([
     { over: { used_percentage: 120, status: 'exceeded' }, bar: 'bg-rose-400', width: '100%', badge: 'text-rose-300' },
     { over: { used_percentage: 80, status: 'warning' }, bar: 'bg-amber-400', width: '80%', badge: 'text-amber-300' },
-    { over: { used_percentage: 24, status: 'whatever' }, bar: 'bg-emerald-400', width: '24%', badge: 'text-emerald-300' },
+    {
+      over: { used_percentage: 24, status: 'whatever' },
+      bar: 'bg-emerald-400',
+      width: '24%',
+      badge: 'text-emerald-300',
+    },
   ])('$over.used_percentage % with status $over.status', async ({ over, bar, width, badge }) => {
     vi.spyOn(nativeApi, 'getAIQuotas').mockResolvedValue([quota('x', over)]);
     render(<AiQuotaWidget />);
@@ -100,7 +114,13 @@ describe('AiQuotaWidget', () => {
   it('the panel opens from the tile, lists every entry and closes with "Fechar" or the tile', async () => {
     const u = user();
     vi.spyOn(nativeApi, 'getAIQuotas').mockResolvedValue([
-      quota('cursor', { name: 'Cursor Pro', used_requests: 485, total_requests: 500, status: 'exceeded', cost_estimate_usd: 19.9 }),
+      quota('cursor', {
+        name: 'Cursor Pro',
+        used_requests: 485,
+        total_requests: 500,
+        status: 'exceeded',
+        cost_estimate_usd: 19.9,
+      }),
       quota('free', { name: 'Grátis', cost_estimate_usd: null }),
     ]);
     render(<AiQuotaWidget />);

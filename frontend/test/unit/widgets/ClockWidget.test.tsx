@@ -56,7 +56,11 @@ describe('ClockWidget', () => {
     await u.click(tile());
     await u.click(screen.getByRole('button', { name: 'Próximo mês' }));
     expect(within(calendar()).getByText('Janeiro 2027')).toBeTruthy();
-    expect(within(calendar()).queryAllByRole('button').filter((b) => b.getAttribute('aria-current'))).toHaveLength(0);
+    expect(
+      within(calendar())
+        .queryAllByRole('button')
+        .filter((b) => b.getAttribute('aria-current')),
+    ).toHaveLength(0);
     for (let i = 0; i < 2; i++) await u.click(screen.getByRole('button', { name: 'Mês anterior' }));
     expect(within(calendar()).getByText('Novembro 2026')).toBeTruthy();
     expect(within(calendar()).getAllByRole('button', { name: /^\d+$/ })).toHaveLength(30);

@@ -6,7 +6,10 @@ import { fakeIpc, loadPage } from '../helpers';
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
-  vi.stubGlobal('fetch', vi.fn(async () => new Response('nope', { status: 500 })));
+  vi.stubGlobal(
+    'fetch',
+    vi.fn(async () => new Response('nope', { status: 500 })),
+  );
 });
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -25,7 +28,12 @@ describe('GitHubWidget with the service layer', () => {
   it('inside the shell a refused user keeps the empty grid instead of sample contributions', async () => {
     const ipc = fakeIpc({ get_github_contributions: { reject: 'Nome de usuário GitHub inválido' } });
     await mount(ipc);
-    await waitFor(() => expect(console.error).toHaveBeenCalledWith('Erro ao carregar contribuições do GitHub:', 'Nome de usuário GitHub inválido'));
+    await waitFor(() =>
+      expect(console.error).toHaveBeenCalledWith(
+        'Erro ao carregar contribuições do GitHub:',
+        'Nome de usuário GitHub inválido',
+      ),
+    );
     expect(ipc.calls).toEqual([{ cmd: 'get_github_contributions', args: { username: 'nao_existe' } }]);
     expect(screen.getByRole('link').title).toBe('GitHub: @nao_existe | 0 contribuições no último ano');
     expect(fetch).not.toHaveBeenCalled();
@@ -33,6 +41,8 @@ describe('GitHubWidget with the service layer', () => {
 
   it('outside the shell the sample stays when the service cannot answer', async () => {
     await mount();
-    await waitFor(() => expect(screen.getByRole('link').title).toBe('GitHub: @nao_existe | 49 contribuições no último ano'));
+    await waitFor(() =>
+      expect(screen.getByRole('link').title).toBe('GitHub: @nao_existe | 49 contribuições no último ano'),
+    );
   }, 20_000);
 });

@@ -10,11 +10,18 @@ widgetTestSetup(() => ({ githubUsername: 'ana' }));
 
 const HALF_HOUR = 1_800_000;
 const weeks = (n: number, level = 1) => Array.from({ length: n }, () => [level, level, level, level]);
-const payload = (username: string, total: number, w = weeks(9)): GitHubContributionsPayload => ({ total_contributions: total, weeks: w, username });
+const payload = (username: string, total: number, w = weeks(9)): GitHubContributionsPayload => ({
+  total_contributions: total,
+  weeks: w,
+  username,
+});
 
 const link = () => screen.getByRole('link');
 const total = () => document.querySelector('[data-figure="total"]')!.textContent;
-const grid = () => Array.from(document.querySelectorAll('[data-week]'), (w) => Array.from(w.children, (d) => Number(d.getAttribute('data-level'))));
+const grid = () =>
+  Array.from(document.querySelectorAll('[data-week]'), (w) =>
+    Array.from(w.children, (d) => Number(d.getAttribute('data-level'))),
+  );
 
 describe('GitHubWidget', () => {
   it('asks for the user at mount and every 30 minutes, and never after unmount', async () => {
@@ -61,7 +68,9 @@ describe('GitHubWidget', () => {
   it("a late reply for the previous user never replaces the current user's grid", async () => {
     const forAna = deferred<GitHubContributionsPayload>();
     const forBia = deferred<GitHubContributionsPayload>();
-    vi.spyOn(nativeApi, 'getGitHubContributions').mockImplementation((u) => (u === 'ana' ? forAna.promise : forBia.promise));
+    vi.spyOn(nativeApi, 'getGitHubContributions').mockImplementation((u) =>
+      u === 'ana' ? forAna.promise : forBia.promise,
+    );
     render(<GitHubWidget />);
     await settle();
     setStore({ githubUsername: 'bia' });
@@ -72,7 +81,11 @@ describe('GitHubWidget', () => {
     await settle();
     expect(total()).toBe('7');
     expect(link().title).toBe('GitHub: @bia | 7 contribuições no último ano');
-    expect(grid().flat().every((l) => l === 2)).toBe(true);
+    expect(
+      grid()
+        .flat()
+        .every((l) => l === 2),
+    ).toBe(true);
   });
 
   it("shows the new user's empty grid until its own reply comes", async () => {
@@ -93,7 +106,10 @@ describe('GitHubWidget', () => {
     const ask = vi.spyOn(nativeApi, 'getGitHubContributions').mockRejectedValue('Nome de usuário GitHub inválido');
     render(<GitHubWidget />);
     await settle();
-    expect(console.error).toHaveBeenCalledWith('Erro ao carregar contribuições do GitHub:', 'Nome de usuário GitHub inválido');
+    expect(console.error).toHaveBeenCalledWith(
+      'Erro ao carregar contribuições do GitHub:',
+      'Nome de usuário GitHub inválido',
+    );
     expect(total()).toBe('0');
     expect(grid().flat()).toEqual(Array(36).fill(0));
     ask.mockResolvedValueOnce(payload('ana', 12));
@@ -131,8 +147,14 @@ describe('GitHubWidget', () => {
     vi.spyOn(nativeApi, 'getGitHubContributions').mockResolvedValue(payload('ana', 1, w));
     render(<GitHubWidget />);
     await settle();
-    expect(grid().slice(0, 2)).toEqual([[0, 1, 2, 3, 4], [7, 2]]);
-    const squares = Array.from(document.querySelectorAll('[data-week="0"] > *, [data-week="1"] > *'), (s) => s.className);
+    expect(grid().slice(0, 2)).toEqual([
+      [0, 1, 2, 3, 4],
+      [7, 2],
+    ]);
+    const squares = Array.from(
+      document.querySelectorAll('[data-week="0"] > *, [data-week="1"] > *'),
+      (s) => s.className,
+    );
     expect(squares[0]).toContain('bg-white/10');
     expect(squares[1]).toContain('bg-emerald-800/90');
     expect(squares[4]).toContain('shadow-[0_0_6px');

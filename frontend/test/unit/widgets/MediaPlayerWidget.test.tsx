@@ -7,7 +7,12 @@ import { advance, settle, user, widgetTestSetup } from './support';
 
 widgetTestSetup();
 
-const track = (title: string, is_playing = true): MediaTrackInfo => ({ title, artist: 'Artista', is_playing, progress_percent: 50 });
+const track = (title: string, is_playing = true): MediaTrackInfo => ({
+  title,
+  artist: 'Artista',
+  is_playing,
+  progress_percent: 50,
+});
 
 function spies(first: MediaTrackInfo = track('Faixa 1')) {
   const getMediaTrack = vi.spyOn(nativeApi, 'getMediaTrack').mockResolvedValue(first);

@@ -10,7 +10,12 @@ widgetTestSetup(() => {
   return { launchApp };
 });
 
-const reading = (cpu: number): SystemMetrics => ({ cpu_usage: cpu, memory_used_mb: 1, memory_total_mb: 2, memory_percentage: 50 });
+const reading = (cpu: number): SystemMetrics => ({
+  cpu_usage: cpu,
+  memory_used_mb: 1,
+  memory_total_mb: 2,
+  memory_percentage: 50,
+});
 const tile = () => screen.getByRole('button', { name: /%/ });
 const cursor = () => document.querySelector('[data-cursor]')?.getAttribute('data-cursor');
 const lines = () => Array.from(tile().querySelectorAll('.truncate'), (l) => l.textContent);

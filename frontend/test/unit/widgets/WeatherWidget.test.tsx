@@ -35,7 +35,9 @@ describe('WeatherWidget', () => {
     const forecast = within(screen.getByRole('dialog', { name: 'Previsão 5 Dias' }));
     expect(forecast.getByText('São Paulo')).toBeTruthy();
     expect(forecast.getByText('24°C')).toBeTruthy();
-    const rows = forecast.getAllByRole('listitem').map((row) => [row.textContent, row.querySelector('[data-condition]')!.getAttribute('data-condition')]);
+    const rows = forecast
+      .getAllByRole('listitem')
+      .map((row) => [row.textContent, row.querySelector('[data-condition]')!.getAttribute('data-condition')]);
     expect(rows).toEqual([
       ['Hoje26° 18°', 'sunny'],
       ['Amanhã24° 17°', 'partly-cloudy'],
