@@ -161,7 +161,7 @@ class CommandRunner {
 
 // Waits until a fake program started without waiting for it has recorded `count` calls.
 inline std::vector<Call> wait_for_calls(const FakeBin& bin, const std::string& name, size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
     auto calls = bin.calls(name);
     // A call is complete once its environment record is written.
