@@ -4,10 +4,10 @@
 #include <cerrno>
 
 #include "clipboard/clipboard.hpp"
+#include "store/record_file.hpp"
 #include "support/files.hpp"
 #include "support/log.hpp"
 #include "support/paths.hpp"
-#include "support/record_file.hpp"
 #include "support/settings.hpp"
 #include "support/text.hpp"
 

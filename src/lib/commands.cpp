@@ -81,6 +81,9 @@ struct Call {
 
 using Handler = void (*)(Call&);
 
+// One handler per command, named after it; the bodies they share a name with are called as norvix::.
+namespace handlers {
+
 // ---------------------------------------------------------------- synchronous
 
 void load_config(Call& c) {
@@ -123,14 +126,14 @@ void paste_into_active_app(Call& c) {
   c.reply(ClipboardService::paste_text_into_active_app(text));
 }
 
-void copy_image_file(Call& c) {
+void copy_image_file_to_clipboard(Call& c) {
   std::string path;
   if (!c.take("windowsPath", path)) return;
-  c.reply(copy_image_file_to_clipboard(path));
+  c.reply(norvix::copy_image_file_to_clipboard(path));
 }
 
-void save_clipboard_image(Call& c) {
-  c.reply(save_clipboard_image_for_wsl());
+void save_clipboard_image_for_wsl(Call& c) {
+  c.reply(norvix::save_clipboard_image_for_wsl());
 }
 
 void get_system_metrics(Call& c) {
@@ -178,10 +181,10 @@ void set_autostart(Call& c) {
   c.reply(c.state->os_manager.set_autostart(enable));
 }
 
-void launch(Call& c) {
+void launch_app(Call& c) {
   std::string path;
   if (!c.take("path", path)) return;
-  c.reply(launch_app(path));
+  c.reply(norvix::launch_app(path));
 }
 
 void extract_icon(Call& c) {
@@ -203,64 +206,64 @@ void restart_and_update(Call& c) {
   c.resolve(json::Value(nullptr));
 }
 
-void position_dock(Call& c) {
+void position_dock_window(Call& c) {
   std::optional<std::string> position;
   std::optional<uint64_t> monitor_index;
   if (!c.take("position", position) || !c.take("monitorIndex", monitor_index)) return;
-  c.reply(position_dock_window(*c.app, position, monitor_index));
+  c.reply(norvix::position_dock_window(*c.app, position, monitor_index));
 }
 
-void list_monitors_cmd(Call& c) {
-  c.resolve(json::to_value(list_monitors(*c.app)));
+void list_monitors(Call& c) {
+  c.resolve(json::to_value(norvix::list_monitors(*c.app)));
 }
 
-void get_cursor(Call& c) {
-  c.resolve(cursor_json(get_cursor_in_window(*c.app)));
+void get_cursor_in_window(Call& c) {
+  c.resolve(cursor_json(norvix::get_cursor_in_window(*c.app)));
 }
 
-void set_ignore_cursor(Call& c) {
+void set_ignore_cursor_events(Call& c) {
   bool ignore = false;
   if (!c.take("ignore", ignore)) return;
-  c.reply(set_ignore_cursor_events(*c.app, ignore));
+  c.reply(norvix::set_ignore_cursor_events(*c.app, ignore));
 }
 
-void start_drag(Call& c) {
-  c.reply(start_drag_window(*c.app));
+void start_drag_window(Call& c) {
+  c.reply(norvix::start_drag_window(*c.app));
 }
 
-void close_settings(Call& c) {
-  close_settings_window(*c.app);
+void close_settings_window(Call& c) {
+  norvix::close_settings_window(*c.app);
   c.resolve(json::Value(nullptr));
 }
 
-void close_clipboard_library(Call& c) {
-  close_clipboard_library_window(*c.app);
+void close_clipboard_library_window(Call& c) {
+  norvix::close_clipboard_library_window(*c.app);
   c.resolve(json::Value(nullptr));
 }
 
-void register_app_bar_cmd(Call& c) {
+void register_app_bar(Call& c) {
   int64_t hwnd = 0;
   std::string position;
   int32_t height = 0;
   if (!c.take("hwnd", hwnd) || !c.take("position", position) || !c.take("height", height)) return;
-  register_app_bar();
+  norvix::register_app_bar();
   c.resolve(json::Value(nullptr));
 }
 
-void unregister_app_bar_cmd(Call& c) {
+void unregister_app_bar(Call& c) {
   int64_t hwnd = 0;
   if (!c.take("hwnd", hwnd)) return;
-  unregister_app_bar();
+  norvix::unregister_app_bar();
   c.resolve(json::Value(nullptr));
 }
 
 // ---------------------------------------------------------------- asynchronous bodies (workers)
 
-void open_settings(Call& c) {
-  c.reply(open_settings_window(*c.app));
+void open_settings_window(Call& c) {
+  c.reply(norvix::open_settings_window(*c.app));
 }
-void open_clipboard_library(Call& c) {
-  c.reply(open_clipboard_library_window(*c.app));
+void open_clipboard_library_window(Call& c) {
+  c.reply(norvix::open_clipboard_library_window(*c.app));
 }
 
 void extract_image_ocr(Call& c) {
@@ -289,59 +292,71 @@ void install_update(Call& c) {
   c.resolve(json::Value("Instalador iniciado: " + *path));
 }
 
-void github_contributions(Call& c) {
+void get_github_contributions(Call& c) {
   std::optional<std::string> username;
   if (!c.take("username", username)) return;
-  c.reply(get_github_contributions(username));
+  c.reply(norvix::get_github_contributions(username));
 }
+
+}  // namespace handlers
 
 struct Entry {
   Handler handler;
-  bool async;
+  bool async;  // runs on a worker, answering when it is done
 };
+
+// The command's name is spelled once, so a handler cannot drift from it.
+#define NORVIX_COMMAND(name, async) \
+  {                                 \
+#name, {                        \
+      &handlers::name, async        \
+    }                               \
+  }
 
 const std::unordered_map<std::string_view, Entry>& command_table() {
   static const std::unordered_map<std::string_view, Entry> table = {
-      {"load_config", {load_config, false}},
-      {"save_config", {save_config, false}},
-      {"get_workspaces", {get_workspaces, false}},
-      {"load_clipboard_library", {load_clipboard_library, false}},
-      {"save_clipboard_library", {save_clipboard_library, false}},
-      {"paste_into_active_app", {paste_into_active_app, false}},
-      {"copy_image_file_to_clipboard", {copy_image_file, false}},
-      {"save_clipboard_image_for_wsl", {save_clipboard_image, false}},
-      {"extract_image_ocr", {extract_image_ocr, true}},
-      {"get_system_metrics", {get_system_metrics, false}},
-      {"get_media_track", {get_media_track, false}},
-      {"send_media_command", {send_media_command, false}},
-      {"get_ai_quotas", {get_ai_quotas, false}},
-      {"get_github_contributions", {github_contributions, true}},
-      {"list_open_windows", {list_open_windows, false}},
-      {"focus_window", {focus_window, false}},
-      {"close_window", {close_window, false}},
-      {"select_file", {select_file, false}},
-      {"set_autostart", {set_autostart, false}},
-      {"launch_app", {launch, false}},
-      {"extract_icon", {extract_icon, false}},
-      {"check_fullscreen_app", {check_fullscreen_app, false}},
-      {"check_for_updates", {check_for_updates, true}},
-      {"download_update_silent", {download_update_silent, true}},
-      {"install_update", {install_update, true}},
-      {"restart_and_update", {restart_and_update, false}},
-      {"position_dock_window", {position_dock, false}},
-      {"list_monitors", {list_monitors_cmd, false}},
-      {"get_cursor_in_window", {get_cursor, false}},
-      {"set_ignore_cursor_events", {set_ignore_cursor, false}},
-      {"start_drag_window", {start_drag, false}},
-      {"open_settings_window", {open_settings, true}},
-      {"close_settings_window", {close_settings, false}},
-      {"open_clipboard_library_window", {open_clipboard_library, true}},
-      {"close_clipboard_library_window", {close_clipboard_library, false}},
-      {"register_app_bar", {register_app_bar_cmd, false}},
-      {"unregister_app_bar", {unregister_app_bar_cmd, false}},
+      NORVIX_COMMAND(load_config, false),
+      NORVIX_COMMAND(save_config, false),
+      NORVIX_COMMAND(get_workspaces, false),
+      NORVIX_COMMAND(load_clipboard_library, false),
+      NORVIX_COMMAND(save_clipboard_library, false),
+      NORVIX_COMMAND(paste_into_active_app, false),
+      NORVIX_COMMAND(copy_image_file_to_clipboard, false),
+      NORVIX_COMMAND(save_clipboard_image_for_wsl, false),
+      NORVIX_COMMAND(extract_image_ocr, true),
+      NORVIX_COMMAND(get_system_metrics, false),
+      NORVIX_COMMAND(get_media_track, false),
+      NORVIX_COMMAND(send_media_command, false),
+      NORVIX_COMMAND(get_ai_quotas, false),
+      NORVIX_COMMAND(get_github_contributions, true),
+      NORVIX_COMMAND(list_open_windows, false),
+      NORVIX_COMMAND(focus_window, false),
+      NORVIX_COMMAND(close_window, false),
+      NORVIX_COMMAND(select_file, false),
+      NORVIX_COMMAND(set_autostart, false),
+      NORVIX_COMMAND(launch_app, false),
+      NORVIX_COMMAND(extract_icon, false),
+      NORVIX_COMMAND(check_fullscreen_app, false),
+      NORVIX_COMMAND(check_for_updates, true),
+      NORVIX_COMMAND(download_update_silent, true),
+      NORVIX_COMMAND(install_update, true),
+      NORVIX_COMMAND(restart_and_update, false),
+      NORVIX_COMMAND(position_dock_window, false),
+      NORVIX_COMMAND(list_monitors, false),
+      NORVIX_COMMAND(get_cursor_in_window, false),
+      NORVIX_COMMAND(set_ignore_cursor_events, false),
+      NORVIX_COMMAND(start_drag_window, false),
+      NORVIX_COMMAND(open_settings_window, true),
+      NORVIX_COMMAND(close_settings_window, false),
+      NORVIX_COMMAND(open_clipboard_library_window, true),
+      NORVIX_COMMAND(close_clipboard_library_window, false),
+      NORVIX_COMMAND(register_app_bar, false),
+      NORVIX_COMMAND(unregister_app_bar, false),
   };
   return table;
 }
+
+#undef NORVIX_COMMAND
 
 }  // namespace
 

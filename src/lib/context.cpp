@@ -79,7 +79,7 @@ shell::AppDescription build_app_context() {
     d.assets.emplace(f.path, shell::Asset{shell::assets::mime_for(f.path),
                                           std::string(reinterpret_cast<const char*>(f.data), f.size)});
   }
-  if (embedded::kDefaultIconSize == 32 * 32 * 4) {
+  if (embedded::kDefaultIconSize == std::size_t{32} * 32 * 4) {
     d.default_icon_rgba.assign(embedded::kDefaultIcon, embedded::kDefaultIcon + embedded::kDefaultIconSize);
     d.default_icon_width = 32;
     d.default_icon_height = 32;

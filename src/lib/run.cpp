@@ -17,7 +17,7 @@ namespace norvix {
 
 namespace {
 
-constexpr size_t kStartupStack = 8u * 1024u * 1024u;
+constexpr size_t kStartupStack = size_t{8} * 1024 * 1024;
 
 struct Startup {
   std::optional<shell::AppDescription> description;

@@ -42,7 +42,7 @@ std::vector<std::string> build_env(const Command& cmd) {
     for (const auto& [k, v] : cmd.env) replaced = replaced || k == name;
     if (!replaced) out.emplace_back(entry);
   }
-  for (const auto& [k, v] : cmd.env) out.push_back(k + "=" + v);
+  for (const auto& [k, v] : cmd.env) out.emplace_back(k).append("=").append(v);
   return out;
 }
 
@@ -61,6 +61,7 @@ Result<pid_t> start(const Command& cmd, const Fds& fds) {
   for (const auto& a : cmd.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   std::vector<char*> envp;
+  envp.reserve(envs.size() + 1);
   for (auto& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
 

@@ -191,7 +191,8 @@ norvix::Result<int> serve_stdin(const Options& options, const norvix::shell::App
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the tool with the standard library's message, as it should.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   norvix::log::set_console_to_stderr(true);
   Options options;
   for (int i = 1; i < argc; ++i) {
@@ -218,7 +219,7 @@ int main(int argc, char** argv) {
       usage("unknown option " + arg);
     }
   }
-  norvix::run([&options](const norvix::shell::AppDescription& description, norvix::shell::Handlers handlers) {
+  norvix::run([&options](const norvix::shell::AppDescription& description, const norvix::shell::Handlers& handlers) {
     return serve_stdin(options, description, handlers);
   });
 }

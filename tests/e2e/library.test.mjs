@@ -7,7 +7,16 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 
-import { pasteScriptRunning, sleep, startDock, startZenity, stopAll, track, until } from './support.mjs';
+import {
+  focusedEntryText,
+  pasteScriptRunning,
+  sleep,
+  startDock,
+  startZenity,
+  stopAll,
+  track,
+  until,
+} from './support.mjs';
 
 let dock;
 
@@ -128,7 +137,9 @@ test('a capture takes the image on the X clipboard and puts its path there', asy
       stdio: 'ignore',
     }),
   );
-  await sleep(300);
+  await until('the image on the clipboard', () =>
+    dock.x('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']).includes('image/png'),
+  );
   await watchToasts();
   await dock.wd.click(await button('+ Capturar Print do Ctrl+V'));
   await toastShown('✓ Print capturado e adicionado à biblioteca!');
@@ -169,27 +180,35 @@ test('a new snippet is saved in the library file and expands in the dock palette
 
   // The dock reloads its copy on the save's event; its palette field expands the shortcut typed.
   await dock.wd.switchTo(dock.handles.main);
-  await sleep(1000);
   keysToMain('ctrl+alt+p');
   const field = () => dock.wd.run('const f = document.querySelector("input[role=combobox]"); return f && f.value');
   await until('the palette field', async () => (await field()) === '');
   await until('the palette field has the focus', () =>
     dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
   );
-  dock.x('xdotool', ['type', '--delay', '30', 'Oi ;assinatura ']);
-  assert.equal(
-    await until('the expansion', async () => ((await field()).endsWith('Norvix ') ? field() : '')),
-    'Oi Abraços, equipe Norvix ',
-  );
+  // Typed again until the dock's copy has the snippet: its reload follows the save's event.
+  const expanded = await until('the expansion', async () => {
+    dock.x('xdotool', ['key', '--clearmodifiers', 'ctrl+a', 'BackSpace']);
+    dock.x('xdotool', ['type', '--delay', '30', 'Oi ;assinatura ']);
+    const typed = await until('the typed text', async () => {
+      const value = await field();
+      return value.endsWith(';assinatura ') || value.endsWith('Norvix ') ? value : '';
+    });
+    return typed.endsWith('Norvix ') ? typed : '';
+  });
+  assert.equal(expanded, 'Oi Abraços, equipe Norvix ');
   keysToMain('Escape');
 });
 
 test('"Colar no App" hides the window and the text reaches the application in front', async () => {
   const { id: targetId, output } = await startZenity(dock, 'Destino da colagem', ['--entry', '--text', 'Cole aqui']);
   dock.x('xdotool', ['windowmove', '--sync', targetId, '0', '0']); // clear of the library window
-  await sleep(500); // its text field takes the focus once the window is shown
   // The user works in the other application, then calls the library from the dock.
   dock.x('xdotool', ['windowfocus', '--sync', targetId]);
+  await until(
+    'the entry window to hold the focus',
+    () => dock.x('xdotool', ['getwindowfocus']).trim() === String(Number(targetId)),
+  );
   await openLibraryWithKeys();
   await dock.wd.click(
     await element(
@@ -217,6 +236,7 @@ test('"Colar no App" hides the window and the text reaches the application in fr
   );
   await until('the paste script to end', () => !pasteScriptRunning(), 30000);
   assert.equal(dock.x('xdotool', ['getwindowfocus']).trim(), String(Number(targetId)));
+  await until('the text in the entry', () => focusedEntryText(dock.env) === 'Abraços, equipe Norvix');
   dock.x('xdotool', ['key', 'Return']);
   assert.equal(await Promise.race([output, sleep(30000)]), 'Abraços, equipe Norvix\n');
 });

@@ -4,7 +4,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { clipboardText, pasteScriptRunning, root, sleep, startDock, startZenity, until } from './support.mjs';
+import {
+  clipboardText,
+  focusedEntryText,
+  pasteScriptRunning,
+  root,
+  sleep,
+  startDock,
+  startZenity,
+  until,
+} from './support.mjs';
 
 const settings = JSON.parse(fs.readFileSync(path.join(root, 'cmake/implementation-settings.json'), 'utf8'));
 const FIRST_SAMPLE_CLIP = `Olá! Seja muito bem-vindo ao Norvix Dock. Acesse: ${settings.REPOSITORY_PAGE_URL}`;
@@ -77,8 +86,8 @@ test("the palette's repository entry opens the repository page in the user's bro
 test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the application used before', async () => {
   // A second X client with a text field that takes Ctrl+V; Return makes it print the field and end.
   const { id, output } = await startZenity(dock, 'Alvo da colagem', ['--entry', '--text', 'Cole aqui']);
-  await sleep(500); // its text field takes the focus once the window is shown
   focus(id);
+  await until('the entry window to hold the focus', () => focused() === decimal(id));
   // The user turns to the dock: it now holds the keyboard focus.
   focusDock();
   assert.equal(focused(), decimal(dock.win('main').id));
@@ -95,7 +104,7 @@ test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the appl
   // The paste script puts the text on the clipboard, waits and types Ctrl+V; then it ends.
   await until('the text on the clipboard', () => clipboardText(dock.env) === FIRST_SAMPLE_CLIP);
   await until('the paste script to end', () => !pasteScriptRunning());
-  await sleep(300);
+  await until('the text in the entry', () => focusedEntryText(dock.env) === FIRST_SAMPLE_CLIP);
   key('Return');
   const printed = await Promise.race([output, sleep(10000).then(() => null)]);
   assert.equal(printed, `${FIRST_SAMPLE_CLIP}\n`);

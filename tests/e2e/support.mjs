@@ -328,6 +328,21 @@ export function clipboardText(env) {
   }
 }
 
+// The text of the GTK entry that holds the keyboard focus: Ctrl+A selects it all, and GTK then
+// offers the selection as PRIMARY. Empty while the entry is empty or does not answer.
+export function focusedEntryText(env) {
+  try {
+    execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a'], { env });
+    return execFileSync('xclip', ['-selection', 'primary', '-o'], {
+      env,
+      stdio: ['ignore', 'pipe', 'ignore'],
+      timeout: 5000,
+    }).toString();
+  } catch {
+    return '';
+  }
+}
+
 // Another X client on the dock's display: a zenity window titled `title` (`args` follow the
 // title), once it is shown. `output` resolves with what it printed when it ends.
 export async function startZenity(dock, title, args) {

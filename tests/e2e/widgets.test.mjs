@@ -85,25 +85,22 @@ function memoryPercent() {
   return (100 * (info.MemTotal - info.MemAvailable)) / info.MemTotal;
 }
 
-let statsShownAt;
-
 test('every widget of the first sample workspace is on the bar', async () => {
   await until('the bar', () => count('[data-testid="dock-bar"]'), 30000);
   await until('the system-stats widget', () => count(WORK['system-stats']), 5000);
-  statsShownAt = Date.now();
   for (const [type, css] of Object.entries(WORK)) {
     await until(`the ${type} widget`, () => count(css), 5000);
   }
   assert.equal(await count(WORK.terminal), 1);
 });
 
-test("the system statistics show this machine's figures within one period", async () => {
+test("the system statistics show this machine's figures", async () => {
   const title = await until('a live reading', async () => {
     const t = await attr(WORK['system-stats'], 'title');
     return t && t !== 'CPU: 12% | RAM: 48%' ? t : null;
   });
-  // The first reading is asked at mount; one 3 s period, and a second for the page to show it.
-  assert.ok(Date.now() - statsShownAt < 4000, `${Date.now() - statsShownAt} ms`);
+  // When it is asked (at mount, then once a period) is counted in the widget's unit test, on a fake
+  // clock; a bound in milliseconds here would only measure how busy the machine is.
   const [, cpu, ram] = title.match(/^CPU: (\d+)% \| RAM: (\d+)%$/).map(Number);
   assert.ok(cpu >= 0 && cpu <= 100, title);
   assert.ok(Math.abs(ram - memoryPercent()) < 5, `${title} against ${memoryPercent().toFixed(1)} % in /proc/meminfo`);

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   clipboardText,
+  focusedEntryText,
   pasteScriptRunning,
   platformPath,
   root,
@@ -75,7 +76,7 @@ test("the window list comes from the manager's client list, without the dock its
 test('quick paste gives the focus back through the manager and pastes into the application used before', async () => {
   const entry = await startManaged('Alvo da colagem', ['--entry', '--text', 'Cole aqui']);
   xdotool('windowactivate', '--sync', entry.id);
-  await sleep(500); // its text field takes the focus once the window is active
+  await until('the entry active', () => activeWindow() === entry.id);
   // The user turns to the dock.
   const main = String(Number(dock.win('main').id));
   xdotool('windowactivate', '--sync', main);
@@ -96,7 +97,7 @@ test('quick paste gives the focus back through the manager and pastes into the a
   await until('the entry active again', () => activeWindow() === entry.id);
   await until('the text on the clipboard', () => clipboardText(dock.env) === FIRST_SAMPLE_CLIP);
   await until('the paste script to end', () => !pasteScriptRunning());
-  await sleep(300);
+  await until('the text in the entry', () => focusedEntryText(dock.env) === FIRST_SAMPLE_CLIP);
   xdotool('key', '--clearmodifiers', 'Return');
   assert.equal(await Promise.race([entry.output, sleep(10000)]), `${FIRST_SAMPLE_CLIP}\n`);
 });

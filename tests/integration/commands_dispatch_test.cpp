@@ -103,6 +103,9 @@ TEST(CommandsDispatch, ConstantAnswersAndRunnerErrors) {
   EXPECT_EQ(runner.quiet_call("extract_icon", {{"path", "anything"}}), (Json{{"reply", nullptr}}));
   EXPECT_EQ(runner.send_line("not json").last["error"].get<std::string>().rfind("runner: ", 0), 0u);
   EXPECT_EQ(runner.send_line("[1,2]").last["error"].get<std::string>().rfind("runner: ", 0), 0u);
+  // A mistyped fault is an error line, not a desktop on which nothing fails.
+  EXPECT_EQ(runner.send(Json{{"desktop", {{"fail", {"move", "mvoe"}}}}}).last,
+            (Json{{"error", "runner: desktop: `fail` names an unknown operation `mvoe`"}}));
   // The runner goes on after a bad line, and a missing pending update keeps the program running.
   EXPECT_EQ(runner.quiet_call("restart_and_update"),
             (Json{{"error", "Nenhuma atualização pendente encontrada para instalar."}}));

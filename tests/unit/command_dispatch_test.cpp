@@ -5,6 +5,8 @@
 #include <atomic>
 #include <latch>
 #include <mutex>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "lib/commands.hpp"
@@ -243,6 +245,7 @@ TEST(HeadlessShell, DesktopPatchesAreCheckedWhole) {
       R"({"pointer":[1]})",
       R"({"holding_monitor":-1})",
       R"({"fail":"move"})",
+      R"({"fail":["move","mvoe"]})",
       R"({"main":{"inner_offset":[1,2,3]}})",
       R"({"nope":1})",
       R"([])",
@@ -258,6 +261,66 @@ TEST(HeadlessShell, DesktopPatchesAreCheckedWhole) {
   EXPECT_EQ(d.monitors[0].monitor.work_area.size.width, 800u);
   EXPECT_EQ(d.pointer.x, 1.5);
   EXPECT_EQ(d.main.size.width, 1360u);  // untouched key keeps its value
+}
+
+TEST(HeadlessShell, EveryFaultNameFailsItsOperationAndNoOtherNameIsTaken) {
+  using Call = std::function<bool(HeadlessApp&, shell::Window&)>;
+  const auto ok = [](const auto& result) { return static_cast<bool>(result); };
+  const std::vector<std::pair<std::string, Call>> cases = {
+      {"monitors", [&](HeadlessApp& a, shell::Window&) { return ok(a.available_monitors()); }},
+      {"primary_monitor", [&](HeadlessApp& a, shell::Window&) { return ok(a.primary_monitor()); }},
+      {"current_monitor", [&](HeadlessApp&, shell::Window& w) { return ok(w.current_monitor()); }},
+      {"outer_size", [&](HeadlessApp&, shell::Window& w) { return ok(w.outer_size()); }},
+      {"inner_position", [&](HeadlessApp&, shell::Window& w) { return ok(w.inner_position()); }},
+      {"inner_size", [&](HeadlessApp&, shell::Window& w) { return ok(w.inner_size()); }},
+      {"scale_factor", [&](HeadlessApp&, shell::Window& w) { return ok(w.scale_factor()); }},
+      {"pointer", [&](HeadlessApp& a, shell::Window&) { return ok(a.cursor_position()); }},
+      {"set_ignore_cursor_events",
+       [&](HeadlessApp&, shell::Window& w) { return ok(w.set_ignore_cursor_events(true)); }},
+      {"start_dragging", [&](HeadlessApp&, shell::Window& w) { return ok(w.start_dragging()); }},
+      {"create_window",
+       [&](HeadlessApp& a, shell::Window&) { return ok(a.create_window(window_config("other", true))); }},
+      {"move",
+       [&](HeadlessApp&, shell::Window& w) {
+         return ok(w.set_position({1, 2}));
+       }},
+      {"show", [&](HeadlessApp&, shell::Window& w) { return ok(w.show()); }},
+      {"hide", [&](HeadlessApp&, shell::Window& w) { return ok(w.hide()); }},
+      {"focus", [&](HeadlessApp&, shell::Window& w) { return ok(w.set_focus()); }},
+      {"unminimize", [&](HeadlessApp&, shell::Window& w) { return ok(w.unminimize()); }},
+      {"is_visible", [&](HeadlessApp&, shell::Window& w) { return ok(w.is_visible()); }},
+      {"is_minimized", [&](HeadlessApp&, shell::Window& w) { return ok(w.is_minimized()); }},
+      {"outer_position", [&](HeadlessApp&, shell::Window& w) { return ok(w.outer_position()); }},
+      {"set_visible_on_all_workspaces",
+       [&](HeadlessApp&, shell::Window& w) { return ok(w.set_visible_on_all_workspaces(true)); }},
+      {"emit", [&](HeadlessApp& a, shell::Window&) { return ok(a.emit("e", nullptr)); }},
+      {"tray", [&](HeadlessApp& a, shell::Window&) { return ok(a.set_tray({}, [](const std::string&) {})); }},
+  };
+  std::set<std::string> named;
+  for (const auto& [name, operation] : cases) named.insert(name);
+  EXPECT_EQ(named, std::set<std::string>(shell::headless::kOperations.begin(), shell::headless::kOperations.end()));
+
+  for (const auto& [name, operation] : cases) {
+    Desktop desktop = Desktop::defaults();
+    HeadlessApp app(desktop);
+    auto main = app.create_initial_window(window_config("main", true));
+    EXPECT_TRUE(operation(app, *main)) << name << " succeeds while nothing fails";
+    desktop.fail = {name};
+    app.set_desktop(desktop);
+    EXPECT_FALSE(operation(app, *main)) << name << " fails once named";
+  }
+
+  // A name outside the list is refused wherever a desktop is given, and changes nothing.
+  Desktop mistyped = Desktop::defaults();
+  mistyped.fail = {"mvoe"};
+  EXPECT_THROW(HeadlessApp{mistyped}, std::invalid_argument);
+  HeadlessApp app;
+  EXPECT_THROW(app.set_desktop(mistyped), std::invalid_argument);
+  EXPECT_TRUE(app.desktop().fail.empty());
+  const auto refused = app.patch_desktop(json::Value::parse(R"({"fail":["move","mvoe"]})"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "desktop: `fail` names an unknown operation `mvoe`");
+  EXPECT_TRUE(app.desktop().fail.empty());
 }
 
 TEST(RunEntry, ExitStatusComesFromTheShell) {

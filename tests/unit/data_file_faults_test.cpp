@@ -11,9 +11,9 @@
 
 #include "clipboard/clipboard.hpp"
 #include "config/config.hpp"
+#include "store/record_file.hpp"
 #include "support/files.hpp"
 #include "support/harness.hpp"
-#include "support/record_file.hpp"
 
 namespace norvix {
 namespace {

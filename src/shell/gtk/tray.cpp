@@ -16,7 +16,7 @@ constexpr const char* kIconName = "norvix-dock-tray";
 std::string write_icon(const TrayConfig& config) {
   GdkPixbuf* pixbuf = pixbuf_from_rgba(config.icon_rgba, config.icon_width, config.icon_height);
   if (pixbuf == nullptr) return "";
-  const std::string dir = std::string(g_get_user_runtime_dir()) + "/norvix-dock";
+  std::string dir = std::string(g_get_user_runtime_dir()) + "/norvix-dock";
   g_mkdir_with_parents(dir.c_str(), 0700);
   const std::string file = dir + "/" + kIconName + ".png";
   GError* error = nullptr;

@@ -109,7 +109,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   auto* w = static_cast<ShellWindow*>(self);
   w->clear_listeners();
   // The page comes back by itself, but a page that keeps crashing is not reloaded in a loop.
-  static constexpr gint64 kMinInterval = 10 * G_USEC_PER_SEC;
+  static constexpr gint64 kMinInterval = gint64{10} * G_USEC_PER_SEC;
   const gint64 now = g_get_monotonic_time();
   auto* last = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), "norvix-last-reload"));
   if (last != nullptr && now - *last < kMinInterval) {

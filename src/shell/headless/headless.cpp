@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "shell/worker_pool.hpp"
 
@@ -129,6 +130,9 @@ Status apply_desktop_json(Desktop& desktop, const json::Value& patch) {
         next.fail.clear();
         for (const auto& name : v) {
           if (!name.is_string()) bad("fail", "an array of operation names");
+          if (!is_operation(name.get<std::string>())) {
+            throw BadValue{"desktop: `fail` names an unknown operation `" + name.get<std::string>() + "`"};
+          }
           next.fail.insert(name.get<std::string>());
         }
       } else {
@@ -244,8 +248,8 @@ class HeadlessWindow final : public Window {
 
  private:
   template <class F>
-  auto op(const char* name, F&& body) -> decltype(body()) {
-    if (!app_->on_ui_thread()) return err(std::string("window operation `") + name + "` outside the UI thread");
+  auto op(Operation name, F&& body) -> decltype(body()) {
+    if (!app_->on_ui_thread()) return err(std::string("window operation `") + name.name() + "` outside the UI thread");
     std::lock_guard lock(app_->mutex_);
     if (!exists) return err("the window `" + config_.label + "` was destroyed");
     if (auto s = app_->check(name); !s) return err(s.error());
@@ -258,7 +262,21 @@ class HeadlessWindow final : public Window {
 
 // ---------------------------------------------------------------- application
 
-HeadlessApp::HeadlessApp(Desktop desktop) : ui_thread_(std::this_thread::get_id()), desktop_(std::move(desktop)) {}
+namespace {
+
+Desktop checked(Desktop desktop) {
+  for (const auto& name : desktop.fail) {
+    if (!is_operation(name)) {
+      throw std::invalid_argument("headless desktop: `fail` names an unknown operation `" + name + "`");
+    }
+  }
+  return desktop;
+}
+
+}  // namespace
+
+HeadlessApp::HeadlessApp(Desktop desktop)
+    : ui_thread_(std::this_thread::get_id()), desktop_(checked(std::move(desktop))) {}
 
 HeadlessApp::~HeadlessApp() {
   wait_idle();
@@ -268,8 +286,8 @@ void HeadlessApp::set_window_event_handler(std::function<void(App&, Window&, Win
   window_event_handler_ = std::move(handler);
 }
 
-Status HeadlessApp::check(const char* operation) const {
-  if (desktop_.fail.count(operation) != 0) return err(std::string("falha simulada: ") + operation);
+Status HeadlessApp::check(Operation operation) const {
+  if (desktop_.fail.count(operation.name()) != 0) return err(std::string("falha simulada: ") + operation.name());
   return {};
 }
 
@@ -482,6 +500,7 @@ Desktop HeadlessApp::desktop() const {
 }
 
 void HeadlessApp::set_desktop(Desktop desktop) {
+  desktop = checked(std::move(desktop));
   std::lock_guard lock(mutex_);
   desktop_ = std::move(desktop);
   place_main();

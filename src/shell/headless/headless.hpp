@@ -2,6 +2,7 @@
 // The shell held in memory: windows, displays and the pointer are plain values, events are
 // recorded instead of delivered, and every reading or operation can be told to fail. The UI
 // thread is the thread that created the application; it runs posted tasks in wait_idle().
+#include <array>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -30,17 +32,59 @@ struct MainGeometry {
   Position inner_offset{0, 0};
 };
 
+// Every reading or operation that a desktop's `fail` can name. A name outside this list is refused,
+// so a mistyped fault cannot leave a test on the success path unnoticed.
+inline constexpr std::array<std::string_view, 22> kOperations = {
+    "monitors",
+    "primary_monitor",
+    "current_monitor",
+    "outer_size",
+    "inner_position",
+    "inner_size",
+    "scale_factor",
+    "pointer",
+    "set_ignore_cursor_events",
+    "start_dragging",
+    "create_window",
+    "move",
+    "show",
+    "hide",
+    "focus",
+    "unminimize",
+    "is_visible",
+    "is_minimized",
+    "outer_position",
+    "set_visible_on_all_workspaces",
+    "emit",
+    "tray",
+};
+
+constexpr bool is_operation(std::string_view name) {
+  for (std::string_view known : kOperations) {
+    if (known == name) return true;
+  }
+  return false;
+}
+
+// An operation's name where it is checked: a name missing from kOperations does not compile.
+class Operation {
+ public:
+  consteval Operation(const char* name) : name_(name) {  // NOLINT(google-explicit-constructor)
+    if (!is_operation(name)) throw "an operation the desktop's `fail` cannot name: add it to kOperations";
+  }
+  const char* name() const { return name_; }
+
+ private:
+  const char* name_;
+};
+
 struct Desktop {
   std::vector<DesktopMonitor> monitors;
   PointerPosition pointer;
   // Absent: the display containing main's top-left corner. Present: that index, or none.
   std::optional<std::optional<size_t>> holding_monitor;
   MainGeometry main;
-  // Names of operations that fail: "monitors", "primary_monitor", "current_monitor",
-  // "outer_size", "inner_position", "inner_size", "scale_factor", "pointer",
-  // "set_ignore_cursor_events", "start_dragging", "create_window", "move", "show", "hide",
-  // "focus", and also "unminimize", "is_visible", "is_minimized", "outer_position",
-  // "set_visible_on_all_workspaces", "emit", "tray".
+  // Names of operations that fail, each one of kOperations.
   std::set<std::string> fail;
 
   // One 1920x1080 display named "Headless", primary, scale 1.0; pointer at (0,0).
@@ -61,6 +105,7 @@ class HeadlessWindow;
 
 class HeadlessApp final : public App {
  public:
+  // Throws std::invalid_argument when the desktop's `fail` names an unknown operation.
   explicit HeadlessApp(Desktop desktop = Desktop::defaults());
   ~HeadlessApp() override;
 
@@ -87,7 +132,8 @@ class HeadlessApp final : public App {
   // The description's windows: created whatever the fail list says.
   std::shared_ptr<Window> create_initial_window(const WindowConfig& config);
   Desktop desktop() const;
-  // Replaces the whole desktop; `main` takes its geometry.
+  // Replaces the whole desktop; `main` takes its geometry. Throws std::invalid_argument when
+  // `fail` names an unknown operation, and then changes nothing.
   void set_desktop(Desktop desktop);
   Status patch_desktop(const json::Value& patch);
   // A close request as the window system sends it; false when the window does not exist.
@@ -113,7 +159,7 @@ class HeadlessApp final : public App {
 
  private:
   friend class HeadlessWindow;
-  Status check(const char* operation) const;                                // caller holds mutex_
+  Status check(Operation operation) const;                                  // caller holds mutex_
   std::optional<size_t> holding_index(const HeadlessWindow& w) const;       // caller holds mutex_
   std::shared_ptr<HeadlessWindow> make_window(const WindowConfig& config);  // caller holds mutex_
   void place_main();  // main takes the desktop's geometry; caller holds mutex_

@@ -47,9 +47,18 @@ async function centre(ctx, selector) {
 
 const ignores = (ctx) => ctx.rec.calls.filter((c) => c.cmd === 'set_ignore_cursor_events').map((c) => c.args.ignore);
 
+/** A quiet spell after the awaited calls were seen, for checks that nothing more comes. */
 async function settle(ctx, ms = 120) {
   await ctx.page.waitForTimeout(ms);
 }
+
+/** Resolves once the element's running animations and transitions (its children's too) have ended. */
+async function animationsEnded(locator) {
+  await locator.evaluate((el) => Promise.all(el.getAnimations({ subtree: true }).map((a) => a.finished)));
+}
+
+const slide = (container) =>
+  container.evaluate((el) => ({ opacity: getComputedStyle(el).opacity, transform: getComputedStyle(el).transform }));
 
 const THEMES = [
   ['glass', 'rgba(0, 0, 0, 0.4)', 'blur(40px)', 'rgba(255, 255, 255, 0.2)'],
@@ -113,10 +122,12 @@ export const cases = [
       await ctx.emit('cursor-moved', [bx + 2, by]);
       await ctx.emit('cursor-moved', [10, 10]);
       await ctx.emit('cursor-moved', null);
+      await waitUntil(() => ignores(ctx).length >= 3);
       await settle(ctx);
       assert.deepEqual(ignores(ctx), [true, false, true]);
       await ctx.page.mouse.move(bx, by);
       await ctx.page.mouse.move(bx + 3, by + 1);
+      await waitUntil(() => ignores(ctx).length >= 4);
       await settle(ctx);
       assert.deepEqual(ignores(ctx), [true, false, true, false]);
       assert.equal(ctx.count('get_cursor_in_window'), 1, 'no polling');
@@ -168,8 +179,7 @@ export const cases = [
       await ctx.page.mouse.click(x, y, { button: 'right' });
       const menu = ctx.page.getByRole('menu', { name: 'Norvix Dock' });
       await menu.waitFor();
-      // Let the opening animation end before measuring.
-      await ctx.page.waitForTimeout(250);
+      await animationsEnded(menu); // measured where the opening animation ends
       const m = await menu.boundingBox();
       assert.ok(Math.abs(m.x - Math.min(x, vp.width - 200)) <= 1, `left ${m.x}`);
       assert.ok(Math.abs(m.y - Math.max(10, y - 140)) <= 1, `top ${m.y}`);
@@ -223,11 +233,7 @@ export const cases = [
       await ctx.page.waitForSelector(BAR, { state: 'attached' });
       const vp = ctx.page.viewportSize();
       const container = ctx.page.getByTestId('bar-container');
-      const hidden = await container.evaluate((el) => ({
-        opacity: getComputedStyle(el).opacity,
-        transform: getComputedStyle(el).transform,
-      }));
-      assert.deepEqual(hidden, { opacity: '0', transform: 'matrix(1, 0, 0, 1, 0, 112)' });
+      assert.deepEqual(await slide(container), { opacity: '0', transform: 'matrix(1, 0, 0, 1, 0, 112)' });
       const [bx, by] = await centre(ctx, '[aria-label="Terminal"]');
       // Where the bar shows when revealed, the page has nothing that takes the pointer.
       const hit = await ctx.page.evaluate(
@@ -239,20 +245,18 @@ export const cases = [
       );
       assert.ok(['root', 'BODY', 'HTML'].includes(hit), `hit ${hit}`);
       await ctx.page.mouse.move(vp.width / 2, vp.height - 4);
-      await ctx.page.waitForTimeout(400);
-      const shown = await container.evaluate((el) => ({
-        opacity: getComputedStyle(el).opacity,
-        transform: getComputedStyle(el).transform,
-      }));
-      assert.deepEqual(shown, { opacity: '1', transform: 'matrix(1, 0, 0, 1, 0, 0)' });
-      assert.equal(await ctx.page.getByTestId('hot-strip').count(), 0);
+      // Revealed: the strip is gone and the bar's transition runs to its end.
+      await ctx.page.getByTestId('hot-strip').waitFor({ state: 'detached' });
+      await animationsEnded(container);
+      assert.deepEqual(await slide(container), { opacity: '1', transform: 'matrix(1, 0, 0, 1, 0, 0)' });
       // Into the bar and out again: it hides.
       const [sx, sy] = await centre(ctx, '[aria-label="Terminal"]');
       assert.equal(sy, by - 112);
       await ctx.page.mouse.move(sx, sy, { steps: 4 });
       await ctx.page.mouse.move(sx, 20, { steps: 4 });
-      await ctx.page.waitForTimeout(400);
-      assert.equal(await container.evaluate((el) => getComputedStyle(el).opacity), '0');
+      await ctx.page.getByTestId('hot-strip').waitFor({ state: 'attached' });
+      await animationsEnded(container);
+      assert.equal((await slide(container)).opacity, '0');
     },
   },
 

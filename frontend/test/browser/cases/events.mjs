@@ -82,8 +82,13 @@ export const cases = [
     async run(ctx) {
       await ready(ctx, FIRST_LOAD[label]);
       if (!expected.length) {
-        // Nobody listens: the emit reaches no handler and causes no call.
-        await ctx.page.waitForTimeout(150);
+        // Nobody listens: once the window's own subscriptions are live, the emit reaches no handler
+        // and causes no call.
+        await waitUntil(
+          () => ctx.liveListeners().length >= SUBSCRIPTIONS[label].length,
+          5000,
+          () => `the subscriptions of ${label}`,
+        );
         const before = ctx.rec.calls.length;
         assert.equal(await ctx.emit(event), 0);
         await ctx.page.waitForTimeout(100);
@@ -113,8 +118,11 @@ export const cases = [
         },
       };
       await emitAndExpect(ctx, 'config-updated', ['load_config', 'get_workspaces']);
-      await ctx.page.waitForTimeout(50);
-      assert.equal(await ctx.hooks((h) => h.useDockStore.getState().activeWorkspaceId), 'solo');
+      await waitUntil(
+        async () => (await ctx.hooks((h) => h.useDockStore.getState().activeWorkspaceId)) === 'solo',
+        5000,
+        () => 'the fallback to the first workspace',
+      );
     },
   },
 
