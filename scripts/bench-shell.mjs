@@ -165,11 +165,21 @@ async function main() {
     CALLS,
   );
   // WebKit's own transport with nothing of ours in the page: the floor under both figures above.
+  // The message carries the bridge's key, taken from its writer during one call.
   const transportTotal = await wd.runAsync(
     `const done = arguments[arguments.length - 1];
      (async () => {
        const port = window.webkit.messageHandlers.norvix;
-       const message = JSON.stringify({ cmd: 'plugin:event|unlisten', args: { event: 'bench', eventId: 1 } });
+       const stringify = JSON.stringify;
+       const key = await new Promise((resolve) => {
+         JSON.stringify = (m) => {
+           JSON.stringify = stringify;
+           resolve(m.key);
+           throw new Error('taken');
+         };
+         window.__NORVIX_IPC__.invoke('plugin:event|unlisten', {}).catch(() => {});
+       });
+       const message = JSON.stringify({ cmd: 'plugin:event|unlisten', args: { event: 'bench', eventId: 1 }, key });
        const t = performance.now();
        for (let i = 0; i < arguments[0]; i++) await port.postMessage(message);
        done(performance.now() - t);

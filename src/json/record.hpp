@@ -131,15 +131,28 @@ std::string to_pretty(const T& v) {
 
 // ---------------------------------------------------------------- reading: shared
 
-// A read error fit for a log record: the text of an offending string value is left out,
-// so that nothing of a user's file reaches the log.
+// A read error fit for a log record: the field and the reason stay, the values of the text read
+// go (a string's text, a number's digits, a boolean), so that nothing of a user's file reaches
+// the log.
 inline std::string redact(const std::string& message) {
+  std::string out = message;
+  // A string first: its text may hold anything, also what looks like the rest of a message.
   const std::string open = "invalid type: string \"";
-  const auto start = message.find(open);
-  if (start == std::string::npos) return message;
-  const auto end = message.rfind("\", expected ");
-  if (end == std::string::npos || end < start + open.size() - 1) return message;
-  return message.substr(0, start) + "invalid type: string" + message.substr(end + 1);
+  if (const auto start = out.find(open); start != std::string::npos) {
+    const auto end = out.rfind("\", expected ");
+    if (end != std::string::npos && end >= start + open.size() - 1) {
+      out = out.substr(0, start) + "invalid type: string" + out.substr(end + 1);
+    }
+  }
+  for (const std::string_view kind : {"integer `", "floating point `", "boolean `"}) {
+    for (auto at = out.find(kind); at != std::string::npos; at = out.find(kind, at)) {
+      const auto tick = at + kind.size() - 1;
+      const auto close = out.find('`', tick + 1);
+      if (close == std::string::npos) break;
+      out.erase(tick - 1, close - tick + 2);  // " `value`"
+    }
+  }
+  return out;
 }
 
 template <class T>
@@ -210,7 +223,11 @@ void read_record_text(TextReader& r, T& out) {
       if (seen[index]) r.fail("duplicate field `" + key + "`");
       seen[index] = true;
       size_t i = 0;
-      std::apply([&](const auto&... f) { ((i++ == index ? read(r, out.*(f.member)) : void()), ...); }, fields);
+      std::apply(
+          [&](const auto&... f) {
+            ((i++ == index ? (r.enter_field(f.name), read(r, out.*(f.member)), r.leave_field()) : void()), ...);
+          },
+          fields);
     }
     // First missing required key in declaration order.
     size_t i = 0;
@@ -244,7 +261,9 @@ void read_record_text(TextReader& r, T& out) {
                r.fail("invalid length " + std::to_string(count) + ", expected struct " + std::string(name_of<T>()) +
                       " with " + std::to_string(n) + " elements");
              }
+             r.enter_field(f.name);
              read(r, out.*(f.member));
+             r.leave_field();
              ++count;
            }()),
            ...);
@@ -278,9 +297,11 @@ void read(TextReader& r, T& out) {
     if (kind != K::Array) wrong();
     out.clear();
     r.begin_array();
-    while (r.next_element()) {
+    for (size_t index = 0; r.next_element(); ++index) {
       typename T::value_type v{};
+      r.enter_element(index);
       read(r, v);
+      r.leave_field();
       out.push_back(std::move(v));
     }
   } else if constexpr (std::is_same_v<T, std::string>) {

@@ -29,8 +29,22 @@ std::string TextReader::position_text(size_t pos) const {
   return " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
+std::string TextReader::field_text() const {
+  if (path_.empty()) return {};
+  std::string out = "field `";
+  for (size_t i = 0; i < path_.size(); ++i) {
+    if (!path_[i].name.empty()) {
+      if (i > 0) out += '.';
+      out += path_[i].name;
+    } else {
+      out += "[" + std::to_string(path_[i].index) + "]";
+    }
+  }
+  return out + "`: ";
+}
+
 void TextReader::fail(const std::string& message) const {
-  throw Error(message + position_text(pos_));
+  throw Error(field_text() + message + position_text(pos_));
 }
 
 void TextReader::fail_at_value(const std::string& message) {

@@ -5,10 +5,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace norvix::json {
 
-// One failed read: the message already holds the position when text was read.
+// One failed read: the message already holds the position when text was read, and the field
+// where it arose ("field `a.b[2].c`: ...") when that is inside a record.
 struct Error : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -55,6 +57,12 @@ class TextReader {
   // Describes the next value for an invalid-type message ("integer `5`", "map").
   std::string describe_next();
 
+  // The field being read, named in failures: a record's field by its name (which must outlive
+  // the reader), a sequence's element by its index. Each enter_* is paired with leave_field.
+  void enter_field(std::string_view name) { path_.push_back({name, 0}); }
+  void enter_element(size_t index) { path_.push_back({{}, index}); }
+  void leave_field() { path_.pop_back(); }
+
  private:
   void skip_ws();
   void begin_container(char open, const char* expected);
@@ -65,6 +73,7 @@ class TextReader {
   void enter();
   void leave() { --depth_; }
   std::string position_text(size_t pos) const;
+  std::string field_text() const;
   void skip_value_inner();
   void append_utf8_checked(std::string& out, size_t& i);
   unsigned read_hex4(size_t at);
@@ -73,6 +82,11 @@ class TextReader {
   size_t pos_ = 0;
   int depth_ = 0;
   bool first_in_container_ = false;
+  struct PathPart {
+    std::string_view name;  // empty for a sequence element
+    size_t index;
+  };
+  std::vector<PathPart> path_;
 };
 
 }  // namespace norvix::json

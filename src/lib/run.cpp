@@ -11,6 +11,8 @@
 #include "lib/context.hpp"
 #include "lib/setup.hpp"
 #include "lib/state.hpp"
+#include "support/log.hpp"
+#include "support/paths.hpp"
 #include "support/text.hpp"
 
 namespace norvix {
@@ -18,6 +20,7 @@ namespace norvix {
 namespace {
 
 constexpr size_t kStartupStack = size_t{8} * 1024 * 1024;
+constexpr const char* kTarget = "app_lib";
 
 struct Startup {
   std::optional<shell::AppDescription> description;
@@ -39,9 +42,26 @@ void* build_description(void* arg) {
   std::_Exit(code);
 }
 
+// Two docks on one data folder would each save their own settings over the other's: a start
+// that finds the folder held says so and ends before it shows or writes anything.
+void hold_data_folder_or_leave() {
+  const auto held = paths::hold_data_dir();
+  if (!held) {
+    log::warn(kTarget, "Não foi possível reservar a pasta de dados (" + held.error() + "); iniciando assim mesmo");
+    return;
+  }
+  if (*held) return;
+  const std::string message =
+      "O Norvix Dock já está em execução para esta pasta de dados: " + paths::data_dir().string();
+  log::write_file_only(log::Level::Info, kTarget, message);
+  std::fprintf(stderr, "%s\n", message.c_str());
+  finish(0);
+}
+
 }  // namespace
 
 void run(const shell::Runner& runner) {
+  hold_data_folder_or_leave();
   // The sampler comes first so that its first reading has a baseline by the first command.
   auto state = std::make_shared<AppState>();
   state->metrics_service = MetricsService::create();

@@ -1,10 +1,12 @@
 #include "support/log.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 
 #include "support/paths.hpp"
@@ -58,6 +60,47 @@ std::filesystem::path file_path() {
   return std::filesystem::path(*home) / "Library" / "Logs" / "com.norvix.dock" / "norvix-dock.log";
 }
 
+namespace {
+
+// Owner only: a log folder or file of ours that an older build left readable by others is closed
+// too. A link in the folder's place is the user's choice and stays as it is.
+void restrict_folder(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return;
+  if ((st.st_mode & 07777) != 0700) (void)::chmod(dir.c_str(), 0700);
+}
+
+void restrict_file(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return;
+  if ((st.st_mode & 07777) != 0600) (void)::fchmod(fd, 0600);
+}
+
+void append_to_file(const std::string& line) {
+  const auto path = file_path();
+  if (path.empty()) return;
+  const auto dir = path.parent_path();
+  std::error_code ec;
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return;
+  restrict_folder(dir);
+  const auto size = std::filesystem::file_size(path, ec);
+  if (!ec && size > 0 && size + line.size() > kMaxFileBytes) std::filesystem::remove(path, ec);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) return;
+  restrict_file(fd);
+  size_t done = 0;
+  while (done < line.size()) {
+    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  ::close(fd);
+}
+
+}  // namespace
+
 void write(Level level, std::string_view target, std::string_view message) {
   if (level < Level::Info) return;
   const std::string line = format_line(std::time(nullptr), level, target, message) + "\n";
@@ -65,15 +108,14 @@ void write(Level level, std::string_view target, std::string_view message) {
   std::FILE* console = g_console_stderr ? stderr : stdout;
   std::fwrite(line.data(), 1, line.size(), console);
   std::fflush(console);
+  append_to_file(line);
+}
 
-  const auto path = file_path();
-  if (path.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(path.parent_path(), ec);
-  const auto size = std::filesystem::file_size(path, ec);
-  if (!ec && size > 0 && size + line.size() > kMaxFileBytes) std::filesystem::remove(path, ec);
-  std::ofstream out(path, std::ios::app | std::ios::binary);
-  if (out) out.write(line.data(), static_cast<std::streamsize>(line.size()));
+void write_file_only(Level level, std::string_view target, std::string_view message) {
+  if (level < Level::Info) return;
+  const std::string line = format_line(std::time(nullptr), level, target, message) + "\n";
+  std::lock_guard lock(g_mutex);
+  append_to_file(line);
 }
 
 }  // namespace norvix::log

@@ -1,6 +1,7 @@
 #pragma once
 // The one logging facility: level Info, each record to standard output and to
 // ~/Library/Logs/com.norvix.dock/norvix-dock.log, restarted rather than grown past 40,000 bytes.
+// The log is the user's alone: folder 0700, file 0600, also for a log an older build left open.
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -22,6 +23,9 @@ inline void warn(std::string_view target, std::string_view message) {
 inline void error(std::string_view target, std::string_view message) {
   write(Level::Error, target, message);
 }
+
+// The record to the log file only, for a caller that tells the user on its own.
+void write_file_only(Level level, std::string_view target, std::string_view message);
 
 // Test tools keep standard output for their own protocol.
 void set_console_to_stderr(bool to_stderr);

@@ -1,6 +1,9 @@
 #include "support/paths.hpp"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -36,6 +39,22 @@ Result<fs::path> ensure_data_dir() {
     if (!fs::is_directory(dir, ec)) return err(text::os_error(ENOTDIR));
   }
   return dir;
+}
+
+Result<bool> hold_data_dir() {
+  auto dir = ensure_data_dir();
+  if (!dir) return err(dir.error());
+  const fs::path path = *dir / "norvix-dock.lock";
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+  if (fd < 0) return err(text::os_error(errno));
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return false;
+    return err(text::os_error(error));
+  }
+  return true;  // the descriptor stays open, and the lock with it, until the process ends
 }
 
 fs::path temp_dir() {

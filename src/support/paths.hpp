@@ -17,6 +17,12 @@ std::filesystem::path data_dir();
 // Creates the data folder (0700) with every missing parent; the error is the OS text.
 Result<std::filesystem::path> ensure_data_dir();
 
+// One dock per data folder: an exclusive lock on "norvix-dock.lock" in it, held until the process
+// ends (the kernel drops it then, also after a kill, so no stale lock outlives its holder; child
+// processes do not inherit it). True when this process now holds it, false when another does;
+// the error is the OS text when the lock cannot be tried.
+Result<bool> hold_data_dir();
+
 // The system temporary folder: TMPDIR when set, else /tmp; asked anew on every call.
 std::filesystem::path temp_dir();
 

@@ -13,14 +13,31 @@ after(async () => {
   await dock?.stop();
 });
 
-// Posts a message text as the bridge would, without the page's own JSON writer (which has a
-// nesting bound of its own); answers the raw reply.
-const post = (text) =>
+// The bridge's key, taken from its message writer during one call: the top-level page can, and
+// messages without it are refused.
+const bridgeKey = () =>
   dock.wd.runAsync(
     `const done = arguments[arguments.length - 1];
-     window.webkit.messageHandlers.norvix.postMessage(arguments[0]).then(done, (e) => done('rejected: ' + e));`,
-    text,
+     const stringify = JSON.stringify;
+     JSON.stringify = (message) => {
+       JSON.stringify = stringify;
+       done(message.key);
+       throw new Error('taken');
+     };
+     window.__NORVIX_IPC__.invoke('load_config').catch(() => {});`,
   );
+
+// Posts a message text as the bridge would, without the page's own JSON writer (which has a
+// nesting bound of its own); answers the raw reply.
+let key;
+const post = async (text) => {
+  key ??= await bridgeKey();
+  return dock.wd.runAsync(
+    `const done = arguments[arguments.length - 1];
+     window.webkit.messageHandlers.norvix.postMessage(arguments[0]).then(done, (e) => done('rejected: ' + e));`,
+    `{"key":${JSON.stringify(key)},${text.slice(1)}`,
+  );
+};
 
 test('arguments nested too deep are refused with a reply, and the dock lives on', async () => {
   await dock.wd.switchTo(dock.handles.main);

@@ -107,6 +107,51 @@ TEST(RecordTextReader, RedactedErrorsLeaveStringValuesOut) {
   EXPECT_NE(redacted.find("invalid type: string, expected a boolean at line 1"), std::string::npos) << redacted;
 }
 
+TEST(RecordTextReader, ErrorsNameTheFieldAndTheirLogFormLeavesValuesOut) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string logged;  // the whole redacted message
+    const char* value;   // what the file held, absent from the redacted message
+  };
+  const std::vector<Case> cases = {
+      {"negative for u32", R"({"name":"a","flag":true,"count":-5})",
+       "field `count`: invalid value: integer, expected u32 at line 1 column 35", "-5"},
+      {"fraction for u32", R"({"name":"a","flag":true,"count":12345.5})",
+       "field `count`: invalid type: floating point, expected u32 at line 1 column 40", "12345"},
+      {"number for a string", R"({"name":12345,"flag":true})",
+       "field `name`: invalid type: integer, expected a string at line 1 column 9", "12345"},
+      {"boolean for a string", R"({"name":"a","flag":true,"note":true})",
+       "field `note`: invalid type: boolean, expected a string at line 1 column 32", "true"},
+      {"string for a boolean", R"({"name":"a","flag":"tok-12345"})",
+       "field `flag`: invalid type: string, expected a boolean at line 1 column 20", "tok-12345"},
+      {"positional form", R"(["a",7,null,null])",
+       "field `flag`: invalid type: integer, expected a boolean at line 1 column 6", "7"},
+      {"top level", R"(12345)", "invalid type: integer, expected struct Sample at line 1 column 1", "12345"},
+  };
+  for (const auto& c : cases) {
+    auto r = from_text<Sample>(c.text);
+    ASSERT_FALSE(r.ok()) << c.label;
+    EXPECT_EQ(json::redact(r.error()), c.logged) << c.label << ": " << r.error();
+  }
+
+  // Nested records and sequences: the path from the top, with each element's index.
+  const std::string settings =
+      R"({"theme":"glass","auto_hide":false,"bar_position":"bottom","icon_size":-5,"workspaces":[]})";
+  EXPECT_EQ(json::redact(from_text<AppConfig>(settings).error()),
+            "field `icon_size`: invalid value: integer, expected u32 at line 1 column 74");
+  const std::string nested =
+      R"({"theme":"glass","auto_hide":false,"bar_position":"bottom","workspaces":[)"
+      R"({"id":"a","name":"A","color":"#fff","pinned_apps":[],"widgets":[]},)"
+      R"({"id":"b","name":"B","color":"#fff","pinned_apps":[],"widgets":[{"id":"w","widget_type":"clock","size":12345}]}]})";
+  const auto error = from_text<AppConfig>(nested).error();
+  EXPECT_EQ(error.rfind("field `workspaces[1].widgets[0].size`: invalid type: integer `12345`, expected ", 0), 0u)
+      << error;
+  EXPECT_EQ(json::redact(error).find("12345"), std::string::npos) << json::redact(error);
+  // Where no value was read, the message stays whole.
+  EXPECT_EQ(json::redact(from_text<Sample>(R"({"flag":true})").error()), "missing field `name` at line 1 column 13");
+}
+
 TEST(RecordTextReader, DefaultedFieldTakesItsDefaultWhenMissing) {
   auto r = from_text<WithDefault>(R"({"version":"1.0"})");
   ASSERT_TRUE(r.ok()) << r.error();

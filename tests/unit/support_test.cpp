@@ -3,6 +3,8 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "support/harness.hpp"
@@ -120,6 +122,46 @@ TEST(Log, WritesToFileAndRestartsPastTheLimit) {
   EXPECT_EQ(text.rfind("[", 0), 0u);
   EXPECT_NE(text.find("[app_lib][WARN] depois\n"), std::string::npos);
   EXPECT_LT(text.size(), 200u);
+}
+
+TEST(Log, FolderAndFileAreTheOwnersOnly) {
+  TempHome home;
+  log::set_console_to_stderr(true);
+  const auto dir = home.home() / "Library" / "Logs" / "com.norvix.dock";
+  const auto path = dir / "norvix-dock.log";
+  struct Case {
+    const char* label;
+    std::function<void()> before;  // the state the write finds
+  };
+  const Case cases[] = {
+      {"new folder and file", [&] { std::filesystem::remove_all(dir); }},
+      {"left open by an older build",
+       [&] {
+         std::filesystem::permissions(dir, std::filesystem::perms(0755));
+         std::filesystem::permissions(path, std::filesystem::perms(0644));
+       }},
+      {"restarted past the limit",
+       [&] {
+         testing::write_file(path, std::string(log::kMaxFileBytes, 'x'));
+         std::filesystem::permissions(path, std::filesystem::perms(0644));
+       }},
+  };
+  for (const auto& c : cases) {
+    c.before();
+    log::info("app_lib", c.label);
+    EXPECT_EQ(testing::mode_of(dir), 0700u) << c.label;
+    EXPECT_EQ(testing::mode_of(path), 0600u) << c.label;
+    EXPECT_NE(read_file(path).find(c.label), std::string::npos) << c.label;
+  }
+}
+
+TEST(Log, FileOnlyRecordsStayOffTheConsole) {
+  TempHome home;
+  log::set_console_to_stderr(true);
+  ::testing::internal::CaptureStderr();
+  log::write_file_only(log::Level::Info, "app_lib", "só no arquivo");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(read_file(log::file_path()).find("[app_lib][INFO] só no arquivo\n"), std::string::npos);
 }
 
 TEST(Text, TrimAndLowerAndLossy) {

@@ -360,6 +360,13 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
     if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) command = message["cmd"];
   }
   trace("call", command, window.label());
+  // Only the bridge in the top-level frame knows the key. Anything else (a subframe's own message
+  // handler) is answered nothing: WebKit settles its promise with undefined.
+  const auto key = message.is_object() ? message.find("key") : message.end();
+  if (!message.is_object() || key == message.end() || !key->is_string() || *key != window.key()) {
+    log::warn(kTarget, "Mensagem recusada na janela " + window.label() + ": não veio do quadro principal da página");
+    return;
+  }
   auto responder = std::make_shared<PageResponder>(*this, reply, jsc_value_get_context(value), command, window.label());
 
   // Commands come only from our own page in the window's top-level document.

@@ -3,7 +3,9 @@
 // It defines window.__NORVIX_IPC__ (invoke, listen, unlisten, metadata), whose presence tells the
 // page that it runs inside the shell, and a hidden delivery function that the shell calls with
 // each event. Replies come back as "[0, value]" or "[1, message]" so a failure rejects with the
-// plain message string.
+// plain message string. Each message carries the window's key, which only this script holds: the
+// message handler is reachable from every frame, and the key tells the top-level page's messages
+// from those of any other frame.
 #include <string>
 
 namespace norvix::shell::gtk {
@@ -11,11 +13,13 @@ namespace norvix::shell::gtk {
 // The script message handler the bridge posts to.
 inline constexpr const char* kMessageHandler = "norvix";
 
-inline std::string bridge_script(const std::string& label_json) {
+inline std::string bridge_script(const std::string& label_json, const std::string& key_json) {
   return R"JS((() => {
   if (window.top !== window || window.__NORVIX_IPC__) return;
   const label = )JS" +
-         label_json +
+         label_json + R"JS(;
+  const key = )JS" +
+         key_json +
          R"JS(;
   const port = window.webkit.messageHandlers.norvix;
   const post = port.postMessage.bind(port);
@@ -24,7 +28,7 @@ inline std::string bridge_script(const std::string& label_json) {
   const invoke = (cmd, args) => {
     let message;
     try {
-      message = JSON.stringify({ cmd: String(cmd), args: args === undefined || args === null ? {} : args });
+      message = JSON.stringify({ cmd: String(cmd), args: args === undefined || args === null ? {} : args, key });
     } catch (e) {
       return Promise.reject(String((e && e.message) || e));
     }

@@ -115,6 +115,12 @@ class ShellWindow final : public Window {
   void remove_listener(const std::string& event, uint64_t id);
   void clear_listeners() { listeners_.clear(); }
   void forget_widgets();
+  // The key the bridge of this window's top-level page sends with each message; a message without
+  // it came from some other frame.
+  const std::string& key() const { return key_; }
+  // The page's web process ended without being asked to: the page is reloaded, later and later
+  // while it keeps ending.
+  void web_process_ended();
 
  private:
   // Runs `op` on the UI thread on the live window, or fails when the window is gone.
@@ -129,6 +135,11 @@ class ShellWindow final : public Window {
   std::map<std::string, std::set<uint64_t>> listeners_;
   std::optional<Position> origin_;  // logical root coordinates of the content area
   bool loaded_ = false;             // the page has been asked for
+  std::string key_;
+  guint reload_timer_ = 0;  // a reload waiting for its delay
+  int crashes_ = 0;         // ends of the web process, each within a minute of the reload before it
+  gint64 last_reload_ = 0;  // monotonic microseconds
+  void reload_page();
 };
 
 class ShellApp final : public App {

@@ -1,6 +1,9 @@
 // One dock window: a GtkWindow holding the webview of our page.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 
+#include "shell/assets.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/internal.hpp"
 #include "support/log.hpp"
@@ -42,8 +45,21 @@ bool is_web_link(const char* uri) {
   return u.starts_with("https://") || u.starts_with("http://");
 }
 
+// An address as the log keeps it: the scheme and the host, never the path, query or credentials
+// that may carry the user's data.
+std::string address_for_log(const char* uri) {
+  if (uri == nullptr) return {};
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (parsed == nullptr) return "(endereço inválido)";
+  std::string out = g_uri_get_scheme(parsed);
+  const char* host = g_uri_get_host(parsed);
+  out += host != nullptr ? std::string("://") + host : std::string(":");
+  g_uri_unref(parsed);
+  return out;
+}
+
 void open_in_browser(const char* uri) {
-  log::info(kTarget, std::string("Abrindo no navegador: ") + uri);
+  log::info(kTarget, "Abrindo no navegador: " + address_for_log(uri));
   if (Status started = process::spawn({"xdg-open", {uri}, {}}); !started) {
     log::warn(kTarget, "xdg-open: " + started.error());
   }
@@ -57,7 +73,7 @@ void leave_application(WebKitNavigationAction* action, const char* uri) {
   if (by_user && is_web_link(uri)) {
     open_in_browser(uri);
   } else if (!is_our_page(uri)) {
-    log::warn(kTarget, std::string("Navegação recusada: ") + (uri ? uri : ""));
+    log::warn(kTarget, "Navegação recusada: " + address_for_log(uri));
   }
 }
 
@@ -104,32 +120,24 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   if (event == WEBKIT_LOAD_FINISHED) w->app().page_loaded();
 }
 
-void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self) {
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  auto* w = static_cast<ShellWindow*>(self);
-  w->clear_listeners();
-  // The page comes back by itself, but a page that keeps crashing is not reloaded in a loop.
-  static constexpr gint64 kMinInterval = gint64{10} * G_USEC_PER_SEC;
-  const gint64 now = g_get_monotonic_time();
-  auto* last = static_cast<gint64*>(g_object_get_data(G_OBJECT(view), "norvix-last-reload"));
-  if (last != nullptr && now - *last < kMinInterval) {
-    log::error(kTarget, "O processo da página da janela " + w->label() + " terminou de novo; a página fica vazia");
-    return;
-  }
-  log::error(kTarget, "O processo da página da janela " + w->label() + " terminou; recarregando");
-  auto* stamp = g_new(gint64, 1);
-  *stamp = now;
-  g_object_set_data_full(G_OBJECT(view), "norvix-last-reload", stamp, g_free);
-  webkit_web_view_reload(view);
+  static_cast<ShellWindow*>(self)->web_process_ended();
 }
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
 
 }  // namespace
 
-ShellWindow::ShellWindow(ShellApp& app, WindowConfig config) : app_(app), config_(std::move(config)) {}
+ShellWindow::ShellWindow(ShellApp& app, WindowConfig config) : app_(app), config_(std::move(config)) {
+  char key[33];
+  std::snprintf(key, sizeof key, "%016llx%016llx", static_cast<unsigned long long>(assets::random_nonce()),
+                static_cast<unsigned long long>(assets::random_nonce()));
+  key_ = key;
+}
 
 ShellWindow::~ShellWindow() {
+  if (reload_timer_ != 0) g_source_remove(reload_timer_);
   if (content_ != nullptr) g_object_unref(content_);
 }
 
@@ -155,9 +163,9 @@ void ShellWindow::build(WebKitWebView* related) {
                    G_CALLBACK(on_script_message), this);
   const std::string allow = std::string(kOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
-  WebKitUserScript* script =
-      webkit_user_script_new(bridge_script(json::Value(c.label).dump()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  WebKitUserScript* script = webkit_user_script_new(
+      bridge_script(json::Value(c.label).dump(), json::Value(key_).dump()).c_str(),
+      WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
 
@@ -253,7 +261,53 @@ void ShellWindow::load() {
   webkit_web_view_load_uri(view_, (std::string(kOrigin) + "/" + url).c_str());
 }
 
+void ShellWindow::web_process_ended() {
+  clear_listeners();
+  // A page whose process keeps ending is reloaded less and less often, never given up: at once,
+  // then after 1, 2, 4 ... 60 s; a minute without an end since the last reload starts over.
+  static constexpr gint64 kHealthy = gint64{60} * G_USEC_PER_SEC;
+  static constexpr guint kMaxDelayMs = 60 * 1000;
+  const gint64 now = g_get_monotonic_time();
+  if (last_reload_ == 0 || now - last_reload_ >= kHealthy) crashes_ = 0;
+  ++crashes_;
+  if (reload_timer_ != 0) return;  // a reload is already due
+  const guint delay_ms = crashes_ == 1 ? 0 : std::min<guint>(kMaxDelayMs, 1000u << std::min(crashes_ - 2, 6));
+  const std::string what = "O processo da página da janela " + label() + " terminou";
+  if (delay_ms == 0) {
+    log::error(kTarget, what + "; recarregando");
+    reload_page();
+    return;
+  }
+  log::error(kTarget, what + " de novo; nova tentativa em " + std::to_string(delay_ms / 1000) + " s (tentativa " +
+                          std::to_string(crashes_) + ")");
+  reload_timer_ = g_timeout_add(
+      delay_ms,
+      [](gpointer self) -> gboolean {
+        auto* w = static_cast<ShellWindow*>(self);
+        w->reload_timer_ = 0;
+        log::info(kTarget,
+                  "Recarregando a página da janela " + w->label() + " (tentativa " + std::to_string(w->crashes_) + ")");
+        w->reload_page();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
+
+void ShellWindow::reload_page() {
+  if (view_ == nullptr) return;
+  last_reload_ = g_get_monotonic_time();
+  if (is_our_page(webkit_web_view_get_uri(view_))) {
+    webkit_web_view_reload(view_);
+  } else if (loaded_) {
+    // The first load had not got far: start it again.
+    loaded_ = false;
+    load();
+  }
+}
+
 void ShellWindow::forget_widgets() {
+  if (reload_timer_ != 0) g_source_remove(reload_timer_);
+  reload_timer_ = 0;
   if (content_ != nullptr) g_signal_handlers_disconnect_by_data(content_, this);
   window_ = nullptr;
   view_ = nullptr;

@@ -1,0 +1,230 @@
+// The dock under faults and misuse: its web process killed again and again, a second start on
+// the same data folder, a subframe calling commands, and what its log keeps and who may read it.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { binDir, childrenOf, sleep, startDock, track, until, xWindows } from './support.mjs';
+
+const LOG_LIMIT = 40000;
+
+// The bridge's trace: one line per command call, with the window's label.
+const traceDir = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-e2e-trace-'));
+const trace = path.join(traceDir, 'trace');
+
+let dock;
+let logDir;
+let logFile;
+before(async () => {
+  dock = await startDock({
+    env: { NORVIX_IPC_TRACE: trace },
+    seed(home) {
+      // Invalid data files: the log may say why, never what they held.
+      const data = path.join(home, 'Library', 'Application Support', 'norvix-dock');
+      fs.mkdirSync(data, { recursive: true });
+      fs.writeFileSync(
+        path.join(data, 'config.json'),
+        JSON.stringify({ theme: 'glass', auto_hide: false, bar_position: 'bottom', icon_size: -5, workspaces: [] }),
+      );
+      fs.writeFileSync(path.join(data, 'clipboard_library.json'), '{"clips":[{"id":"a","pinned":12345}]}');
+      // A log an older build left readable by everyone, one record short of its limit.
+      logDir = path.join(home, 'Library', 'Logs', 'com.norvix.dock');
+      logFile = path.join(logDir, 'norvix-dock.log');
+      fs.mkdirSync(logDir, { recursive: true, mode: 0o755 });
+      fs.chmodSync(logDir, 0o755);
+      fs.writeFileSync(logFile, `${'x'.repeat(LOG_LIMIT - 20)}\n`, { mode: 0o644 });
+      fs.chmodSync(logFile, 0o644);
+    },
+  });
+});
+after(async () => {
+  await dock?.stop();
+  fs.rmSync(traceDir, { recursive: true, force: true });
+});
+
+const log = () => fs.readFileSync(logFile, 'utf8');
+const mode = (p) => fs.statSync(p).mode & 0o777;
+const webProcess = (pid) => childrenOf(pid).find((c) => c.name.startsWith('WebKitWebProces'));
+
+test('the log is the user’s alone and keeps reasons and hosts, not values and addresses', async () => {
+  const { wd, handles, calls } = dock;
+  await wd.switchTo(handles.main);
+  await wd.run(`
+    const a = document.createElement('a');
+    a.id = 'e2e-link'; a.href = 'https://example.com/private/notes?token=s3cr3t#part'; a.target = '_blank';
+    a.textContent = 'link';
+    a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;display:block;width:80px;height:30px;background:#fff';
+    document.body.appendChild(a);`);
+  await wd.click(await wd.find('#e2e-link'));
+  await until('the browser', () => calls('xdg-open').length);
+  await wd.run(`document.getElementById('e2e-link').remove();`);
+  assert.deepEqual(
+    calls('xdg-open'),
+    ['https://example.com/private/notes?token=s3cr3t#part'],
+    'the browser gets it all',
+  );
+
+  assert.equal(mode(logDir), 0o700);
+  assert.equal(mode(logFile), 0o600, 'restarted past its size, the file is the owner’s only');
+  const text = log();
+  assert.ok(!text.includes('xxxx'), 'the file was restarted');
+  const reason = (what) => text.match(new RegExp(`${what} \\((.*?)\\); arquivo preservado em `))?.[1];
+  assert.match(
+    reason('Configuração ilegível'),
+    /^field `icon_size`: invalid value: integer, expected u32 at line 1 column \d+$/,
+  );
+  assert.match(
+    reason('Biblioteca de clipboard ilegível'),
+    /^field `clips\[0\]\.pinned`: invalid type: integer, expected a boolean at line 1 column \d+$/,
+  );
+  const opened = text.split('\n').filter((l) => l.includes('Abrindo no navegador'));
+  assert.deepEqual(
+    opened.map((l) => l.slice(l.indexOf('] ') + 2)),
+    ['Abrindo no navegador: https://example.com'],
+  );
+  assert.ok(!text.includes('s3cr3t') && !text.includes('/private'), text);
+});
+
+test('a subframe’s message gets no answer and a Warn record; the top-level page still calls', async () => {
+  const { wd, handles } = dock;
+  await wd.switchTo(handles.main);
+  const got = await wd.runAsync(`
+    const done = arguments[arguments.length - 1];
+    const frame = document.createElement('iframe');
+    document.body.appendChild(frame);
+    const port = frame.contentWindow.webkit.messageHandlers.norvix;
+    const guess = JSON.stringify({ cmd: 'load_config', args: {}, key: '0123456789abcdef0123456789abcdef' });
+    Promise.all([JSON.stringify({ cmd: 'load_config', args: {} }), guess].map((m) => port.postMessage(m))).then(
+      (replies) => { frame.remove(); done({ replies: replies.map((r) => (r === undefined ? 'undefined' : r)) }); },
+      (e) => { frame.remove(); done({ err: String(e) }); },
+    );`);
+  assert.deepEqual(got, { replies: ['undefined', 'undefined'] });
+  const refused = log()
+    .split('\n')
+    .filter((l) => l.includes('[WARN] Mensagem recusada na janela main: não veio do quadro principal da página'));
+  assert.equal(refused.length, 2, log());
+  const config = await dock.invoke('load_config');
+  assert.equal(config.ok?.theme, 'glass');
+});
+
+// The dock's executable started by hand with the test dock's environment.
+const start = () => {
+  const child = track(
+    spawn(path.join(binDir, 'norvix-dock'), [], { env: dock.env, stdio: ['ignore', 'pipe', 'pipe'] }),
+  );
+  const out = { stdout: '', stderr: '', child };
+  child.stdout.on('data', (d) => (out.stdout += d));
+  child.stderr.on('data', (d) => (out.stderr += d));
+  out.exit = new Promise((resolve) => child.on('exit', (code) => resolve(code)));
+  return out;
+};
+const config = () => JSON.parse(fs.readFileSync(path.join(dock.dataDir, 'config.json'), 'utf8'));
+
+test('a second start on the same data folder leaves at once; the first keeps running and its settings', async () => {
+  const { wd, handles, display } = dock;
+  await wd.switchTo(handles.main);
+  const loaded = await dock.invoke('load_config');
+  const saved = await dock.invoke('save_config', { config: { ...loaded.ok, theme: 'neon' } });
+  assert.deepEqual(saved, { ok: null });
+  const windowsBefore = xWindows(display).length;
+
+  const second = start();
+  const code = await Promise.race([second.exit, sleep(3000).then(() => 'still running')]);
+  assert.equal(code, 0);
+  assert.equal(second.stdout, '');
+  assert.equal(
+    second.stderr,
+    `O Norvix Dock já está em execução para esta pasta de dados: ${dock.dataDir}\n`,
+    'one line, and nothing else',
+  );
+  assert.match(log(), /\[app_lib\]\[INFO\] O Norvix Dock já está em execução para esta pasta de dados: /);
+  process.kill(dock.pid, 0);
+  assert.equal(xWindows(display).length, windowsBefore, 'no window of its own');
+  assert.equal((await dock.invoke('load_config')).ok.theme, 'neon');
+  assert.equal(config().theme, 'neon');
+});
+
+let handStarted;
+
+test('a dock killed with SIGKILL leaves no lock behind: the next start runs, with the settings', async () => {
+  const { display } = dock;
+  process.kill(dock.pid, 'SIGKILL');
+  await until('the first dock to end', () => {
+    try {
+      const stat = fs.readFileSync(`/proc/${dock.pid}/stat`, 'utf8');
+      return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+    } catch {
+      return true;
+    }
+  });
+  fs.writeFileSync(trace, '');
+  const third = start();
+  await until('the next dock’s pages', () => webProcess(third.child.pid), 15000);
+  await until('its windows', () => xWindows(display).some((w) => w.role === 'main'), 15000);
+  await sleep(1000);
+  assert.equal(third.child.exitCode, null, `it runs: ${third.stderr}`);
+  assert.equal(config().theme, 'neon');
+  handStarted = third.child;
+});
+
+// WebDriver's session (and with it the dock it launched) ends with the web process: the dock
+// started by hand above is watched from outside, through the trace of its bridge, its log, its
+// processes and windows.
+test('the web process killed twice within seconds: the pages come back after the retry delay', async () => {
+  assert.ok(handStarted, 'the dock started by hand runs');
+  const calls = (label) =>
+    fs
+      .readFileSync(trace, 'utf8')
+      .split('\n')
+      .filter((l) => l.includes(' call ') && l.endsWith(` ${label}`)).length;
+  const zombie = (pid) => {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+    } catch {
+      return true;
+    }
+  };
+  const webProcesses = () =>
+    childrenOf(handStarted.pid).filter((c) => c.name.startsWith('WebKitWebProces') && !zombie(c.pid));
+  // Seconds since a process started (its start in clock ticks of 1/100 s after boot).
+  const age = (pid) => {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]) / 100;
+    return Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]) - started;
+  };
+  // The main page calls again, and every page's process is past its start (one killed while it
+  // starts takes WebKit's UI process down with it, which no dock can mend).
+  const backSince = (count) => calls('main') > count && webProcesses().every((w) => age(w.pid) > 1.5);
+  const killPages = () => {
+    const web = webProcesses();
+    assert.ok(web.length > 0);
+    for (const w of web) process.kill(w.pid, 'SIGKILL');
+  };
+  await until('the pages of the dock started by hand', () => backSince(0), 30000);
+
+  let count = calls('main');
+  const firstKill = Date.now();
+  killPages();
+  await until('the pages back at once after the first end', () => backSince(count), 15000);
+  count = calls('main');
+  // Within 10 s, where the shell used to give up.
+  assert.ok(Date.now() - firstKill < 10000, `the second end follows within 10 s (${Date.now() - firstKill} ms)`);
+  killPages();
+  const secondKill = Date.now();
+  await until('the reload after the delay', () => log().includes('Recarregando a página da janela main (tentativa 2)'));
+  assert.ok(Date.now() - secondKill >= 900, 'not before the delay');
+  await until('the pages back after the second end', () => backSince(count), 15000);
+  const records = log();
+  assert.match(records, /O processo da página da janela main terminou; recarregando/);
+  assert.match(records, /O processo da página da janela main terminou de novo; nova tentativa em 1 s \(tentativa 2\)/);
+  assert.ok(!records.includes('a página fica vazia'));
+  assert.equal(handStarted.exitCode, null);
+  assert.ok(
+    xWindows(dock.display).find((w) => w.role === 'main'),
+    'main stays on screen',
+  );
+});

@@ -1,0 +1,99 @@
+// One program per data folder: a second start on a held folder leaves at once, and a killed
+// holder leaves no lock behind.
+#include <gtest/gtest.h>
+
+#include "commands_runner_client.hpp"
+
+namespace norvix::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Ended {
+  int status = -1;  // exit status, -1 when killed by a signal or still running at the limit
+  std::string out;
+  std::string err;
+};
+
+// Starts the runner with its input held open (so it would wait for requests if it went on) and
+// waits at most `limit` for it to end.
+Ended start_and_wait(const fs::path& dir, std::chrono::milliseconds limit) {
+  const std::string program = std::string(NORVIX_BIN_DIR) + "/norvix-dock-commands";
+  const fs::path out = dir / "second.out";
+  const fs::path err = dir / "second.err";
+  int in_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(in_pipe[0]);
+  if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  Ended ended;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int status = 0;
+  for (;;) {
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::close(in_pipe[1]);
+  ended.out = read_file(out);
+  ended.err = read_file(err);
+  return ended;
+}
+
+TEST(CommandsInstance, ASecondStartOnAHeldDataFolderLeavesAndTheFirstKeepsItsSettings) {
+  TempHome home;
+  FakeBin bin;
+  bin.add("osascript");
+  const fs::path log_path = home.home() / "Library" / "Logs" / "com.norvix.dock" / "norvix-dock.log";
+  {
+    CommandRunner first;
+    Json config = first.quiet_call("load_config")["reply"];
+    config["theme"] = "neon";
+    ASSERT_TRUE(first.call("save_config", {{"config", config}}).last.contains("reply"));
+
+    const Ended second = start_and_wait(home.tmp(), std::chrono::seconds(10));
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.out, "");
+    const std::string line =
+        "O Norvix Dock já está em execução para esta pasta de dados: " + home.data_dir().string() + "\n";
+    EXPECT_EQ(second.err, line);
+    EXPECT_NE(read_file(log_path).find("[app_lib][INFO] " + line), std::string::npos);
+
+    // The first goes on answering, with its setting in memory and on disk.
+    EXPECT_EQ(first.quiet_call("load_config")["reply"]["theme"], "neon");
+    EXPECT_EQ(Json::parse(read_file(home.data_dir() / "config.json"))["theme"], "neon");
+  }  // the first is killed with SIGKILL here
+
+  CommandRunner third;
+  EXPECT_EQ(third.quiet_call("load_config")["reply"]["theme"], "neon");
+  EXPECT_EQ(third.wait_exit(), 0);
+}
+
+TEST(CommandsInstance, DataFoldersOfOtherHomesAreNotHeld) {
+  TempHome one;
+  CommandRunner first;
+  first.state();
+  TempHome other;
+  CommandRunner second;
+  EXPECT_TRUE(second.state().contains("windows"));
+  EXPECT_EQ(second.wait_exit(), 0);
+  EXPECT_EQ(first.wait_exit(), 0);
+}
+
+}  // namespace
+}  // namespace norvix::testing
