@@ -58,7 +58,7 @@ export function ClipMenu({
   actions: ClipActions;
 }) {
   const ref = useRef<HTMLDivElement>(null);
-  useDismiss(ref, actions.closeMenu);
+  useDismiss(ref, actions.closeMenu, { typingKeepsOpen: true });
   useEffect(() => {
     ref.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
   }, [clip.id, left, top]);

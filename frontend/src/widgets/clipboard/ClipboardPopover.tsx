@@ -39,8 +39,8 @@ const headerButton =
 export function ClipboardPopover(props: ClipboardPopoverProps) {
   const { clips, search, category, copied, status, ocrShown, isExtractingOcrId, editor, menu, actions } = props;
   const ref = useRef<HTMLDivElement>(null);
-  // Escape closes it (after an open menu or editor); a press elsewhere does not.
-  useDismiss(ref, props.onClose, { outside: false });
+  // Escape closes it (after an open menu or editor), never from a text field; a press elsewhere does not.
+  useDismiss(ref, props.onClose, { outside: false, typingKeepsOpen: true });
 
   return createPortal(
     <div
