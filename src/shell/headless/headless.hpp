@@ -36,11 +36,13 @@ struct Desktop {
   // Absent: the display containing main's top-left corner. Present: that index, or none.
   std::optional<std::optional<size_t>> holding_monitor;
   MainGeometry main;
+  // The clipboard's text; absent when it holds none.
+  std::optional<std::string> clipboard_text;
   // Names of operations that fail: "monitors", "primary_monitor", "current_monitor",
   // "outer_size", "inner_position", "inner_size", "scale_factor", "pointer",
   // "set_ignore_cursor_events", "start_dragging", "create_window", "move", "show", "hide",
   // "focus", and also "unminimize", "is_visible", "is_minimized", "outer_position",
-  // "set_visible_on_all_workspaces", "emit", "tray".
+  // "set_visible_on_all_workspaces", "emit", "tray", "clipboard".
   std::set<std::string> fail;
 
   // One 1920x1080 display named "Headless", primary, scale 1.0; pointer at (0,0).
@@ -74,6 +76,8 @@ class HeadlessApp final : public App {
   Result<PointerPosition> cursor_position() override;
   Status emit(std::string_view event, const json::Value& payload) override;
   Status restore_previous_focus() override;
+  // Answers the desktop's clipboard text from the UI queue, as the toolkit answers later.
+  void read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;

@@ -132,7 +132,7 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
         ))}
       </div>
 
-      <div className="max-h-48 overflow-y-auto pr-1">
+      <div className="scroll-beside max-h-48 overflow-y-auto pr-1">
         {clips.length === 0 ? (
           <div className="flex flex-col items-center gap-2 py-4 text-center text-xs text-white/50">
             <span>Nenhum item encontrado nesta categoria</span>

@@ -199,4 +199,17 @@ export const cases = [
       assert.ok(box.y >= 0);
     },
   },
+
+  {
+    name: 'widgets: captions read as written, not turned into capitals ("Foco", "Previsão 5 Dias")',
+    open: openWith(workspaceWith('pomodoro', 'weather')),
+    async run(ctx) {
+      const pomodoro = await shown(ctx, '[title^="Pomodoro: "]');
+      assert.match(await pomodoro.evaluate((el) => el.innerText), /^Foco\b/);
+      await (await shown(ctx, 'button[title^="Clima em "]')).click();
+      const caption = ctx.page.getByText('Previsão 5 Dias', { exact: true });
+      await caption.waitFor();
+      assert.equal(await caption.evaluate((el) => el.innerText), 'Previsão 5 Dias');
+    },
+  },
 ];
