@@ -254,7 +254,9 @@ TEST(HeadlessShell, ClipboardTextIsAnsweredLaterOnTheUiThread) {
     app.wait_idle();
     ASSERT_TRUE(answer) << patch;
     EXPECT_EQ(!*answer, fails) << patch;
-    if (!fails) EXPECT_EQ(**answer, expected) << patch;
+    if (!fails) {
+      EXPECT_EQ(**answer, expected) << patch;
+    }
   }
   Desktop d = Desktop::defaults();
   EXPECT_FALSE(shell::headless::apply_desktop_json(d, json::Value::parse(R"({"clipboard":1})")));
