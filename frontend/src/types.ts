@@ -62,20 +62,21 @@ export interface SavedConfig {
 
 export type ClipType = 'text' | 'code' | 'link' | 'color' | 'image';
 
+/** Optional fields come from the native side as null when absent; views treat null and absent alike. */
 export interface ClipItem {
   id: string;
   content: string;
   clip_type: ClipType | string;
   pinned: boolean;
   timestamp: string;
-  is_sensitive?: boolean;
-  image_preview?: string;
-  windows_path?: string;
-  wsl_path?: string;
-  dimensions?: string;
-  ocr_text?: string;
-  shortcut?: string;
-  collection_id?: string;
+  is_sensitive?: boolean | null;
+  image_preview?: string | null;
+  windows_path?: string | null;
+  wsl_path?: string | null;
+  dimensions?: string | null;
+  ocr_text?: string | null;
+  shortcut?: string | null;
+  collection_id?: string | null;
 }
 
 export interface ClipCollection {

@@ -150,6 +150,10 @@ class App {
   // sent next lands there. Does nothing when our windows do not have the focus or none is known.
   virtual Status restore_previous_focus() = 0;
 
+  // The clipboard's text under whichever text type its owner offers (UTF8_STRING, STRING, TEXT,
+  // text/plain...); nullopt when it holds no text. UI thread; `done` runs on the UI thread, later.
+  virtual void read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) = 0;
+
   // The status-bar icon; the handler runs on the UI thread with the chosen item's id.
   virtual Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) = 0;
 

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 #include "lib/commands.hpp"
 #include "lib/run.hpp"
@@ -236,6 +237,31 @@ TEST(HeadlessShell, WindowOperationsOffTheUiThreadFail) {
   }
   worker.join();
   EXPECT_TRUE(shown);
+}
+
+TEST(HeadlessShell, ClipboardTextIsAnsweredLaterOnTheUiThread) {
+  HeadlessApp app;
+  // [desktop patch, text answered (nullopt: none), fails]
+  const std::vector<std::tuple<std::string, std::optional<std::string>, bool>> cases = {
+      {R"({"clipboard":"de um terminal"})", "de um terminal", false},
+      {R"({"clipboard":""})", "", false},
+      {R"({"clipboard":null})", std::nullopt, false},
+      {R"({"clipboard":"x","fail":["clipboard"]})", std::nullopt, true},
+  };
+  for (const auto& [patch, expected, fails] : cases) {
+    ASSERT_TRUE(app.patch_desktop(json::Value::parse(patch))) << patch;
+    std::optional<Result<std::optional<std::string>>> answer;
+    app.read_clipboard_text([&](Result<std::optional<std::string>> text) { answer = std::move(text); });
+    EXPECT_FALSE(answer) << "answered before the UI loop ran";
+    app.wait_idle();
+    ASSERT_TRUE(answer) << patch;
+    EXPECT_EQ(!*answer, fails) << patch;
+    if (!fails) {
+      EXPECT_EQ(**answer, expected) << patch;
+    }
+  }
+  Desktop d = Desktop::defaults();
+  EXPECT_FALSE(shell::headless::apply_desktop_json(d, json::Value::parse(R"({"clipboard":1})")));
 }
 
 TEST(HeadlessShell, DesktopPatchesAreCheckedWhole) {

@@ -180,12 +180,13 @@ TEST(AppDescription, CompiledInValues) {
   EXPECT_EQ(d.authors, std::vector<std::string>{"Norvix Team"});
   EXPECT_EQ(d.package_description, "Norvix Dock - Dock moderno de alta performance para Windows e macOS");
   EXPECT_EQ(d.csp,
-            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: https:; "
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src data:; "
             "font-src 'self' data:;");
   EXPECT_TRUE(d.complete_script_src);
   EXPECT_TRUE(d.complete_style_src);
   EXPECT_EQ(d.access.window_labels, (std::vector<std::string>{"main", "settings", "clipboard-library"}));
-  EXPECT_EQ(d.access.allowed_commands, (std::vector<std::string>{"plugin:event|listen", "plugin:event|unlisten"}));
+  EXPECT_EQ(d.access.allowed_commands, (std::vector<std::string>{"plugin:event|listen", "plugin:event|unlisten",
+                                                                 "plugin:clipboard-manager|read_text"}));
   EXPECT_EQ(d.default_icon_rgba.size(), 4096u);
   EXPECT_EQ(d.default_icon_width, 32u);
 

@@ -27,6 +27,8 @@ export function DockApp() {
   const autoHide = useDockStore((s) => s.autoHide);
 
   const [isSettingsOverlayOpen, setSettingsOverlayOpen] = useState(false);
+  // Mounted from its first opening on, so that closing it keeps its tab and inputs.
+  const [isSettingsOverlayMounted, setSettingsOverlayMounted] = useState(false);
   const [isPaletteOpen, setPaletteOpen] = useState(false);
   const [isQuickPasteOpen, setQuickPasteOpen] = useState(false);
   const [contextMenu, setContextMenu] = useState<ContextMenuData | null>(null);
@@ -34,7 +36,10 @@ export function DockApp() {
 
   const openSettings = useCallback(() => {
     if (isNativeShell) void nativeApi.openSettingsWindow();
-    else setSettingsOverlayOpen(true);
+    else {
+      setSettingsOverlayMounted(true);
+      setSettingsOverlayOpen(true);
+    }
   }, []);
 
   const showQuickPaste = useCallback(() => {
@@ -152,9 +157,9 @@ export function DockApp() {
         onRemoveApp={(id) => removeAppFromWorkspace(id)}
         onLaunchApp={(path) => void launchApp(path)}
       />
-      {isSettingsOverlayOpen && (
+      {isSettingsOverlayMounted && (
         <Suspense fallback={null}>
-          <SettingsPanel isOpen onClose={() => setSettingsOverlayOpen(false)} />
+          <SettingsPanel isOpen={isSettingsOverlayOpen} onClose={() => setSettingsOverlayOpen(false)} />
         </Suspense>
       )}
     </div>

@@ -1,5 +1,6 @@
 import { type DragEvent, type MouseEvent, useEffect, useRef, useState } from 'react';
 import { windowOf } from '../lib/apps';
+import { drawnIconSize } from '../lib/dockLayout';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
@@ -29,7 +30,7 @@ export function DockAppIcon({
   onDrop,
   onDragEnd,
 }: DockAppIconProps) {
-  const iconSize = useDockStore((s) => s.iconSize);
+  const iconSize = useDockStore((s) => drawnIconSize(s.iconSize));
   const win = useDockStore((s) => windowOf(app, s.openWindows));
   const [hovered, setHovered] = useState(false);
   const [bouncing, setBouncing] = useState(false);

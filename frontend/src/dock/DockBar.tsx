@@ -1,7 +1,14 @@
 import { GripVertical, SlidersVertical } from 'lucide-react';
 import { type DragEvent, type MouseEvent, useRef, useState } from 'react';
 import { usePolling } from '../hooks/usePolling';
-import { BAR_HOVER_BORDER, barShadow, barTheme, separatorHeight, settingsButtonSide } from '../lib/dockLayout';
+import {
+  BAR_HOVER_BORDER,
+  barShadow,
+  barTheme,
+  drawnIconSize,
+  separatorHeight,
+  settingsButtonSide,
+} from '../lib/dockLayout';
 import { nativeApi } from '../lib/nativeApi';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
@@ -40,7 +47,7 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   const workspaces = useDockStore((s) => s.workspaces);
   const activeWorkspaceId = useDockStore((s) => s.activeWorkspaceId);
   const theme = useDockStore((s) => s.theme);
-  const iconSize = useDockStore((s) => s.iconSize);
+  const iconSize = useDockStore((s) => drawnIconSize(s.iconSize));
   const hasUpdate = useDockStore((s) => s.updateInfo?.has_update === true);
   const isUpdateDownloaded = useDockStore((s) => s.isUpdateDownloaded);
   const [hovered, setHovered] = useState(false);

@@ -1,4 +1,5 @@
 import { type RefObject, useEffect, useRef } from 'react';
+import { isTextField } from '../lib/textField';
 
 // One stack of dismissable layers for the whole page (context menus, popovers, overlays, an
 // open editor inside a popover). Escape closes only the topmost layer; a press outside a layer
@@ -8,6 +9,7 @@ interface Layer {
   onDismiss: () => void;
   escape: boolean;
   outside: boolean;
+  typingKeepsOpen: boolean;
 }
 
 const layers: Layer[] = [];
@@ -23,6 +25,8 @@ function onKeyDown(e: KeyboardEvent) {
   for (let i = layers.length - 1; i >= 0; i--) {
     const layer = layers[i];
     if (!layer.escape) continue;
+    // Escape typed into a text field of a layer that leaves keys to its fields closes nothing.
+    if (layer.typingKeepsOpen && isTextField(document.activeElement)) return;
     layer.onDismiss();
     e.stopPropagation();
     return;
@@ -50,19 +54,21 @@ export interface DismissOptions {
   escape?: boolean;
   /** A press outside dismisses (default true). */
   outside?: boolean;
+  /** Escape closes nothing while a text field has the focus (default false). */
+  typingKeepsOpen?: boolean;
 }
 
 /** Registers `ref` as a dismissable layer while `enabled`; the latest layer is the top one. */
 export function useDismiss(
   ref: RefObject<HTMLElement | null>,
   onDismiss: () => void,
-  { enabled = true, escape = true, outside = true }: DismissOptions = {},
+  { enabled = true, escape = true, outside = true, typingKeepsOpen = false }: DismissOptions = {},
 ): void {
   const dismissRef = useRef(onDismiss);
   dismissRef.current = onDismiss;
   useEffect(() => {
     if (!enabled) return undefined;
-    const layer: Layer = { ref, onDismiss: () => dismissRef.current(), escape, outside };
+    const layer: Layer = { ref, onDismiss: () => dismissRef.current(), escape, outside, typingKeepsOpen };
     // Nested layers mount inner first; a layer that holds another goes below it.
     const el = ref.current;
     const inner = el ? layers.findIndex((l) => !!l.ref.current && el.contains(l.ref.current)) : -1;
@@ -74,5 +80,5 @@ export function useDismiss(
       if (i >= 0) layers.splice(i, 1);
       if (layers.length === 0) listen(false);
     };
-  }, [ref, enabled, escape, outside]);
+  }, [ref, enabled, escape, outside, typingKeepsOpen]);
 }

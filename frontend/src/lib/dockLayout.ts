@@ -84,6 +84,16 @@ export function barShadow(color: string | undefined): string {
   return color && /^#[0-9a-fA-F]{6}$/.test(color) ? `${DROP_SHADOW}, 0 0 25px -5px ${color}33` : DROP_SHADOW;
 }
 
+/** The icon sizes the settings offer; the bar draws within them whatever the file holds. */
+export const ICON_SIZE_MIN = 20;
+export const ICON_SIZE_MAX = 64;
+
+/** The size the bar draws icons at: the stored size kept within the settings' range. */
+export function drawnIconSize(stored: number): number {
+  if (Number.isNaN(stored)) return 48;
+  return Math.min(ICON_SIZE_MAX, Math.max(ICON_SIZE_MIN, stored));
+}
+
 /** Height of the bar's separators and side of its settings button, from the icon size. */
 export function separatorHeight(iconSize: number): number {
   return Math.round(iconSize * 0.65);

@@ -11,7 +11,15 @@ export function clipForTypedShortcut(clips: readonly ClipItem[], typed: string):
   const word = typed.trim();
   if (!typed.endsWith(' ') || !word.startsWith(';')) return undefined;
   const wanted = word.toLowerCase();
-  return clips.find((c) => c.shortcut !== undefined && c.shortcut.toLowerCase() === wanted);
+  return clips.find((c) => typeof c.shortcut === 'string' && c.shortcut.toLowerCase() === wanted);
+}
+
+/**
+ * The index a selection names in a list of `length` rows: a selection left beyond the end (the
+ * list shrank under it) names the first row, so the highlight, the preview and Enter agree.
+ */
+export function shownIndex(index: number, length: number): number {
+  return index >= 0 && index < length ? index : 0;
 }
 
 /** Moves a selection by `delta` with wrap-around; an empty list keeps index 0. */

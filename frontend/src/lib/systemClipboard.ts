@@ -1,4 +1,26 @@
-// Text on the system clipboard through the webview's clipboard interface.
+// Text on the system clipboard: written through the webview's clipboard interface; read through
+// the shell when the page runs inside it.
+import { isNativeShell, loadCore } from './shell';
+
+/** The shell's built-in read of the clipboard's text. */
+export const READ_CLIPBOARD_TEXT = 'plugin:clipboard-manager|read_text';
+
+/**
+ * The system clipboard's text, '' when it holds none. The webview reads only a `text/plain`
+ * offer, and many X programs (xterm, terminals, xclip) offer text only as UTF8_STRING or STRING,
+ * so inside the shell the shell reads it under any text type; in a browser the clipboard
+ * interface does. Rejects when the read is refused.
+ */
+export async function readClipboardText(): Promise<string> {
+  if (isNativeShell) {
+    const { invoke } = await loadCore();
+    const text = await invoke<string | null>(READ_CLIPBOARD_TEXT);
+    return typeof text === 'string' ? text : '';
+  }
+  const clipboard = typeof navigator !== 'undefined' ? navigator.clipboard : undefined;
+  if (!clipboard || typeof clipboard.readText !== 'function') return '';
+  return clipboard.readText();
+}
 
 /** Writes `text` now; the result is not awaited and a refusal is not reported. */
 export function writeClipboardText(text: string): void {

@@ -65,7 +65,7 @@ export function LibraryRail(props: LibraryRailProps) {
 
       <section aria-labelledby="lib-collections">
         <div className="flex items-center justify-between px-1">
-          <h2 id="lib-collections" className="text-[11px] font-bold uppercase tracking-wider text-white/40">
+          <h2 id="lib-collections" className="text-[11px] font-bold text-white/40">
             Minhas Coleções
           </h2>
           <button

@@ -1,6 +1,6 @@
 import { Clipboard, Pin, Search, X } from 'lucide-react';
 import type { KeyboardEvent, MouseEvent } from 'react';
-import { isMonoClip, shownClipText } from '../lib/clips';
+import { isMonoClip, localImagePreview, shownClipText } from '../lib/clips';
 import type { ClipItem } from '../types';
 import { field, focusRing, iconButton } from './styles';
 
@@ -110,10 +110,11 @@ function ClipCard({ clip, selected, onSelect, onTogglePin, onRemove }: ClipCardP
 }
 
 function ClipBody({ clip }: { clip: ClipItem }) {
-  if (clip.clip_type === 'image' && clip.image_preview) {
+  const preview = clip.clip_type === 'image' ? localImagePreview(clip) : null;
+  if (preview) {
     return (
       <div className="relative overflow-hidden rounded-lg">
-        <img src={clip.image_preview} alt="Screenshot" className="h-24 w-full object-cover" />
+        <img src={preview} alt="Screenshot" className="h-24 w-full object-cover" />
         {clip.dimensions && (
           <span className="absolute bottom-1 right-1 rounded bg-black/70 px-1.5 py-0.5 text-[10px] text-white">
             {clip.dimensions}

@@ -19,7 +19,7 @@ import { useDismiss } from '../hooks/useDismiss';
 import { nativeApi } from '../lib/nativeApi';
 import { isMonoClip, localImagePreview, shownClipText } from '../lib/clips';
 import { clipMatchesSearch } from '../lib/libraryViews';
-import { altDigit, clipForTypedShortcut, wrapIndex } from '../lib/overlaySearch';
+import { altDigit, clipForTypedShortcut, shownIndex, wrapIndex } from '../lib/overlaySearch';
 import { DEFAULT_SHORTCUTS } from '../lib/settings';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
@@ -84,7 +84,8 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
   onCloseRef.current = onClose;
 
   const list = useMemo(() => clips.filter((clip) => clipMatchesSearch(clip, query)), [clips, query]);
-  const preview: ClipItem | undefined = list[selected] ?? list[0];
+  const current = shownIndex(selected, list.length);
+  const preview: ClipItem | undefined = list[current];
 
   useEffect(() => {
     mounted.current = true;
@@ -131,8 +132,8 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
   };
 
   // Latest values for the window's key listener, which is added once per opening.
-  const keyState = useRef({ list, selected, paste });
-  keyState.current = { list, selected, paste };
+  const keyState = useRef({ list, selected: current, paste });
+  keyState.current = { list, selected: current, paste };
 
   useEffect(() => {
     const onKeyDown = (e: KeyboardEvent) => {
@@ -187,7 +188,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
             aria-expanded="true"
             aria-controls={LIST_ID}
             aria-autocomplete="list"
-            aria-activedescendant={list.length > 0 ? optionId(Math.min(selected, list.length - 1)) : undefined}
+            aria-activedescendant={list.length > 0 ? optionId(current) : undefined}
             data-no-shortcut-expand="true"
             placeholder="Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço..."
             className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
@@ -220,7 +221,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
               </li>
             ) : (
               list.map((clip, i) => {
-                const isSelected = i === selected;
+                const isSelected = i === current;
                 return (
                   <li
                     key={clip.id}

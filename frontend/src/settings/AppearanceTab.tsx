@@ -1,5 +1,6 @@
 import { Check, Monitor } from 'lucide-react';
 import { nativeApi } from '../lib/nativeApi';
+import { ICON_SIZE_MAX, ICON_SIZE_MIN } from '../lib/dockLayout';
 import { useDockStore } from '../stores/dockStore';
 import type { MonitorInfo } from '../types';
 import { choiceClass, SettingsSection } from './SettingsSection';
@@ -105,8 +106,8 @@ export function AppearanceTab({
           <span>20px</span>
           <input
             type="range"
-            min={20}
-            max={64}
+            min={ICON_SIZE_MIN}
+            max={ICON_SIZE_MAX}
             step={2}
             value={iconSize}
             aria-label="Tamanho dos Ícones"

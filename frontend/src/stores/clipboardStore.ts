@@ -1,7 +1,8 @@
 // The page's copy of the clipboard library.
 import { createStore } from '../lib/createStore';
+import { latestOnly } from '../lib/latest';
 import { nativeApi } from '../lib/nativeApi';
-import { writeTextWhenKnown } from '../lib/systemClipboard';
+import { readClipboardText, writeTextWhenKnown } from '../lib/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../lib/clips';
 import type { ClipCollection, ClipItem, ClipType } from '../types';
 
@@ -70,8 +71,12 @@ function mergeClip(clip: ClipItem, patch: Partial<ClipItem>): ClipItem {
 }
 
 export const useClipboardStore = createStore<ClipboardState>((set, get) => {
+  // A library load is applied only when no later load or change started after it.
+  const loads = latestOnly();
+
   /** Sets the clips, then saves the whole library as it now is. */
   const commit = async (partial: Partial<ClipboardState>) => {
+    loads.next();
     set(partial);
     const { clips, collections } = get();
     await nativeApi.saveClipboardLibrary({ clips, collections });
@@ -84,8 +89,10 @@ export const useClipboardStore = createStore<ClipboardState>((set, get) => {
     isExtractingOcrId: null,
 
     loadLibrary: async () => {
+      const ticket = loads.next();
       try {
         const data = await nativeApi.loadClipboardLibrary();
+        if (!loads.isCurrent(ticket)) return;
         // An unusable reply must not wipe the copy we hold (the next save would store it).
         if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
         set({
@@ -95,16 +102,16 @@ export const useClipboardStore = createStore<ClipboardState>((set, get) => {
         });
       } catch (err) {
         console.error('Erro ao carregar biblioteca de clipboard:', err);
-        set({ isLoaded: true });
+        if (loads.isCurrent(ticket)) set({ isLoaded: true });
       }
     },
 
     syncSystemClipboard: async () => {
       try {
-        const clipboard = typeof navigator !== 'undefined' ? navigator.clipboard : undefined;
-        if (!clipboard || typeof clipboard.readText !== 'function') return;
-        const text = (await clipboard.readText()).trim();
+        const text = (await readClipboardText()).trim();
         if (!hasSyncableLength(text)) return;
+        // Before the library has loaded, a new clip would be saved over every clip the file holds.
+        if (!get().isLoaded) return;
 
         const { clips } = get();
         if (clips[0]?.content === text) return;

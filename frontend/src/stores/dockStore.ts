@@ -1,6 +1,7 @@
 // The page's main store: settings, workspaces, readings and update state.
 import { createStore } from '../lib/createStore';
 import { nativeApi } from '../lib/nativeApi';
+import { latestOnly } from '../lib/latest';
 import { wholeMinutes } from '../lib/minutes';
 import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../lib/settings';
 import type {
@@ -91,8 +92,12 @@ function activeAfterLoad(workspaces: Workspace[], keep: string | undefined): str
 }
 
 export const useDockStore = createStore<DockState>((set, get) => {
+  // A settings load is applied only when no later load or edit started after it.
+  const loads = latestOnly();
+
   /** Saves the whole settings record without waiting; the layer logs failures. */
   const save = (patch: Partial<SavedConfig>) => {
+    loads.next();
     void nativeApi.saveConfig(toSavedConfig(get(), patch));
   };
 
@@ -128,9 +133,11 @@ export const useDockStore = createStore<DockState>((set, get) => {
     shortcuts: { ...DEFAULT_SHORTCUTS },
 
     fetchWorkspaces: async (keepActiveId) => {
+      const ticket = loads.next();
       try {
         const config = (await nativeApi.loadConfig()) as AppConfig;
         const fromNative = await nativeApi.getWorkspaces();
+        if (!loads.isCurrent(ticket)) return;
         const workspaces =
           Array.isArray(config.workspaces) && config.workspaces.length > 0
             ? config.workspaces
@@ -158,6 +165,7 @@ export const useDockStore = createStore<DockState>((set, get) => {
         } catch (inner) {
           console.error('Erro ao carregar configurações:', inner);
         }
+        if (!loads.isCurrent(ticket)) return;
         // Loading must end even when both answers are unusable.
         set({ workspaces, activeWorkspaceId: activeAfterLoad(workspaces, keepActiveId), isLoading: false });
       }

@@ -3,6 +3,7 @@ import { type MouseEvent, useCallback, useEffect, useRef, useState } from 'react
 import { type ClipCategory, clipMenuPosition, digitKeyIndex, filterClips } from '../lib/clipPopover';
 import { nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
+import { isTextField } from '../lib/textField';
 import { writeClipboardText, writeTextWhenKnown } from '../lib/systemClipboard';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
@@ -19,19 +20,13 @@ const OCR_ERROR_MS = 2000;
 // Rejects the fallback text of an image copy that worked, so that nothing is written over it.
 const IMAGE_COPIED = Symbol('image copied');
 
-function isTextField(el: Element | null): boolean {
-  if (!el) return false;
-  if (el instanceof HTMLElement && el.isContentEditable) return true;
-  return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT';
-}
-
-/** Keeps one pending timeout; setting another replaces it, unmounting clears it. */
-function useTimeout(): (fn: () => void, ms: number) => void {
+/** Keeps one pending timeout; setting another replaces it, null only cancels it, unmounting clears it. */
+function useTimeout(): (fn: (() => void) | null, ms?: number) => void {
   const timer = useRef<number | undefined>(undefined);
   useEffect(() => () => window.clearTimeout(timer.current), []);
-  return useCallback((fn: () => void, ms: number) => {
+  return useCallback((fn: (() => void) | null, ms?: number) => {
     window.clearTimeout(timer.current);
-    timer.current = window.setTimeout(fn, ms);
+    timer.current = fn ? window.setTimeout(fn, ms) : undefined;
   }, []);
 }
 
@@ -94,7 +89,8 @@ export function ClipboardWidget() {
   const showStatus = useCallback(
     (text: string, ms: number | null) => {
       setStatus(text);
-      if (ms !== null) afterStatus(() => setStatus(null), ms);
+      // A timer left by an earlier status must not clear this one.
+      afterStatus(ms === null ? null : () => setStatus(null), ms ?? undefined);
     },
     [afterStatus],
   );

@@ -54,7 +54,7 @@ export function PomodoroWidget() {
       title={`Pomodoro: ${time}`}
       className={tileClass(null, 'flex w-12 flex-col items-center justify-center leading-none')}
     >
-      <span className="flex items-center gap-0.5 text-[8px] font-semibold uppercase text-amber-400">
+      <span className="flex items-center gap-0.5 text-[8px] font-semibold text-amber-400">
         <Timer size={9} aria-hidden />
         Foco
       </span>

@@ -37,7 +37,7 @@ export function WeatherForecastPopover({ city, temperature }: { city: string; te
         </div>
       </div>
       <div className="border-t border-white/10 pt-2">
-        <div className="mb-1 text-[10px] font-semibold uppercase tracking-wide text-white/40">Previsão 5 Dias</div>
+        <div className="mb-1 text-[10px] font-semibold text-white/40">Previsão 5 Dias</div>
         <ul className="space-y-1">
           {FORECAST.map((row) => (
             <li key={row.day} className="flex items-center justify-between text-xs">

@@ -1,6 +1,5 @@
 // What the bar's widgets share: the tile's look, the popover panel and its open state.
 import { type ReactNode, useCallback, useRef, useState } from 'react';
-import { useDismiss } from '../hooks/useDismiss';
 import { type Tone, barPercent } from '../lib/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
 
@@ -74,15 +73,15 @@ export function IconButton(props: {
 }
 
 /**
- * Open state of a widget's popover. `anchorRef` goes on the element that holds the tile and the
- * popover, so a press on the tile toggles instead of counting as a press outside.
+ * Open state of a widget's popover. Only its widget opens and closes it (and the quota panel's
+ * own button): neither Escape nor a press elsewhere does. `anchorRef` goes on the element that
+ * holds the tile and the popover.
  */
 export function usePopover() {
   const [open, setOpen] = useState(false);
   const anchorRef = useRef<HTMLDivElement>(null);
   const close = useCallback(() => setOpen(false), []);
   const toggle = useCallback(() => setOpen((o) => !o), []);
-  useDismiss(anchorRef, close, { enabled: open });
   return { open, toggle, close, anchorRef };
 }
 

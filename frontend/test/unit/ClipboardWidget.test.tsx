@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClipItem } from '../../src/types';
-import { type IpcAnswer, deferred, fakeIpc, flush, loadPage, stubClipboard } from './helpers';
+import { type IpcAnswer, deferred, fakeIpc, flush, loadedClip, loadPage, stubClipboard } from './helpers';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const SEARCH = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
@@ -73,7 +73,12 @@ async function mount({
   fakeTimers = false,
 }: MountOptions = {}) {
   if (fakeTimers) vi.useFakeTimers({ shouldAdvanceTime: true });
-  const ipc = fakeIpc({ load_clipboard_library: { clips, collections: [] }, ...answers });
+  // Records as the native side answers them; the shell's read answers what the stubbed clipboard holds.
+  const ipc = fakeIpc({
+    load_clipboard_library: { clips: clips.map(loadedClip), collections: [] },
+    'plugin:clipboard-manager|read_text': () => navigator.clipboard.readText(),
+    ...answers,
+  });
   const page = await loadPage(ipc);
   const { ClipboardWidget } = await import('../../src/widgets/ClipboardWidget');
   page.useDockStore.setState({ barPosition });
@@ -400,7 +405,8 @@ describe('clip menu and Escape', () => {
   it('Escape closes the menu, then the editor, then the popover', async () => {
     const { user, rowOf } = await mount({ clips: [clip('a')] });
     await user.click(within(rowOf('text a')).getByRole('button', { name: 'Definir atalho inline (ex: ;welcome)' }));
-    fireEvent.contextMenu(rowOf('text a'), { clientX: 100, clientY: 300 });
+    // A right-click on the row takes the focus out of the editor's field, as in the engine.
+    await user.pointer({ keys: '[MouseRight]', target: rowOf('text a'), coords: { clientX: 100, clientY: 300 } });
     expect(screen.getByRole('menu', { name: 'Opções do Clip' })).toBeTruthy();
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('menu')).toBeNull();
@@ -410,6 +416,19 @@ describe('clip menu and Escape', () => {
     expect(screen.getByRole('dialog')).toBeTruthy();
     await user.keyboard('{Escape}');
     expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('Escape typed in a text field closes nothing: not the editor, not the popover', async () => {
+    const { user, rowOf } = await mount({ clips: [clip('a')] });
+    await user.click(screen.getByPlaceholderText(SEARCH));
+    await user.keyboard('{Escape}');
+    expect(screen.getByRole('dialog', { name: 'Clipboard Inteligente' })).toBeTruthy();
+    await user.click(within(rowOf('text a')).getByRole('button', { name: 'Definir atalho inline (ex: ;welcome)' }));
+    const field = screen.getByRole('textbox', { name: 'Atalho inline' });
+    expect(document.activeElement).toBe(field);
+    await user.keyboard('{Escape}');
+    expect(screen.getByRole('textbox', { name: 'Atalho inline' })).toBeTruthy();
+    expect(screen.getByRole('dialog', { name: 'Clipboard Inteligente' })).toBeTruthy();
   });
 
   it('opens at the pointer, kept inside the window and 135 px above it', async () => {
@@ -528,6 +547,27 @@ describe('capture, recognition and image copy', () => {
     expect(await screen.findByRole('button', { name: /Erro no OCR/ })).toBeTruthy();
     await act(() => vi.advanceTimersByTimeAsync(2000));
     expect(screen.getByRole('button', { name: /\+ Print/ })).toBeTruthy();
+  });
+
+  it('a capture after a failed recognition keeps "Capturando..." until it ends', async () => {
+    const gate = deferred<unknown>();
+    const { user, rowOf } = await mount({
+      fakeTimers: true,
+      clips: [image('i')],
+      answers: {
+        extract_image_ocr: { reject: 'Não foi possível extrair texto desta imagem no macOS.' },
+        save_clipboard_image_for_wsl: () => gate.promise,
+      },
+    });
+    await user.click(within(rowOf('/tmp/norvix-clips/i.png')).getByRole('button', { name: 'Extrair OCR' }));
+    expect(await screen.findByRole('button', { name: /Erro no OCR/ })).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    await user.click(screen.getByRole('button', { name: /Erro no OCR/ }));
+    expect(screen.getByRole('button', { name: /Capturando\.\.\./ })).toBeTruthy();
+    await act(() => vi.advanceTimersByTimeAsync(1500));
+    expect(screen.getByRole('button', { name: /Capturando\.\.\./ })).toBeTruthy();
+    await act(async () => gate.reject('Nenhuma imagem'));
+    expect(screen.getByRole('button', { name: /Sem imagem no Ctrl\+V/ })).toBeTruthy();
   });
 
   it('"Imagem" puts the pixels back and marks itself', async () => {

@@ -6,6 +6,7 @@ import { QuickPaste } from '../../src/overlays/QuickPaste';
 import { useClipboardStore } from '../../src/stores/clipboardStore';
 import { useDockStore } from '../../src/stores/dockStore';
 import type { ClipItem } from '../../src/types';
+import { loadedClip } from './helpers';
 
 const MASK = '••••••••••••••••••••';
 
@@ -288,5 +289,60 @@ describe('QuickPaste', () => {
     open();
     await user.click(rows()[3]);
     await waitFor(() => expect(paste).toHaveBeenCalledWith('/tmp/norvix-clips/clip-2.png'));
+  });
+
+  describe('with records as the native side answers them (absent fields null)', () => {
+    const PLAIN: ClipItem = {
+      id: 'plain',
+      content: 'texto fixado',
+      clip_type: 'text',
+      pinned: true,
+      timestamp: '08:00',
+    };
+    beforeEach(() => useClipboardStore.setState({ clips: [PLAIN, ...CLIPS].map(loadedClip) }));
+
+    it.each([
+      ['a shortcut after a pinned plain clip', ';build ', 'npm run build'],
+      ['a shortcut that is not found', ';nada ', null],
+    ])('%s: typing it pastes what it names, and nothing throws', async (_, typed, pasted) => {
+      const thrown: unknown[] = [];
+      const onError = (e: ErrorEvent) => thrown.push(e.error);
+      window.addEventListener('error', onError);
+      try {
+        const user = userEvent.setup();
+        const { input } = open();
+        await user.type(input, typed);
+      } finally {
+        window.removeEventListener('error', onError);
+      }
+      expect(thrown).toEqual([]);
+      if (pasted === null) expect(paste).not.toHaveBeenCalled();
+      else expect(paste).toHaveBeenCalledWith(pasted);
+    });
+
+    it('lists, searches and previews them without badges for the null fields', async () => {
+      const user = userEvent.setup();
+      const { input } = open();
+      expect(rowTexts()[0]).toBe('texto fixado↵ Colar');
+      await user.type(input, 'fatura');
+      expect(rows()).toHaveLength(1);
+      expect(screen.getByText('🔍 Texto Extraído (OCR)')).toBeTruthy();
+      await user.clear(input);
+      await user.type(input, 'clip-2');
+      expect(document.querySelector('img')).toBeNull();
+    });
+  });
+
+  it('after a reload shortens the list under the selection, the first clip is selected and Enter pastes it', async () => {
+    const user = userEvent.setup();
+    const { input } = open();
+    input.focus();
+    await user.keyboard('{ArrowUp}');
+    expect(selectedIndex()).toBe(3);
+    act(() => useClipboardStore.setState({ clips: CLIPS.slice(0, 2) }));
+    expect(selectedIndex()).toBe(0);
+    expect(input.getAttribute('aria-activedescendant')).toBe(rows()[0].id);
+    await user.keyboard('{Enter}');
+    expect(paste).toHaveBeenCalledWith('npm run build');
   });
 });

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClipboardLibraryData, ClipItem } from '../../src/types';
-import { deferred, fakeIpc, type IpcAnswer, loadPage, stubClipboard } from './helpers';
+import { deferred, fakeIpc, type IpcAnswer, loadedClip, loadPage, stubClipboard } from './helpers';
 
 const WELCOME = 'Olá! Seja muito bem-vindo ao Norvix Dock.';
 
@@ -226,6 +226,30 @@ describe('timeline', () => {
     expect(shot.getAttribute('src')).toBe('data:image/png;base64,AAAA');
     expect(within(shot.closest('li')!).getByText('800x600')).toBeTruthy();
     expect(card('/tmp/x/bare.png').querySelector('.font-mono')?.textContent).toBe('/tmp/x/bare.png');
+  });
+
+  it('records as the native side answers them: null fields show nothing, and only a data: image is drawn', async () => {
+    const data = library();
+    data.clips.push({
+      id: 'remote',
+      content: '/tmp/x/remote.png',
+      clip_type: 'image',
+      pinned: false,
+      timestamp: '10:04',
+      image_preview: 'https://example.com/pixel.png',
+      dimensions: '1x1',
+    });
+    const { card, timeline } = await renderLibrary({
+      load_clipboard_library: { ...data, clips: data.clips.map(loadedClip) },
+    });
+    expect(
+      within(timeline)
+        .getAllByRole('img', { name: 'Screenshot' })
+        .map((img) => img.getAttribute('src')),
+    ).toEqual(['data:image/png;base64,AAAA']);
+    expect(card('/tmp/x/remote.png').querySelector('.font-mono')?.textContent).toBe('/tmp/x/remote.png');
+    expect(within(card('https://example.com')).queryByText(/OCR/)).toBeNull();
+    expect(card('https://example.com').textContent).toBe('LINK10:02https://example.com');
   });
 
   it('pin and delete act on the card without selecting it', async () => {

@@ -23,11 +23,14 @@ afterEach(async () => {
   await flush();
 });
 
+// The shell's read answers what the stubbed clipboard holds (null without one; a refusal rejects).
+const shellRead = () => (navigator.clipboard ? navigator.clipboard.readText() : null);
+
 async function store(answers: Record<string, unknown> = {}, clips: ClipItem[] = []) {
-  const ipc = fakeIpc(answers);
+  const ipc = fakeIpc({ 'plugin:clipboard-manager|read_text': shellRead, ...answers });
   const page = await loadPage(ipc);
   const s = page.useClipboardStore;
-  s.setState({ clips, collections: [{ id: 'col1', name: 'Um', color: '#fff' }] });
+  s.setState({ clips, collections: [{ id: 'col1', name: 'Um', color: '#fff' }], isLoaded: true });
   const saves = () =>
     ipc.calls
       .filter((c) => c.cmd === 'save_clipboard_library')
@@ -59,6 +62,33 @@ describe('loadLibrary', () => {
   });
 });
 
+describe('loadLibrary replies out of order', () => {
+  it.each([
+    ['an older load answering last', ['load', 'load'], [1, 0], 'second'],
+    ['a load outdated by a change made after it began', ['load', 'change'], [0], 'changed'],
+  ])('%s is not applied', async (_name, steps, answerOrder, expected) => {
+    const replies = [deferred<unknown>(), deferred<unknown>()];
+    let n = 0;
+    const { s } = await store({ load_clipboard_library: () => replies[n++].promise }, [clip('old')]);
+    const pending: Promise<void>[] = [];
+    for (const step of steps) {
+      if (step === 'load') pending.push(s.getState().loadLibrary());
+      else pending.push(s.getState().updateClip('old', { content: 'changed' }));
+      await flush();
+    }
+    const answers = [
+      { clips: [clip('first', { content: 'first' })] },
+      { clips: [clip('second', { content: 'second' })] },
+    ];
+    for (const i of answerOrder) {
+      replies[i].resolve({ ...answers[i], collections: [] });
+      await flush();
+    }
+    await Promise.all(pending);
+    expect(s.getState().clips.map((c) => c.content)).toEqual([expected]);
+  });
+});
+
 describe('syncSystemClipboard', () => {
   it.each([
     { name: 'empty after trimming', text: ' \n\t ', taken: false },
@@ -73,6 +103,28 @@ describe('syncSystemClipboard', () => {
     await s.getState().syncSystemClipboard();
     expect(s.getState().clips).toHaveLength(taken ? 1 : 0);
     expect(saves()).toHaveLength(taken ? 1 : 0);
+  });
+
+  it('reads through the shell inside it, and through the webview outside it', async () => {
+    const { clipboard } = stubClipboard('da webview');
+    const inside = await store({ 'plugin:clipboard-manager|read_text': 'de um terminal' });
+    await inside.s.getState().syncSystemClipboard();
+    expect(inside.s.getState().clips.map((c) => c.content)).toEqual(['de um terminal']);
+    expect(clipboard.readText).not.toHaveBeenCalled();
+
+    const page = await loadPage();
+    page.useClipboardStore.setState({ isLoaded: true });
+    await page.useClipboardStore.getState().syncSystemClipboard();
+    expect(page.useClipboardStore.getState().clips.map((c) => c.content)).toEqual(['da webview']);
+  });
+
+  it('takes nothing before the library has loaded, so no save can replace the file with one clip', async () => {
+    stubClipboard('novo');
+    const { s, saves } = await store();
+    s.setState({ isLoaded: false });
+    await s.getState().syncSystemClipboard();
+    expect(s.getState().clips).toEqual([]);
+    expect(saves()).toEqual([]);
   });
 
   it('adds a new text first, classified, with a fresh id and time', async () => {

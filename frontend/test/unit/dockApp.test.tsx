@@ -183,6 +183,19 @@ describe('key handler', () => {
     await waitFor(() => expect(settingsOverlay()).not.toBeNull());
   });
 
+  it('outside the shell the settings overlay keeps its state while closed', async () => {
+    await mountDock(undefined, { shell: false });
+    await barShown();
+    const user = userEvent.setup();
+    await user.click(screen.getByRole('button', { name: 'Ajustes do Norvix Dock' }));
+    await waitFor(() => expect(settingsOverlay()).not.toBeNull());
+    await user.type(screen.getByRole('textbox', { name: 'campo dos ajustes' }), 'digitado');
+    await user.click(screen.getByRole('button', { name: 'fechar ajustes' }));
+    expect(settingsOverlay()).toBeNull();
+    await user.click(screen.getByRole('button', { name: 'Ajustes do Norvix Dock' }));
+    expect(screen.getByRole('textbox', { name: 'campo dos ajustes' })).toHaveProperty('value', 'digitado');
+  });
+
   it('inside the shell the settings button opens the settings window, never the overlay', async () => {
     const dock = await mountDock();
     await barShown();

@@ -295,10 +295,15 @@ describe('settings button and update dot', () => {
   });
 
   it.each([
-    [48, '31px', '31px'],
-    [32, '28px', '21px'],
-  ])('icon size %i: settings button %s, separators %s', async (iconSize, side, sep) => {
+    [48, '31px', '31px', '48px'],
+    [32, '28px', '21px', '32px'],
+    // A size the file holds but the settings never offer is drawn at the nearest one they do.
+    [1e9, '42px', '42px', '64px'],
+    [2, '28px', '13px', '20px'],
+  ])('icon size %d: settings button %s, separators %s, icons %s', async (iconSize, side, sep, icon) => {
     await mountBar({ iconSize });
+    const code = screen.getByRole('button', { name: 'VS Code' });
+    expect([code.style.width, code.style.height]).toEqual([icon, icon]);
     const button = screen.getByRole('button', { name: 'Ajustes do Norvix Dock' });
     expect(button.style.width).toBe(side);
     expect(button.title).toBe('Ajustes do Norvix Dock');

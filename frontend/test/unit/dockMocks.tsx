@@ -1,3 +1,4 @@
+import { useState } from 'react';
 // Stand-ins for the views the dock window hosts, so that a test sees their open state.
 // An overlay that shows only whether it is open, with a button that closes it.
 function overlay(label: string, closeText: string) {
@@ -14,7 +15,18 @@ function overlay(label: string, closeText: string) {
 
 export const CommandPalette = overlay('Paleta de comandos', 'fechar paleta');
 export const QuickPaste = overlay('Colar rápido', 'fechar colar');
-export const SettingsPanel = overlay('Ajustes', 'fechar ajustes');
+/** The settings overlay with a field of its own state, to show whether closing unmounted it. */
+export function SettingsPanel({ isOpen, onClose }: { isOpen: boolean; onClose: () => void }) {
+  const [typed, setTyped] = useState('');
+  return isOpen ? (
+    <div role="dialog" aria-label="Ajustes">
+      <input aria-label="campo dos ajustes" value={typed} onChange={(e) => setTyped(e.target.value)} />
+      <button type="button" onClick={onClose}>
+        fechar ajustes
+      </button>
+    </div>
+  ) : null;
+}
 
 function Clock() {
   return <div data-testid="widget-clock">12:00</div>;

@@ -157,6 +157,33 @@ describe('fetchWorkspaces', () => {
   });
 });
 
+describe('fetchWorkspaces replies out of order', () => {
+  it.each([
+    ['an older load answering last', ['load', 'load'], [1, 0], 72],
+    ['a load outdated by an edit made after it began (a dragged slider)', ['load', 'edit'], [0], 60],
+  ])('%s is not applied', async (_name, steps, answerOrder, expected) => {
+    const replies = [deferred<unknown>(), deferred<unknown>()];
+    let n = 0;
+    const { useDockStore, saves } = await loaded({ load_config: () => replies[n++].promise });
+    const pending: Promise<void>[] = [];
+    for (const step of steps) {
+      if (step === 'load') pending.push(useDockStore.getState().fetchWorkspaces());
+      else useDockStore.getState().setIconSize(60);
+      await flush();
+    }
+    const sizes = [40, 72];
+    for (const i of answerOrder) {
+      replies[i].resolve({ theme: 'glass', icon_size: sizes[i], workspaces: [ws('w1')] });
+      await flush();
+    }
+    await Promise.all(pending);
+    expect(useDockStore.getState().iconSize).toBe(expected);
+    // A later edit saves what the user chose, not a value read before it.
+    useDockStore.getState().setTheme('neon');
+    expect((await saves()).at(-1)).toMatchObject({ theme: 'neon', icon_size: expected });
+  });
+});
+
 describe('saving the settings', () => {
   it('sends exactly the ten saved keys in order, never the two the page does not own', async () => {
     const { useDockStore, saves } = await loaded();

@@ -1,4 +1,5 @@
 import { vi } from 'vitest';
+import type { ClipItem } from '../../src/types';
 
 export interface IpcCall {
   cmd: string;
@@ -120,4 +121,22 @@ export function deferred<T>() {
     reject = rej;
   });
   return { promise, resolve, reject };
+}
+
+const OPTIONAL_CLIP_KEYS = [
+  'is_sensitive',
+  'image_preview',
+  'windows_path',
+  'wsl_path',
+  'dimensions',
+  'ocr_text',
+  'shortcut',
+  'collection_id',
+] as const;
+
+/** A clip as `load_clipboard_library` answers it: all thirteen keys, each absent optional one null. */
+export function loadedClip(clip: ClipItem): ClipItem {
+  const out: Record<string, unknown> = { ...clip };
+  for (const key of OPTIONAL_CLIP_KEYS) if (out[key] === undefined) out[key] = null;
+  return out as unknown as ClipItem;
 }

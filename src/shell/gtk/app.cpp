@@ -410,6 +410,17 @@ void ShellApp::builtin_command(ShellWindow& window, const std::string& command, 
     responder->reject(command + " not allowed on window \"" + window.label() + "\" by the access table");
     return;
   }
+  if (command == kReadClipboardText) {
+    read_clipboard_text([responder](Result<std::optional<std::string>> text) {
+      if (!text)
+        responder->reject(text.error());
+      else if (*text)
+        responder->resolve(**text);
+      else
+        responder->resolve(nullptr);
+    });
+    return;
+  }
   const json::Value name = args.is_object() && args.contains("event") ? args["event"] : json::Value();
   if (!name.is_string() || !valid_event_name(name.get<std::string>())) {
     responder->reject("invalid event name");

@@ -22,6 +22,9 @@ namespace norvix::shell::gtk {
 inline constexpr const char* kScheme = "norvix";
 inline constexpr const char* kOrigin = "norvix://localhost";
 
+// The built-in command that answers the clipboard's text (or null) to a page.
+inline constexpr const char* kReadClipboardText = "plugin:clipboard-manager|read_text";
+
 inline bool is_our_page(const char* uri) {
   return uri != nullptr && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
 }
@@ -154,6 +157,7 @@ class ShellApp final : public App {
   Result<PointerPosition> cursor_position() override;
   Status emit(std::string_view event, const json::Value& payload) override;
   Status restore_previous_focus() override;
+  void read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;

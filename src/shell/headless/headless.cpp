@@ -125,6 +125,13 @@ Status apply_desktop_json(Desktop& desktop, const json::Value& patch) {
         if (auto* h = member(v, "height")) g.size.height = get_u32(*h, "main.height");
         if (auto* o = member(v, "inner_offset")) g.inner_offset = read_pair(*o, "main.inner_offset");
         next.main = g;
+      } else if (key == "clipboard") {
+        if (v.is_null()) {
+          next.clipboard_text.reset();
+        } else {
+          if (!v.is_string()) bad("clipboard", "a text or null");
+          next.clipboard_text = v.get<std::string>();
+        }
       } else if (key == "fail") {
         if (!v.is_array()) bad("fail", "an array of operation names");
         next.fail.clear();
@@ -386,6 +393,18 @@ Result<PointerPosition> HeadlessApp::cursor_position() {
 
 Status HeadlessApp::emit(std::string_view event, const json::Value& payload) {
   return emit_to({}, event, payload);
+}
+
+void HeadlessApp::read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) {
+  Result<std::optional<std::string>> text = std::optional<std::string>{};
+  {
+    std::lock_guard lock(mutex_);
+    if (auto s = check("clipboard"); !s)
+      text = err(s.error());
+    else
+      text = desktop_.clipboard_text;
+  }
+  post_to_ui([done = std::move(done), text = std::move(text)]() mutable { done(std::move(text)); });
 }
 
 Status HeadlessApp::restore_previous_focus() {

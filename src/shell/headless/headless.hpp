@@ -34,7 +34,7 @@ struct MainGeometry {
 
 // Every reading or operation that a desktop's `fail` can name. A name outside this list is refused,
 // so a mistyped fault cannot leave a test on the success path unnoticed.
-inline constexpr std::array<std::string_view, 22> kOperations = {
+inline constexpr std::array<std::string_view, 23> kOperations = {
     "monitors",
     "primary_monitor",
     "current_monitor",
@@ -57,6 +57,7 @@ inline constexpr std::array<std::string_view, 22> kOperations = {
     "set_visible_on_all_workspaces",
     "emit",
     "tray",
+    "clipboard",
 };
 
 constexpr bool is_operation(std::string_view name) {
@@ -84,6 +85,8 @@ struct Desktop {
   // Absent: the display containing main's top-left corner. Present: that index, or none.
   std::optional<std::optional<size_t>> holding_monitor;
   MainGeometry main;
+  // The clipboard's text; absent when it holds none.
+  std::optional<std::string> clipboard_text;
   // Names of operations that fail, each one of kOperations.
   std::set<std::string> fail;
 
@@ -119,6 +122,8 @@ class HeadlessApp final : public App {
   Result<PointerPosition> cursor_position() override;
   Status emit(std::string_view event, const json::Value& payload) override;
   Status restore_previous_focus() override;
+  // Answers the desktop's clipboard text from the UI queue, as the toolkit answers later.
+  void read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;

@@ -58,7 +58,7 @@ export function ClipMenu({
   actions: ClipActions;
 }) {
   const ref = useRef<HTMLDivElement>(null);
-  useDismiss(ref, actions.closeMenu);
+  useDismiss(ref, actions.closeMenu, { typingKeepsOpen: true });
   useEffect(() => {
     ref.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
   }, [clip.id, left, top]);
@@ -78,10 +78,7 @@ export function ClipMenu({
       }}
       onKeyDown={moveFocus}
     >
-      <div
-        className="px-2 pb-1 pt-0.5 text-[10px] font-semibold uppercase tracking-wide text-white/40"
-        aria-hidden="true"
-      >
+      <div className="px-2 pb-1 pt-0.5 text-[10px] font-semibold text-white/40" aria-hidden="true">
         Opções do Clip
       </div>
       {menuItems(clip, actions).map((item, i) =>

@@ -114,7 +114,7 @@ function RowButton(props: { label: string; onClick: () => void; className: strin
 function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string; actions: ClipActions }) {
   const ref = useRef<HTMLDivElement>(null);
   // Escape closes the editor before the popover; a press elsewhere leaves it open.
-  useDismiss(ref, actions.closeEditor, { outside: false });
+  useDismiss(ref, actions.closeEditor, { outside: false, typingKeepsOpen: true });
   const save = () => {
     void useClipboardStore.getState().updateClip(clip.id, { shortcut: normalizeShortcut(text) });
     actions.closeEditor();

@@ -39,8 +39,8 @@ const headerButton =
 export function ClipboardPopover(props: ClipboardPopoverProps) {
   const { clips, search, category, copied, status, ocrShown, isExtractingOcrId, editor, menu, actions } = props;
   const ref = useRef<HTMLDivElement>(null);
-  // Escape closes it (after an open menu or editor); a press elsewhere does not.
-  useDismiss(ref, props.onClose, { outside: false });
+  // Escape closes it (after an open menu or editor), never from a text field; a press elsewhere does not.
+  useDismiss(ref, props.onClose, { outside: false, typingKeepsOpen: true });
 
   return createPortal(
     <div
@@ -132,7 +132,7 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
         ))}
       </div>
 
-      <div className="max-h-48 overflow-y-auto pr-1">
+      <div className="scroll-beside max-h-48 overflow-y-auto pr-1">
         {clips.length === 0 ? (
           <div className="flex flex-col items-center gap-2 py-4 text-center text-xs text-white/50">
             <span>Nenhum item encontrado nesta categoria</span>

@@ -201,6 +201,8 @@ export const cases = [
       const menu = ctx.page.getByRole('menu', { name: 'Opções do Clip' });
       await menu.waitFor();
       assert.equal(await menu.evaluate((el) => getComputedStyle(el).zIndex), '70');
+      // The heading reads as written.
+      assert.equal(await menu.evaluate((el) => el.firstElementChild.innerText), 'Opções do Clip');
       await ctx.page.keyboard.press('Escape');
       await menu.waitFor({ state: 'detached' });
       assert.ok(await editor.isVisible());

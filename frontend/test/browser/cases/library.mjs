@@ -74,6 +74,16 @@ const card = (ctx, text) =>
 
 export const cases = [
   {
+    name: 'library: the heading "Minhas Coleções" reads as written',
+    open: open(),
+    async run(ctx) {
+      await ready(ctx);
+      const heading = ctx.page.getByRole('heading', { name: 'Minhas Coleções' });
+      assert.equal(await heading.evaluate((el) => el.innerText), 'Minhas Coleções');
+    },
+  },
+
+  {
     name: 'library: counts per view, and the search moves the selection and gives it back',
     open: open(),
     async run(ctx) {

@@ -154,7 +154,7 @@ export const cases = [
   },
 
   {
-    name: 'widgets: the quota panel opens from its tile and closes with "Fechar", the tile and Escape',
+    name: 'widgets: the quota panel opens from its tile and closes with "Fechar" and the tile, never with Escape or a press outside',
     open: openWith(workspaceWith('ai-quota'), { get_ai_quotas: { reply: QUOTAS } }),
     async run(ctx) {
       await ctx.waitForCalls('get_ai_quotas');
@@ -180,7 +180,9 @@ export const cases = [
       await tile.click();
       await shown(ctx, panel);
       await ctx.page.keyboard.press('Escape');
-      await ctx.page.locator(panel).waitFor({ state: 'detached' });
+      await ctx.page.mouse.click(5, 5);
+      await ctx.page.waitForTimeout(100);
+      assert.equal(await ctx.page.locator(panel).count(), 1, 'still open');
     },
   },
 
@@ -195,6 +197,19 @@ export const cases = [
       const tileBox = await tile.boundingBox();
       assert.ok(box.y >= tileBox.y + tileBox.height, 'below the tile');
       assert.ok(box.y >= 0);
+    },
+  },
+
+  {
+    name: 'widgets: captions read as written, not turned into capitals ("Foco", "Previsão 5 Dias")',
+    open: openWith(workspaceWith('pomodoro', 'weather')),
+    async run(ctx) {
+      const pomodoro = await shown(ctx, '[title^="Pomodoro: "]');
+      assert.match(await pomodoro.evaluate((el) => el.innerText), /^Foco\b/);
+      await (await shown(ctx, 'button[title^="Clima em "]')).click();
+      const caption = ctx.page.getByText('Previsão 5 Dias', { exact: true });
+      await caption.waitFor();
+      assert.equal(await caption.evaluate((el) => el.innerText), 'Previsão 5 Dias');
     },
   },
 ];

@@ -53,11 +53,14 @@ function pageSetup(cfg) {
   };
   window.__NORVIX_IPC__ = {
     invoke(cmd, args) {
-      return window
+      const answered = window
         .__rigInvoke(cmd, args ?? null)
         .then((answer) =>
           answer && 'reject' in answer ? Promise.reject(answer.reject) : answer ? answer.reply : null,
         );
+      // The shell reads the system clipboard itself; here the browser's clipboard stands for it.
+      if (cmd === 'plugin:clipboard-manager|read_text') return answered.then(() => navigator.clipboard.readText());
+      return answered;
     },
     listen(event, handler) {
       const id = nextId++;

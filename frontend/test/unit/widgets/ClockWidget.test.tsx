@@ -93,7 +93,7 @@ describe('ClockWidget', () => {
     expect(calendar().dataset.opens).toBe('down');
   });
 
-  it('Escape and a press outside close the calendar', async () => {
+  it('only its tile closes the calendar: Escape and a press outside leave it open', async () => {
     const u = user();
     render(
       <div>
@@ -103,9 +103,11 @@ describe('ClockWidget', () => {
     );
     await u.click(tile());
     await u.keyboard('{Escape}');
-    expect(screen.queryByRole('dialog')).toBeNull();
-    await u.click(tile());
+    expect(screen.queryByRole('dialog')).not.toBeNull();
     fireEvent.mouseDown(screen.getByText('fora'));
+    await u.click(screen.getByText('fora'));
+    expect(screen.queryByRole('dialog')).not.toBeNull();
+    await u.click(tile());
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 });

@@ -1,0 +1,191 @@
+// The views as a user meets them on the real dock: a library whose file names a remote picture
+// loads nothing from anywhere, every control of a full clipboard list takes its click, and text
+// that an X client offers without a MIME type enters the history.
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { startDock, stopAll, until } from './support.mjs';
+
+const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
+const ROWS = '[aria-label="Itens do clipboard"] > li';
+
+let dock;
+// Every connection to the loopback listener that the remote picture names.
+const connections = [];
+let listener;
+let remote;
+
+function seed(home) {
+  const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
+  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  const config = {
+    theme: 'glass',
+    auto_hide: false,
+    bar_position: 'bottom',
+    workspaces: [
+      {
+        id: 'work',
+        name: 'Trabalho',
+        color: '#3b82f6',
+        pinned_apps: [],
+        widgets: [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }],
+      },
+    ],
+  };
+  fs.writeFileSync(path.join(dir, 'config.json'), JSON.stringify(config), { mode: 0o600 });
+  // More clips than the popover's list shows at once, one of them naming a remote picture.
+  const clips = Array.from({ length: 14 }, (_, i) => ({
+    id: `clip-${i}`,
+    content: `texto número ${i}`,
+    clip_type: 'text',
+    pinned: false,
+    timestamp: '09:00',
+  }));
+  clips.splice(2, 0, {
+    id: 'clip-remote',
+    content: '/tmp/remota.png',
+    clip_type: 'image',
+    pinned: false,
+    timestamp: '09:01',
+    image_preview: remote,
+    dimensions: '1x1',
+  });
+  fs.writeFileSync(path.join(dir, 'clipboard_library.json'), JSON.stringify({ clips, collections: [] }), {
+    mode: 0o600,
+  });
+}
+
+before(async () => {
+  listener = net.createServer((socket) => {
+    connections.push(Date.now());
+    socket.destroy();
+  });
+  await new Promise((resolve) => listener.listen(0, '127.0.0.1', resolve));
+  remote = `https://127.0.0.1:${listener.address().port}/pixel.png`;
+  dock = await startDock({ platform: true, seed });
+  await until('the clipboard button', () => dock.wd.find(`button[aria-label="${TOOLTIP}"]`), 20000);
+});
+
+after(async () => {
+  listener?.close();
+  if (dock) await dock.stop();
+  else await stopAll();
+});
+
+/** A real click of the X pointer at a point of the dock window. */
+async function clickAt([x, y], hoverCss) {
+  const [ox, oy] = dock.origin();
+  assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
+  dock.x('xdotool', ['mousemove', String(Math.round(ox + x)), String(Math.round(oy + y))]);
+  if (hoverCss)
+    await until('the pointer over the target', () =>
+      dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', hoverCss),
+    );
+  dock.x('xdotool', ['click', '1']);
+}
+
+const centre = (css) =>
+  dock.wd.run(
+    `const el = document.querySelector(arguments[0]);
+     if (!el) return null;
+     const r = el.getBoundingClientRect();
+     return [r.left + r.width / 2, r.top + r.height / 2];`,
+    css,
+  );
+
+async function openPopover() {
+  const open = () =>
+    dock.wd.run('return !!document.querySelector(\'[role="dialog"][aria-label="Clipboard Inteligente"]\')');
+  if (await open()) return;
+  const css = `button[aria-label="${TOOLTIP}"]`;
+  await clickAt(await until('the clipboard button', () => centre(css)), css);
+  await until('the popover', open);
+}
+
+const libraryFile = () => JSON.parse(fs.readFileSync(path.join(dock.dataDir, 'clipboard_library.json'), 'utf8'));
+
+test('a library file naming an https picture makes no request, and no view draws it', async () => {
+  await dock.wd.switchTo(dock.handles['clipboard-library']);
+  await until('the library timeline with the clip', () =>
+    dock.wd.run('return document.body.innerText.includes("/tmp/remota.png")'),
+  );
+  // Every picture the page holds has finished loading or failing.
+  await until('the pictures settled', () => dock.wd.run('return [...document.images].every((img) => img.complete)'));
+  assert.deepEqual(
+    await dock.wd.run('return [...document.images].map((img) => img.src).filter((src) => !src.startsWith("data:"))'),
+    [],
+  );
+  await dock.wd.switchTo(dock.handles.main);
+  await openPopover();
+  await until(
+    'the popover lists the clips',
+    async () => (await dock.wd.run(`return document.querySelectorAll('${ROWS}').length`)) === 15,
+  );
+  assert.deepEqual(
+    await dock.wd.run('return [...document.images].map((img) => img.src).filter((src) => !src.startsWith("data:"))'),
+    [],
+  );
+  assert.deepEqual(connections, [], 'no connection to the remote address');
+});
+
+test('with a full list every control of every row takes a click at its centre', async () => {
+  await dock.wd.switchTo(dock.handles.main);
+  await openPopover();
+  const covered = await dock.wd.run(`
+    const covered = [];
+    for (const row of document.querySelectorAll('${ROWS}')) {
+      row.scrollIntoView({ block: 'nearest' });
+      for (const control of row.querySelectorAll('button')) {
+        const r = control.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+        if (!hit || !control.contains(hit)) covered.push((control.title || control.textContent) + ' @ ' + row.textContent);
+      }
+    }
+    return covered;`);
+  assert.deepEqual(covered, []);
+  // The list's scrollbar stands beside the rows: WebKitGTK's overlay scrollbar, which takes no
+  // room, lies over the rows' right edge and takes the clicks meant for their buttons there.
+  const scrollbar = await dock.wd.run(`
+    const list = document.querySelector('${ROWS}').closest('ul').parentElement;
+    return list.offsetWidth - list.clientLeft * 2 - list.clientWidth;`);
+  assert.ok(scrollbar >= 4, `scrollbar room ${scrollbar} px`);
+
+  // A real click on a cross deletes its clip.
+  const before = libraryFile().clips.length;
+  const cross = `${ROWS}:nth-child(3) button[title="Excluir este item"]`;
+  await dock.wd.run('document.querySelector(arguments[0]).scrollIntoView({ block: "nearest" })', cross);
+  const removed = await dock.wd.run('return document.querySelector(arguments[0]).closest("li").textContent', cross);
+  await clickAt(await centre(cross), `${ROWS}:nth-child(3)`);
+  await until('the clip removed from the file', () => libraryFile().clips.length === before - 1);
+  assert.ok(!libraryFile().clips.some((c) => removed.includes(c.content)));
+});
+
+test('text that xclip offers without a type (UTF8_STRING, STRING) enters the history', async () => {
+  await dock.wd.switchTo(dock.handles.main);
+  // xclip without -t offers UTF8_STRING, STRING and TEXT, never text/plain.
+  await new Promise((resolve, reject) => {
+    const child = spawn('xclip', ['-selection', 'clipboard', '-i'], {
+      env: { ...process.env, DISPLAY: dock.display },
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
+    child.on('error', reject);
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code}`))));
+    child.stdin.end('copiado de um terminal ção');
+  });
+  const targets = dock.x('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']).split('\n');
+  assert.ok(!targets.includes('text/plain'), targets.join(' '));
+  await openPopover();
+  // Opening syncs; so does the window taking the focus.
+  await dock.wd.run('window.dispatchEvent(new Event("focus"))');
+  const saved = await until('the text in the library file', () =>
+    libraryFile().clips.find((c) => c.content === 'copiado de um terminal ção'),
+  );
+  assert.equal(saved.clip_type, 'text');
+  await until('the text first in the list', () =>
+    dock.wd.run(`return document.querySelector('${ROWS}').textContent.includes('copiado de um terminal ção')`),
+  );
+});
