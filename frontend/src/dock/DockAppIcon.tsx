@@ -1,4 +1,5 @@
-import { type DragEvent, type MouseEvent, useEffect, useRef, useState } from 'react';
+import { type DragEvent, type MouseEvent, useState } from 'react';
+import { useTimeout } from '../hooks/useTimeout';
 import { windowOf } from '../lib/apps';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
@@ -33,16 +34,14 @@ export function DockAppIcon({
   const win = useDockStore((s) => windowOf(app, s.openWindows));
   const [hovered, setHovered] = useState(false);
   const [bouncing, setBouncing] = useState(false);
-  const bounceTimer = useRef<number | undefined>(undefined);
-  useEffect(() => () => window.clearTimeout(bounceTimer.current), []);
+  const bounceEnd = useTimeout();
 
   const running = win !== null || app.is_running;
   const Icon = appIconFor(app.icon_name);
 
   const onClick = () => {
     setBouncing(true);
-    window.clearTimeout(bounceTimer.current);
-    bounceTimer.current = window.setTimeout(() => setBouncing(false), BOUNCE_MS);
+    bounceEnd.restart(() => setBouncing(false), BOUNCE_MS);
     const { focusWindow, launchApp } = useDockStore.getState();
     if (win) void focusWindow(win.id);
     else void launchApp(app.exec_path);

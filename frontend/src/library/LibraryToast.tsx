@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
+import { useTimeout } from '../hooks/useTimeout';
 
 /** How long a toast stays, in milliseconds. */
 export const TOAST_MS = 2400;
@@ -9,24 +10,15 @@ export const TOAST_MS = 2400;
  */
 export function useToast(): [string | null, (message: string) => void] {
   const [message, setMessage] = useState<string | null>(null);
-  const timers = useRef(new Set<number>());
+  const timers = useTimeout();
 
-  useEffect(() => {
-    const pending = timers.current;
-    return () => {
-      for (const timer of pending) window.clearTimeout(timer);
-      pending.clear();
-    };
-  }, []);
-
-  const show = useCallback((text: string) => {
-    setMessage(text);
-    const timer = window.setTimeout(() => {
-      timers.current.delete(timer);
-      setMessage(null);
-    }, TOAST_MS);
-    timers.current.add(timer);
-  }, []);
+  const show = useCallback(
+    (text: string) => {
+      setMessage(text);
+      timers.add(() => setMessage(null), TOAST_MS);
+    },
+    [timers],
+  );
 
   return [message, show];
 }

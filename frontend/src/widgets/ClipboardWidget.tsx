@@ -1,5 +1,6 @@
 import { Clipboard } from 'lucide-react';
 import { type MouseEvent, useCallback, useEffect, useRef, useState } from 'react';
+import { useTimeout } from '../hooks/useTimeout';
 import { type ClipCategory, clipMenuPosition, digitKeyIndex, filterClips } from '../lib/clipPopover';
 import { nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
@@ -23,16 +24,6 @@ function isTextField(el: Element | null): boolean {
   if (!el) return false;
   if (el instanceof HTMLElement && el.isContentEditable) return true;
   return el.tagName === 'INPUT' || el.tagName === 'TEXTAREA' || el.tagName === 'SELECT';
-}
-
-/** Keeps one pending timeout; setting another replaces it, unmounting clears it. */
-function useTimeout(): (fn: () => void, ms: number) => void {
-  const timer = useRef<number | undefined>(undefined);
-  useEffect(() => () => window.clearTimeout(timer.current), []);
-  return useCallback((fn: () => void, ms: number) => {
-    window.clearTimeout(timer.current);
-    timer.current = window.setTimeout(fn, ms);
-  }, []);
 }
 
 /** The bar's clipboard button and its popover. */
@@ -86,7 +77,7 @@ export function ClipboardWidget() {
   const markCopied = useCallback(
     (id: string, control: CopyControl) => {
       setCopied({ id, control });
-      afterCopy(() => setCopied(null), COPIED_MS);
+      afterCopy.restart(() => setCopied(null), COPIED_MS);
     },
     [afterCopy],
   );
@@ -94,7 +85,7 @@ export function ClipboardWidget() {
   const showStatus = useCallback(
     (text: string, ms: number | null) => {
       setStatus(text);
-      if (ms !== null) afterStatus(() => setStatus(null), ms);
+      if (ms !== null) afterStatus.restart(() => setStatus(null), ms);
     },
     [afterStatus],
   );
