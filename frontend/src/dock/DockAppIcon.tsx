@@ -5,6 +5,7 @@ import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
+import { LAYER } from '../lib/layers';
 
 const BOUNCE_MS = 800;
 
@@ -67,7 +68,8 @@ export function DockAppIcon({
       {hovered && !running && (
         <div
           role="tooltip"
-          className="pointer-events-none absolute bottom-full left-1/2 z-10 mb-2.5 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg"
+          style={{ zIndex: LAYER.iconPopup }}
+          className="pointer-events-none absolute bottom-full left-1/2 mb-2.5 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg"
         >
           {app.name}
         </div>

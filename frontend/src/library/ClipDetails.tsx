@@ -76,8 +76,8 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
 
   const saveShortcut = () => {
     const shortcut = normalizeShortcut(editors.shortcut);
-    void store.updateClip(clip.id, { shortcut: shortcut || undefined });
-    editors.setShortcut(shortcut);
+    void store.updateClip(clip.id, { shortcut });
+    editors.setShortcut(shortcut ?? '');
     onToast(shortcut ? `Atalho ${shortcut} salvo!` : 'Atalho removido');
   };
 

@@ -1,5 +1,6 @@
 import { useCallback, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
+import { LAYER } from '../lib/layers';
 
 /** How long a toast stays, in milliseconds. */
 export const TOAST_MS = 2400;
@@ -28,7 +29,8 @@ export function LibraryToast({ message }: { message: string | null }) {
     <div
       role="status"
       aria-live="polite"
-      className="pointer-events-none fixed inset-x-0 bottom-6 z-50 flex justify-center"
+      className="pointer-events-none fixed inset-x-0 bottom-6 flex justify-center"
+      style={{ zIndex: LAYER.overlay }}
     >
       {message !== null && (
         <div className="rounded-lg bg-emerald-500 px-4 py-2 text-sm font-semibold text-white shadow-lg">{`✓ ${message}`}</div>

@@ -1,7 +1,8 @@
 import { Clipboard } from 'lucide-react';
 import { type MouseEvent, useCallback, useEffect, useRef, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
-import { type ClipCategory, clipMenuPosition, digitKeyIndex, filterClips } from '../lib/clipPopover';
+import { clipMenuPosition, digitKeyIndex } from '../lib/clipPopover';
+import { type ClipCategory, visibleClips } from '../lib/clipViews';
 import { nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
 import { writeClipboardText, writeTextWhenKnown } from '../lib/systemClipboard';
@@ -43,7 +44,7 @@ export function ClipboardWidget() {
   const afterCopy = useTimeout();
   const afterStatus = useTimeout();
 
-  const filtered = filterClips(clips, search, category);
+  const filtered = visibleClips(clips, category, search);
 
   useEffect(() => {
     void useClipboardStore.getState().loadLibrary();
