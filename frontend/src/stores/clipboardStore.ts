@@ -1,5 +1,5 @@
 // The page's copy of the clipboard library.
-import { createStore } from '../lib/createStore';
+import { create } from 'zustand';
 import { nativeApi } from '../lib/nativeApi';
 import { writeTextWhenKnown } from '../lib/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../lib/clips';
@@ -68,7 +68,7 @@ function mergeClip(clip: ClipItem, patch: Partial<ClipItem>): ClipItem {
   return merged as unknown as ClipItem;
 }
 
-export const useClipboardStore = createStore<ClipboardState>((set, get) => {
+export const useClipboardStore = create<ClipboardState>()((set, get) => {
   /** Sets the clips, then saves the whole library as it now is. */
   const commit = async (partial: Partial<ClipboardState>) => {
     set(partial);

@@ -1,5 +1,5 @@
 // The page's main store: settings, workspaces, readings and update state.
-import { createStore } from '../lib/createStore';
+import { create } from 'zustand';
 import { nativeApi } from '../lib/nativeApi';
 import { wholeMinutes } from '../lib/minutes';
 import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../lib/settings';
@@ -90,7 +90,7 @@ function activeAfterLoad(workspaces: Workspace[], keep: string | undefined): str
   return workspaces[0]?.id ?? 'work';
 }
 
-export const useDockStore = createStore<DockState>((set, get) => {
+export const useDockStore = create<DockState>()((set, get) => {
   /** Saves the whole settings record without waiting; the layer logs failures. */
   const save = (patch: Partial<SavedConfig>) => {
     void nativeApi.saveConfig(toSavedConfig(get(), patch));
