@@ -1,10 +1,12 @@
-import { type DragEvent, type MouseEvent, useEffect, useRef, useState } from 'react';
+import { type DragEvent, type MouseEvent, useState } from 'react';
+import { useTimeout } from '../hooks/useTimeout';
 import { windowOf } from '../lib/apps';
 import { drawnIconSize } from '../lib/dockLayout';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
+import { LAYER } from '../lib/layers';
 
 const BOUNCE_MS = 800;
 
@@ -34,16 +36,14 @@ export function DockAppIcon({
   const win = useDockStore((s) => windowOf(app, s.openWindows));
   const [hovered, setHovered] = useState(false);
   const [bouncing, setBouncing] = useState(false);
-  const bounceTimer = useRef<number | undefined>(undefined);
-  useEffect(() => () => window.clearTimeout(bounceTimer.current), []);
+  const bounceEnd = useTimeout();
 
   const running = win !== null || app.is_running;
   const Icon = appIconFor(app.icon_name);
 
   const onClick = () => {
     setBouncing(true);
-    window.clearTimeout(bounceTimer.current);
-    bounceTimer.current = window.setTimeout(() => setBouncing(false), BOUNCE_MS);
+    bounceEnd.restart(() => setBouncing(false), BOUNCE_MS);
     const { focusWindow, launchApp } = useDockStore.getState();
     if (win) void focusWindow(win.id);
     else void launchApp(app.exec_path);
@@ -69,7 +69,8 @@ export function DockAppIcon({
       {hovered && !running && (
         <div
           role="tooltip"
-          className="pointer-events-none absolute bottom-full left-1/2 z-10 mb-2.5 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg"
+          style={{ zIndex: LAYER.iconPopup }}
+          className="pointer-events-none absolute bottom-full left-1/2 mb-2.5 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg"
         >
           {app.name}
         </div>

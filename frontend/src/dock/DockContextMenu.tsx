@@ -2,7 +2,7 @@ import { CirclePlus, Layers, PinOff, Play, SlidersVertical, Trash2 } from 'lucid
 import { type KeyboardEvent, type ReactNode, useEffect, useRef } from 'react';
 import { useDismiss } from '../hooks/useDismiss';
 import { contextMenuPosition } from '../lib/dockLayout';
-import { Z_CONTEXT_MENU } from '../lib/layers';
+import { LAYER } from '../lib/layers';
 import type { PinnedApp } from '../types';
 import { addPickedApp } from './addPickedApp';
 
@@ -137,7 +137,7 @@ export function DockContextMenu({
       aria-label={header}
       onKeyDown={onKeyDown}
       className="fixed min-w-[180px] rounded-2xl border border-white/10 bg-neutral-900/95 p-1.5 text-white shadow-[0_18px_40px_-12px_rgba(0,0,0,0.8)] backdrop-blur-xl outline-none animate-menu-in"
-      style={{ left, top, zIndex: Z_CONTEXT_MENU }}
+      style={{ left, top, zIndex: LAYER.contextMenu }}
       onContextMenu={(e) => e.preventDefault()}
     >
       <div className="truncate px-2.5 pb-1.5 pt-1 text-[10px] font-semibold uppercase tracking-wider text-white/45">

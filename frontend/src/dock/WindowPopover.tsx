@@ -1,5 +1,6 @@
 import { ExternalLink, X } from 'lucide-react';
 import type { WindowInfo } from '../types';
+import { LAYER } from '../lib/layers';
 
 export interface WindowPopoverProps {
   appName: string;
@@ -15,7 +16,8 @@ export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow }: W
     // The bottom padding bridges the gap to the icon, so the pointer can cross it without leaving.
     // The opening animation runs on the card: on this box it would replace the centring shift.
     <div
-      className="absolute bottom-full left-1/2 z-10 w-[208px] -translate-x-1/2 pb-2"
+      className="absolute bottom-full left-1/2 w-[208px] -translate-x-1/2 pb-2"
+      style={{ zIndex: LAYER.iconPopup }}
       onClick={(e) => e.stopPropagation()}
     >
       <div

@@ -77,6 +77,31 @@ export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartK
 
   useEffect(() => {
     if (!enabled) return undefined;
+    function requestReading(run: Run) {
+      if (inFlightRef.current) return;
+      inFlightRef.current = true;
+      nativeApi.getCursorInWindow().then(
+        (pos) => settle(run, asPosition(pos)),
+        () => settle(run, null),
+      );
+    }
+
+    function settle(run: Run, pos: CursorPosition) {
+      inFlightRef.current = false;
+      if (!run.stopped) {
+        if (run.wantsReading) {
+          run.wantsReading = false;
+          lastPosRef.current = pos;
+          evaluate(run, pos, overlayRef.current);
+        }
+        return;
+      }
+      // The reply belongs to a stopped run: drop it, and ask again for the run now current
+      // if it is still waiting for its reading.
+      const current = runRef.current;
+      if (current && !current.stopped && current.wantsReading) requestReading(current);
+    }
+
     const run: Run = { sent: null, wantsReading: true, stopped: false };
     runRef.current = run;
     if (overlayRef.current) {
@@ -88,33 +113,9 @@ export function useClickThrough(enabled: boolean, overlayOpen: boolean, restartK
     return () => {
       run.stopped = true;
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // Each entry of the caller's `restartKey` starts a new run.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a spread the rule cannot check
   }, [enabled, ...restartKey]);
-
-  function requestReading(run: Run) {
-    if (inFlightRef.current) return;
-    inFlightRef.current = true;
-    nativeApi.getCursorInWindow().then(
-      (pos) => settle(run, asPosition(pos)),
-      () => settle(run, null),
-    );
-  }
-
-  function settle(run: Run, pos: CursorPosition) {
-    inFlightRef.current = false;
-    if (!run.stopped) {
-      if (run.wantsReading) {
-        run.wantsReading = false;
-        lastPosRef.current = pos;
-        evaluate(run, pos, overlayRef.current);
-      }
-      return;
-    }
-    // The reply belongs to a stopped run: drop it, and ask again for the run now current
-    // if it is still waiting for its reading.
-    const current = runRef.current;
-    if (current && !current.stopped && current.wantsReading) requestReading(current);
-  }
 }
 
 function samePosition(a: CursorPosition | undefined, b: CursorPosition): boolean {

@@ -52,6 +52,7 @@ export function usePolling<T>(
       current = false;
       window.clearInterval(timer);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps
+    // The caller's `key` is the list of what is polled: each of its entries restarts the cycle.
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- a spread the rule cannot check
   }, [periodMs, enabled, immediate, ...key]);
 }

@@ -1,34 +1,21 @@
-// Rules of the bar's clipboard popover that need no component: categories, search, the
-// snippet-shortcut editor's text, the digit keys and where the popover and clip menu stand.
-import type { ClipItem } from '../types';
-import { visibleClips } from './libraryViews';
-import { normalizeShortcut as storedShortcut } from './snippets';
+// Rules of the bar's clipboard popover that need no component: the categories' labels, the
+// digit keys and where the popover and clip menu stand.
+import { CLIP_CATEGORY_IDS, type ClipCategory } from './clipViews';
 
-export const CLIP_CATEGORIES = [
-  { id: 'all', label: 'Todos' },
-  { id: 'image', label: 'Imagens & OCR' },
-  { id: 'shortcuts', label: ';Atalhos' },
-  { id: 'pinned', label: 'Fixos' },
-  { id: 'code', label: 'Código' },
-  { id: 'link', label: 'Links' },
-  { id: 'color', label: 'Cores' },
-] as const;
+const CATEGORY_LABELS: Record<ClipCategory, string> = {
+  all: 'Todos',
+  image: 'Imagens & OCR',
+  shortcuts: ';Atalhos',
+  pinned: 'Fixos',
+  code: 'Código',
+  link: 'Links',
+  color: 'Cores',
+};
 
-export type ClipCategory = (typeof CLIP_CATEGORIES)[number]['id'];
-
-/**
- * The clips the popover lists, in the store's order: the search (trimmed, any case) looks in
- * the content, the recognised text and the shortcut, sensitive clips included. The categories
- * are the library window's views of the same ids.
- */
-export function filterClips(clips: readonly ClipItem[], search: string, category: ClipCategory): ClipItem[] {
-  return visibleClips(clips, category, search);
-}
-
-/** The shortcut the editor saves for `text`, or undefined to remove the clip's shortcut. */
-export function normalizeShortcut(text: string): string | undefined {
-  return storedShortcut(text) || undefined;
-}
+export const CLIP_CATEGORIES: ReadonlyArray<{ id: ClipCategory; label: string }> = CLIP_CATEGORY_IDS.map((id) => ({
+  id,
+  label: CATEGORY_LABELS[id],
+}));
 
 export interface DigitKey {
   key: string;

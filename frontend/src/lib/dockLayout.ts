@@ -1,6 +1,6 @@
 // Geometry and looks of the bar and its menus, as plain values.
 import type { CSSProperties } from 'react';
-import { Z_BAR, Z_HOT_STRIP } from './layers';
+import { LAYER } from './layers';
 
 /** How far a hidden bar moves off its edge, in px. */
 export const HIDE_SHIFT = 112;
@@ -29,7 +29,7 @@ export function barContainerStyle(barPosition: string, shown: boolean): CSSPrope
     padding: 8,
     display: 'flex',
     justifyContent: 'center',
-    zIndex: Z_BAR,
+    zIndex: LAYER.bar,
     pointerEvents: 'none',
     transform: `translateY(${shift}px)`,
     opacity: shown ? 1 : 0,
@@ -45,7 +45,7 @@ export function hotStripStyle(barPosition: string): CSSProperties {
     right: 0,
     [barEdge(barPosition)]: 0,
     height: HOT_STRIP_DEPTH,
-    zIndex: Z_HOT_STRIP,
+    zIndex: LAYER.hotStrip,
     background: 'transparent',
     pointerEvents: 'auto',
   };

@@ -337,7 +337,7 @@ export const nativeApi = {
     try {
       return await call<UpdateInfo>('check_for_updates');
     } catch (err) {
-      throw new Error(errorText(err) || 'Erro ao verificar atualizações');
+      throw new Error(errorText(err) || 'Erro ao verificar atualizações', { cause: err });
     }
   },
 

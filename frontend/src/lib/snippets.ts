@@ -3,11 +3,11 @@ import type { ClipItem } from '../types';
 
 /**
  * The shortcut as stored: trimmed, with ";" put in front when missing. Empty text and a lone
- * ";" mean no shortcut (''), since "; " ends far too many ordinary sentences.
+ * ";" mean no shortcut (undefined), since "; " ends far too many ordinary sentences.
  */
-export function normalizeShortcut(raw: string): string {
+export function normalizeShortcut(raw: string): string | undefined {
   const text = raw.trim();
-  if (text === '' || text === ';') return '';
+  if (text === '' || text === ';') return undefined;
   return text.startsWith(';') ? text : `;${text}`;
 }
 

@@ -31,19 +31,18 @@ function useEditors(clip: ClipItem | null) {
   const [shortcut, setShortcut] = useState(clip?.shortcut ?? '');
   const [note, setNote] = useState(clip?.ocr_text ?? '');
   const loaded = useRef<Stored>(storedOf(clip));
-  const next = storedOf(clip);
+  const { id, content: storedContent, shortcut: storedShortcut, note: storedNote } = storedOf(clip);
 
   useEffect(() => {
     const prev = loaded.current;
-    loaded.current = next;
-    const other = prev.id !== next.id;
+    loaded.current = { id, content: storedContent, shortcut: storedShortcut, note: storedNote };
+    const other = prev.id !== id;
     const follow = (before: string, after: string) => (current: string) =>
       other || current === before ? after : current;
-    setContent(follow(prev.content, next.content));
-    setShortcut(follow(prev.shortcut, next.shortcut));
-    setNote(follow(prev.note, next.note));
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [next.id, next.content, next.shortcut, next.note]);
+    setContent(follow(prev.content, storedContent));
+    setShortcut(follow(prev.shortcut, storedShortcut));
+    setNote(follow(prev.note, storedNote));
+  }, [id, storedContent, storedShortcut, storedNote]);
 
   return { content, setContent, shortcut, setShortcut, note, setNote };
 }
@@ -77,8 +76,8 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
 
   const saveShortcut = () => {
     const shortcut = normalizeShortcut(editors.shortcut);
-    void store.updateClip(clip.id, { shortcut: shortcut || undefined });
-    editors.setShortcut(shortcut);
+    void store.updateClip(clip.id, { shortcut });
+    editors.setShortcut(shortcut ?? '');
     onToast(shortcut ? `Atalho ${shortcut} salvo!` : 'Atalho removido');
   };
 

@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
-import { selectedClip, visibleClips } from '../lib/libraryViews';
+import { type ClipView, visibleClips } from '../lib/clipViews';
+import { selectedClip } from '../lib/libraryViews';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { ClipDetails } from './ClipDetails';
 import { LibraryHeader } from './LibraryHeader';
@@ -17,7 +18,7 @@ export interface ClipboardLibraryProps {
 export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: ClipboardLibraryProps) {
   const clips = useClipboardStore((s) => s.clips);
   const collections = useClipboardStore((s) => s.collections);
-  const [view, setView] = useState('all');
+  const [view, setView] = useState<ClipView>('all');
   const [search, setSearch] = useState('');
   // Kept while the clip is hidden by the view or the search, so it comes back when shown again.
   const [selectedId, setSelectedId] = useState<string | null>(null);

@@ -1,12 +1,13 @@
 import { CodeXml, Image, Layers, Link2, type LucideIcon, Palette, Pin, Sparkles, Trash2, X, Zap } from 'lucide-react';
 import { useState } from 'react';
-import { BUILT_IN_VIEWS, type BuiltInViewId, countInView } from '../lib/libraryViews';
+import { type ClipCategory, type ClipView, countInView, sameView } from '../lib/clipViews';
+import { BUILT_IN_VIEWS } from '../lib/libraryViews';
 import { expandShortcut } from '../lib/snippets';
 import type { ClipCollection, ClipItem } from '../types';
 import { CollectionForm } from './CollectionForm';
 import { button, field, focusRing, iconButton, label } from './styles';
 
-const VIEW_ICONS: Record<BuiltInViewId, LucideIcon> = {
+const VIEW_ICONS: Record<ClipCategory, LucideIcon> = {
   all: Layers,
   image: Image,
   shortcuts: Zap,
@@ -24,8 +25,8 @@ const rowClass = (current: boolean) =>
 export interface LibraryRailProps {
   clips: ClipItem[];
   collections: ClipCollection[];
-  view: string;
-  onView: (view: string) => void;
+  view: ClipView;
+  onView: (view: ClipView) => void;
   onAddCollection: (name: string, color: string) => void;
   onRemoveCollection: (id: string) => void;
   onClearUnpinned: () => void;
@@ -85,32 +86,35 @@ export function LibraryRail(props: LibraryRailProps) {
           }}
         />
         <ul className="mt-1 space-y-0.5">
-          {collections.map((col) => (
-            <li key={col.id} className="group relative">
-              <button
-                type="button"
-                onClick={() => onView(col.id)}
-                aria-current={view === col.id}
-                className={`${rowClass(view === col.id)} pr-8`}
-              >
-                <span
-                  className="h-2.5 w-2.5 shrink-0 rounded-full"
-                  style={{ backgroundColor: col.color }}
-                  aria-hidden
-                />
-                <span className="min-w-0 flex-1 truncate">{col.name}</span>
-              </button>
-              <button
-                type="button"
-                onClick={() => props.onRemoveCollection(col.id)}
-                title="Excluir coleção"
-                aria-label="Excluir coleção"
-                className={`${iconButton} absolute right-1 top-1/2 -translate-y-1/2 opacity-0 focus-visible:opacity-100 group-hover:opacity-100`}
-              >
-                <X size={13} aria-hidden />
-              </button>
-            </li>
-          ))}
+          {collections.map((col) => {
+            const current = sameView(view, { collection: col.id });
+            return (
+              <li key={col.id} className="group relative">
+                <button
+                  type="button"
+                  onClick={() => onView({ collection: col.id })}
+                  aria-current={current}
+                  className={`${rowClass(current)} pr-8`}
+                >
+                  <span
+                    className="h-2.5 w-2.5 shrink-0 rounded-full"
+                    style={{ backgroundColor: col.color }}
+                    aria-hidden
+                  />
+                  <span className="min-w-0 flex-1 truncate">{col.name}</span>
+                </button>
+                <button
+                  type="button"
+                  onClick={() => props.onRemoveCollection(col.id)}
+                  title="Excluir coleção"
+                  aria-label="Excluir coleção"
+                  className={`${iconButton} absolute right-1 top-1/2 -translate-y-1/2 opacity-0 focus-visible:opacity-100 group-hover:opacity-100`}
+                >
+                  <X size={13} aria-hidden />
+                </button>
+              </li>
+            );
+          })}
         </ul>
       </section>
 

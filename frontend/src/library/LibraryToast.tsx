@@ -1,4 +1,6 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useState } from 'react';
+import { useTimeout } from '../hooks/useTimeout';
+import { LAYER } from '../lib/layers';
 
 /** How long a toast stays, in milliseconds. */
 export const TOAST_MS = 2400;
@@ -9,24 +11,15 @@ export const TOAST_MS = 2400;
  */
 export function useToast(): [string | null, (message: string) => void] {
   const [message, setMessage] = useState<string | null>(null);
-  const timers = useRef(new Set<number>());
+  const timers = useTimeout();
 
-  useEffect(() => {
-    const pending = timers.current;
-    return () => {
-      for (const timer of pending) window.clearTimeout(timer);
-      pending.clear();
-    };
-  }, []);
-
-  const show = useCallback((text: string) => {
-    setMessage(text);
-    const timer = window.setTimeout(() => {
-      timers.current.delete(timer);
-      setMessage(null);
-    }, TOAST_MS);
-    timers.current.add(timer);
-  }, []);
+  const show = useCallback(
+    (text: string) => {
+      setMessage(text);
+      timers.add(() => setMessage(null), TOAST_MS);
+    },
+    [timers],
+  );
 
   return [message, show];
 }
@@ -36,7 +29,8 @@ export function LibraryToast({ message }: { message: string | null }) {
     <div
       role="status"
       aria-live="polite"
-      className="pointer-events-none fixed inset-x-0 bottom-6 z-50 flex justify-center"
+      className="pointer-events-none fixed inset-x-0 bottom-6 flex justify-center"
+      style={{ zIndex: LAYER.overlay }}
     >
       {message !== null && (
         <div className="rounded-lg bg-emerald-500 px-4 py-2 text-sm font-semibold text-white shadow-lg">{`✓ ${message}`}</div>

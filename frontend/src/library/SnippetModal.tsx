@@ -4,6 +4,7 @@ import { useDismiss } from '../hooks/useDismiss';
 import { normalizeShortcut } from '../lib/snippets';
 import type { ClipCollection } from '../types';
 import { button, field, iconButton, label } from './styles';
+import { LAYER } from '../lib/layers';
 
 export interface NewSnippet {
   content: string;
@@ -43,7 +44,10 @@ export function SnippetModal({ open, collections, onClose, onSave }: SnippetModa
   };
 
   return (
-    <div className="fixed inset-0 z-40 flex items-center justify-center bg-black/60 p-6 backdrop-blur-sm">
+    <div
+      className="fixed inset-0 flex items-center justify-center bg-black/60 p-6 backdrop-blur-sm"
+      style={{ zIndex: LAYER.libraryModal }}
+    >
       <form
         ref={panel}
         role="dialog"

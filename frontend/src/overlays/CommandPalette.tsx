@@ -7,6 +7,7 @@ import { filterEntries, wrapIndex } from '../lib/overlaySearch';
 import { REPOSITORY_PAGE_URL } from '../lib/settings';
 import { writeClipboardText } from '../lib/systemClipboard';
 import { useDockStore } from '../stores/dockStore';
+import { LAYER } from '../lib/layers';
 
 export interface CommandPaletteProps {
   isOpen: boolean;
@@ -115,7 +116,7 @@ function PaletteBody({ onClose, onOpenSettings }: Omit<CommandPaletteProps, 'isO
   };
 
   return (
-    <div className="fixed inset-0 z-50 bg-black/50 backdrop-blur-sm">
+    <div className="fixed inset-0 bg-black/50 backdrop-blur-sm" style={{ zIndex: LAYER.overlay }}>
       <div
         ref={panelRef}
         role="dialog"

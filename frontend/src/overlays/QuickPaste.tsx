@@ -18,7 +18,7 @@ import {
 import { useDismiss } from '../hooks/useDismiss';
 import { nativeApi } from '../lib/nativeApi';
 import { isMonoClip, localImagePreview, shownClipText } from '../lib/clips';
-import { clipMatchesSearch } from '../lib/libraryViews';
+import { clipMatchesSearch } from '../lib/clipViews';
 import { altDigit, clipForTypedShortcut, shownIndex, wrapIndex } from '../lib/overlaySearch';
 import { DEFAULT_SHORTCUTS } from '../lib/settings';
 import { useClipboardStore } from '../stores/clipboardStore';

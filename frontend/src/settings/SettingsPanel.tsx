@@ -13,6 +13,7 @@ import { useShortcutRecorder } from './useShortcutRecorder';
 import { useWidgetInputs } from './useWidgetInputs';
 import { WidgetsTab } from './WidgetsTab';
 import { WorkspacesTab } from './WorkspacesTab';
+import { LAYER } from '../lib/layers';
 
 export interface SettingsPanelProps {
   isOpen: boolean;
@@ -219,7 +220,10 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
   if (isStandaloneWindow) return panel;
   // A press on the dimmed layer does nothing: only the close button closes the overlay.
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-[#0a0a0a]/80 p-6 backdrop-blur-md">
+    <div
+      className="fixed inset-0 flex items-center justify-center bg-[#0a0a0a]/80 p-6 backdrop-blur-md"
+      style={{ zIndex: LAYER.overlay }}
+    >
       {panel}
     </div>
   );

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useState } from 'react';
+import { useTimeout } from '../hooks/useTimeout';
 import { acceleratorFromKey } from '../lib/acceleratorFromKey';
 import { useDockStore } from '../stores/dockStore';
 import type { ShortcutConfig } from '../types';
@@ -13,18 +14,16 @@ const NOTICE_MS = 2200;
  */
 export function useShortcutRecorder() {
   const [recordingKey, setRecordingKey] = useState<ShortcutKey | null>(null);
-  // A fresh object per confirmation restarts its timer.
-  const [savedNotice, setSavedNotice] = useState<object | null>(null);
+  const [savedNotice, setSavedNotice] = useState(false);
+  const noticeEnd = useTimeout();
 
   const disarm = useCallback(() => setRecordingKey(null), []);
   const toggle = useCallback((key: ShortcutKey) => setRecordingKey((armed) => (armed === key ? null : key)), []);
-  const showSavedNotice = useCallback(() => setSavedNotice({}), []);
-
-  useEffect(() => {
-    if (!savedNotice) return;
-    const timer = window.setTimeout(() => setSavedNotice(null), NOTICE_MS);
-    return () => window.clearTimeout(timer);
-  }, [savedNotice]);
+  // Each confirmation shows the notice for its full time.
+  const showSavedNotice = useCallback(() => {
+    setSavedNotice(true);
+    noticeEnd.restart(() => setSavedNotice(false), NOTICE_MS);
+  }, [noticeEnd]);
 
   useEffect(() => {
     if (!recordingKey) return;
@@ -52,5 +51,5 @@ export function useShortcutRecorder() {
     return () => window.removeEventListener('keydown', onKeyDown, true);
   }, [recordingKey, showSavedNotice]);
 
-  return { recordingKey, toggle, disarm, showSavedNotice: savedNotice !== null, confirm: showSavedNotice };
+  return { recordingKey, toggle, disarm, showSavedNotice: savedNotice, confirm: showSavedNotice };
 }

@@ -1,5 +1,5 @@
 // The page's copy of the clipboard library.
-import { createStore } from '../lib/createStore';
+import { create } from 'zustand';
 import { latestOnly } from '../lib/latest';
 import { nativeApi } from '../lib/nativeApi';
 import { readClipboardText, writeTextWhenKnown } from '../lib/systemClipboard';
@@ -56,11 +56,10 @@ const CARRIED_KEYS = [
 /** True when `text` has 1 to MAX_SYNC_CHARS characters (code points). */
 function hasSyncableLength(text: string): boolean {
   if (text.length === 0) return false;
-  let count = 0;
-  for (const _ of text) {
-    if (++count > MAX_SYNC_CHARS) return false;
-  }
-  return true;
+  // A code point is one or two UTF-16 units, so only lengths in between need counting.
+  if (text.length <= MAX_SYNC_CHARS) return true;
+  if (text.length > 2 * MAX_SYNC_CHARS) return false;
+  return Array.from(text).length <= MAX_SYNC_CHARS;
 }
 
 /** The clip with the patch's keys; a key given as undefined is taken off (no shortcut, no folder). */
@@ -70,7 +69,7 @@ function mergeClip(clip: ClipItem, patch: Partial<ClipItem>): ClipItem {
   return merged as unknown as ClipItem;
 }
 
-export const useClipboardStore = createStore<ClipboardState>((set, get) => {
+export const useClipboardStore = create<ClipboardState>()((set, get) => {
   // A library load is applied only when no later load or change started after it.
   const loads = latestOnly();
 

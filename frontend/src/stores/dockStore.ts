@@ -1,5 +1,5 @@
 // The page's main store: settings, workspaces, readings and update state.
-import { createStore } from '../lib/createStore';
+import { create } from 'zustand';
 import { nativeApi } from '../lib/nativeApi';
 import { latestOnly } from '../lib/latest';
 import { wholeMinutes } from '../lib/minutes';
@@ -91,7 +91,7 @@ function activeAfterLoad(workspaces: Workspace[], keep: string | undefined): str
   return workspaces[0]?.id ?? 'work';
 }
 
-export const useDockStore = createStore<DockState>((set, get) => {
+export const useDockStore = create<DockState>()((set, get) => {
   // A settings load is applied only when no later load or edit started after it.
   const loads = latestOnly();
 

@@ -11,11 +11,13 @@ export function getWindowView(): WindowView {
   if (typeof window === 'undefined') return 'main';
   const byLabel = asView(currentWindowLabel());
   if (byLabel) return byLabel;
-  let query: string | null = null;
+  return asView(viewQuery()) ?? 'main';
+}
+
+function viewQuery(): string | null {
   try {
-    query = new URLSearchParams(window.location.search).get('view');
+    return new URLSearchParams(window.location.search).get('view');
   } catch {
-    query = null;
+    return null;
   }
-  return asView(query) ?? 'main';
 }

@@ -1,6 +1,8 @@
 import { Clipboard } from 'lucide-react';
 import { type MouseEvent, useCallback, useEffect, useRef, useState } from 'react';
-import { type ClipCategory, clipMenuPosition, digitKeyIndex, filterClips } from '../lib/clipPopover';
+import { useTimeout } from '../hooks/useTimeout';
+import { clipMenuPosition, digitKeyIndex } from '../lib/clipPopover';
+import { type ClipCategory, visibleClips } from '../lib/clipViews';
 import { nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
 import { isTextField } from '../lib/textField';
@@ -20,16 +22,6 @@ const OCR_ERROR_MS = 2000;
 // Rejects the fallback text of an image copy that worked, so that nothing is written over it.
 const IMAGE_COPIED = Symbol('image copied');
 
-/** Keeps one pending timeout; setting another replaces it, null only cancels it, unmounting clears it. */
-function useTimeout(): (fn: (() => void) | null, ms?: number) => void {
-  const timer = useRef<number | undefined>(undefined);
-  useEffect(() => () => window.clearTimeout(timer.current), []);
-  return useCallback((fn: (() => void) | null, ms?: number) => {
-    window.clearTimeout(timer.current);
-    timer.current = fn ? window.setTimeout(fn, ms) : undefined;
-  }, []);
-}
-
 /** The bar's clipboard button and its popover. */
 export function ClipboardWidget() {
   const barPosition = useDockStore((s) => s.barPosition);
@@ -47,7 +39,7 @@ export function ClipboardWidget() {
   const afterCopy = useTimeout();
   const afterStatus = useTimeout();
 
-  const filtered = filterClips(clips, search, category);
+  const filtered = visibleClips(clips, category, search);
 
   useEffect(() => {
     void useClipboardStore.getState().loadLibrary();
@@ -81,7 +73,7 @@ export function ClipboardWidget() {
   const markCopied = useCallback(
     (id: string, control: CopyControl) => {
       setCopied({ id, control });
-      afterCopy(() => setCopied(null), COPIED_MS);
+      afterCopy.restart(() => setCopied(null), COPIED_MS);
     },
     [afterCopy],
   );
@@ -90,7 +82,8 @@ export function ClipboardWidget() {
     (text: string, ms: number | null) => {
       setStatus(text);
       // A timer left by an earlier status must not clear this one.
-      afterStatus(ms === null ? null : () => setStatus(null), ms ?? undefined);
+      if (ms === null) afterStatus.clear();
+      else afterStatus.restart(() => setStatus(null), ms);
     },
     [afterStatus],
   );

@@ -2,6 +2,7 @@
 import { type ReactNode, useCallback, useRef, useState } from 'react';
 import { type Tone, barPercent } from '../lib/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
+import { LAYER } from '../lib/layers';
 
 /**
  * A surface other than the common glass: the tint of a tile whose popover is open, the drop
@@ -105,7 +106,8 @@ export function WidgetPopover(props: {
       aria-label={props.label}
       data-opens={fromTop ? 'down' : 'up'}
       onClick={(e) => e.stopPropagation()}
-      className={`absolute ${edge} ${place} z-50 rounded-2xl border border-white/20 bg-neutral-900/95 text-white shadow-2xl shadow-black/60 backdrop-blur-xl ${props.className}`}
+      style={{ zIndex: LAYER.widgetPopover }}
+      className={`absolute ${edge} ${place} rounded-2xl border border-white/20 bg-neutral-900/95 text-white shadow-2xl shadow-black/60 backdrop-blur-xl ${props.className}`}
     >
       {props.children}
     </div>

@@ -101,7 +101,6 @@ function engine(query: string): string | null {
   if (!isCalculatorQuery(query)) return null;
   let value: unknown;
   try {
-    // eslint-disable-next-line no-new-func
     value = new Function(`"use strict"; return (${query});`)();
   } catch {
     return null;

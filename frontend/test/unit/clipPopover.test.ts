@@ -1,13 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import {
-  CLIP_CATEGORIES,
-  type ClipCategory,
-  clipMenuPosition,
-  digitKeyIndex,
-  filterClips,
-  normalizeShortcut,
-  popoverPlacement,
-} from '../../src/lib/clipPopover';
+import { CLIP_CATEGORIES, clipMenuPosition, digitKeyIndex, popoverPlacement } from '../../src/lib/clipPopover';
+import { type ClipCategory, visibleClips } from '../../src/lib/clipViews';
 import type { ClipItem } from '../../src/types';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
@@ -33,7 +26,7 @@ const CLIPS: ClipItem[] = [
 
 const ids = (list: ClipItem[]) => list.map((c) => c.id);
 
-describe('filterClips', () => {
+describe('visibleClips in the popover', () => {
   it.each<[string, string, ClipCategory, string[]]>([
     ['every clip, in the given order', '', 'all', ids(CLIPS)],
     ['blanks alone search nothing', '   ', 'all', ids(CLIPS)],
@@ -51,7 +44,7 @@ describe('filterClips', () => {
     ['colours', '', 'color', ['color']],
     ['a search that matches outside the category', 'git', 'link', []],
   ])('%s', (_name, search, category, expected) => {
-    expect(ids(filterClips(CLIPS, search, category))).toEqual(expected);
+    expect(ids(visibleClips(CLIPS, category, search))).toEqual(expected);
   });
 
   it('the categories stand in the popover order with their labels', () => {
@@ -64,23 +57,6 @@ describe('filterClips', () => {
       ['link', 'Links'],
       ['color', 'Cores'],
     ]);
-  });
-});
-
-describe('normalizeShortcut', () => {
-  it.each<[string, string | undefined]>([
-    ['build', ';build'],
-    [';build', ';build'],
-    [' ;x ', ';x'],
-    ['  x\t', ';x'],
-    [';', undefined],
-    [' ; ', undefined],
-    ['', undefined],
-    ['   ', undefined],
-    [';;dup', ';;dup'],
-    ['a b', ';a b'],
-  ])('%j saves %j', (text, expected) => {
-    expect(normalizeShortcut(text)).toBe(expected);
   });
 });
 

@@ -3,6 +3,7 @@ import { useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDismiss } from '../../src/hooks/useDismiss';
 import { usePolling } from '../../src/hooks/usePolling';
+import { type Timeout, useTimeout } from '../../src/hooks/useTimeout';
 
 describe('usePolling', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -73,6 +74,86 @@ describe('usePolling', () => {
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(request).toHaveBeenCalledTimes(2);
     expect(error).toHaveBeenCalled();
+  });
+});
+
+describe('useTimeout', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  // Each step: [time, what is started ('restart' | 'add' | 'clear' | 'unmount'), its name].
+  type Step = [number, 'restart' | 'add' | 'clear' | 'unmount', string];
+  it.each<[string, Step[], Array<[number, string]>]>([
+    ['one call runs once', [[0, 'restart', 'a']], [[1000, 'a']]],
+    [
+      'a restart drops the call pending',
+      [
+        [0, 'restart', 'a'],
+        [400, 'restart', 'b'],
+      ],
+      [[1400, 'b']],
+    ],
+    [
+      'an added call runs beside the one pending',
+      [
+        [0, 'add', 'a'],
+        [400, 'add', 'b'],
+      ],
+      [
+        [1000, 'a'],
+        [1400, 'b'],
+      ],
+    ],
+    [
+      'a restart drops added calls too',
+      [
+        [0, 'add', 'a'],
+        [100, 'add', 'b'],
+        [200, 'restart', 'c'],
+      ],
+      [[1200, 'c']],
+    ],
+    [
+      'clear drops everything pending, later calls still run',
+      [
+        [0, 'add', 'a'],
+        [100, 'clear', ''],
+        [200, 'restart', 'b'],
+      ],
+      [[1200, 'b']],
+    ],
+    [
+      'unmount drops everything pending',
+      [
+        [0, 'add', 'a'],
+        [100, 'restart', 'b'],
+        [500, 'unmount', ''],
+      ],
+      [],
+    ],
+  ])('%s', async (_name, steps, expected) => {
+    const start = Date.now();
+    const ran: Array<[number, string]> = [];
+    let timeout: Timeout | null = null;
+    const identities = new Set<Timeout>();
+    function Owner() {
+      timeout = useTimeout();
+      identities.add(timeout);
+      return null;
+    }
+    const view = render(<Owner />);
+    let now = 0;
+    for (const [at, action, name] of steps) {
+      await act(() => vi.advanceTimersByTimeAsync(at - now));
+      now = at;
+      if (action === 'unmount') view.unmount();
+      else if (action === 'clear') timeout!.clear();
+      else timeout![action](() => ran.push([Date.now() - start, name]), 1000);
+      if (action !== 'unmount') view.rerender(<Owner />);
+    }
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(ran).toEqual(expected);
+    expect(identities.size).toBe(1);
   });
 });
 

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { clipMatchesSearch, countInView, selectedClip, visibleClips } from '../../src/lib/libraryViews';
+import { type ClipView, clipMatchesSearch, countInView, visibleClips } from '../../src/lib/clipViews';
+import { selectedClip } from '../../src/lib/libraryViews';
 import type { ClipItem } from '../../src/types';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
@@ -21,7 +22,7 @@ const LIBRARY: ClipItem[] = [
 ];
 
 describe('countInView', () => {
-  it.each([
+  it.each<[ClipView, number]>([
     ['all', 6],
     ['image', 1],
     ['shortcuts', 3], // an empty shortcut is none
@@ -29,12 +30,13 @@ describe('countInView', () => {
     ['code', 1],
     ['link', 1],
     ['color', 1],
-    ['templates', 1],
-    ['wsl', 1],
-    ['prompts', 0],
-    ['constructor', 0], // a collection id that is also an object key
-    ['', 0],
-  ])('%s counts %i', (view, n) => {
+    [{ collection: 'templates' }, 1],
+    [{ collection: 'wsl' }, 1],
+    [{ collection: 'prompts' }, 0],
+    [{ collection: 'constructor' }, 0], // a collection id that is also an object key
+    [{ collection: 'image' }, 0], // a collection id that is also a category's
+    [{ collection: '' }, 0],
+  ])('%j counts %i', (view, n) => {
     expect(countInView(LIBRARY, view)).toBe(n);
   });
 });
@@ -63,13 +65,13 @@ describe('clipMatchesSearch', () => {
 describe('visibleClips and selectedClip', () => {
   const ids = (clips: ClipItem[]) => clips.map((c) => c.id);
 
-  it.each([
+  it.each<[ClipView, string, string[]]>([
     ['all', '', ['welcome', 'build', 'cyan', 'shot', 'site', 'token']],
     ['shortcuts', '', ['welcome', 'build', 'cyan']],
     ['shortcuts', 'npm', ['build']],
     ['pinned', 'npm', []],
-    ['wsl', '', ['build']],
-  ])('view %s, search %j', (view, search, expected) => {
+    [{ collection: 'wsl' }, '', ['build']],
+  ])('view %j, search %j', (view, search, expected) => {
     expect(ids(visibleClips(LIBRARY, view, search))).toEqual(expected);
   });
 

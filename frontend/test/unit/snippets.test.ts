@@ -3,16 +3,19 @@ import { expandShortcut, normalizeShortcut } from '../../src/lib/snippets';
 import type { ClipItem } from '../../src/types';
 
 describe('normalizeShortcut', () => {
-  it.each([
+  it.each<[string, string | undefined]>([
     ['build', ';build'],
     ['  build  ', ';build'],
     [';build', ';build'],
     ['  ;wsl ', ';wsl'],
-    [';', ''], // a lone ";" is no shortcut
-    ['  ;  ', ''],
-    ['', ''],
-    ['   ', ''],
+    [' ;x ', ';x'],
+    ['  x\t', ';x'],
+    [';', undefined], // a lone ";" is no shortcut
+    ['  ;  ', undefined],
+    ['', undefined],
+    ['   ', undefined],
     [';;x', ';;x'],
+    ['a b', ';a b'],
   ])('%j is stored as %j', (raw, stored) => {
     expect(normalizeShortcut(raw)).toBe(stored);
   });

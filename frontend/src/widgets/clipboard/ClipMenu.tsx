@@ -4,6 +4,7 @@ import { useDismiss } from '../../hooks/useDismiss';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import type { ClipActions } from './types';
+import { LAYER } from '../../lib/layers';
 
 interface Item {
   label: string;
@@ -69,8 +70,8 @@ export function ClipMenu({
       role="menu"
       aria-label="Opções do Clip"
       data-dock-interactive="true"
-      style={{ position: 'fixed', left, top }}
-      className="z-[70] min-w-[190px] rounded-xl border border-white/15 bg-neutral-950/95 p-1.5 text-xs text-white shadow-2xl backdrop-blur-xl"
+      style={{ position: 'fixed', zIndex: LAYER.clipMenu, left, top }}
+      className="min-w-[190px] rounded-xl border border-white/15 bg-neutral-950/95 p-1.5 text-xs text-white shadow-2xl backdrop-blur-xl"
       onClick={(e) => e.stopPropagation()}
       onContextMenu={(e) => {
         e.preventDefault();

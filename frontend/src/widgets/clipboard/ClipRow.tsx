@@ -15,7 +15,7 @@ import {
 import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
 import { IconButton } from '../WidgetFrame';
-import { normalizeShortcut } from '../../lib/clipPopover';
+import { normalizeShortcut } from '../../lib/snippets';
 import { isMonoClip, localImagePreview, shownClipText } from '../../lib/clips';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';

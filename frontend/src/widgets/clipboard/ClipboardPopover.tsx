@@ -2,12 +2,14 @@ import { Clipboard, Image as ImageIcon, Palette, Search, Trash2, Zap } from 'luc
 import { useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useDismiss } from '../../hooks/useDismiss';
-import { CLIP_CATEGORIES, type ClipCategory, popoverPlacement } from '../../lib/clipPopover';
+import { CLIP_CATEGORIES, popoverPlacement } from '../../lib/clipPopover';
+import type { ClipCategory } from '../../lib/clipViews';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import { ClipMenu } from './ClipMenu';
 import { ClipRow } from './ClipRow';
 import type { ClipActions, CopiedMark } from './types';
+import { LAYER } from '../../lib/layers';
 
 export const SEARCH_PLACEHOLDER = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
 const CAPTURE_TOOLTIP =
@@ -48,8 +50,8 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
       role="dialog"
       aria-label="Clipboard Inteligente"
       data-dock-interactive="true"
-      style={{ position: 'fixed', width: 375, ...popoverPlacement(props.barPosition) }}
-      className="z-50 rounded-2xl border border-white/20 bg-neutral-950/95 p-3 text-white shadow-2xl backdrop-blur-xl"
+      style={{ position: 'fixed', zIndex: LAYER.widgetPopover, width: 375, ...popoverPlacement(props.barPosition) }}
+      className="rounded-2xl border border-white/20 bg-neutral-950/95 p-3 text-white shadow-2xl backdrop-blur-xl"
       onClick={(e) => {
         e.stopPropagation();
         actions.closeMenu();

@@ -4,7 +4,7 @@ import { nativeApi } from '../../../src/lib/nativeApi';
 import { sampleAIQuotas } from '../../../src/lib/sampleData';
 import type { AIQuotaInfo } from '../../../src/types';
 import { AiQuotaWidget } from '../../../src/widgets/AiQuotaWidget';
-import { advance, deferred, settle, user, widgetTestSetup } from './support';
+import { advance, deferred, expectLogged, settle, user, widgetTestSetup } from './support';
 
 widgetTestSetup();
 
@@ -33,6 +33,7 @@ describe('AiQuotaWidget', () => {
   });
 
   it('asks at mount and every 30 s; only a non-empty list replaces the entries', async () => {
+    expectLogged();
     const ask = vi.spyOn(nativeApi, 'getAIQuotas').mockResolvedValue(sampleAIQuotas());
     const view = render(<AiQuotaWidget />);
     await settle();

@@ -2,7 +2,7 @@ import { fireEvent, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { nativeApi } from '../../../src/lib/nativeApi';
 import { DropZoneWidget } from '../../../src/widgets/DropZoneWidget';
-import { user, widgetTestSetup } from './support';
+import { expectLogged, user, widgetTestSetup } from './support';
 
 widgetTestSetup();
 
@@ -66,6 +66,7 @@ describe('DropZoneWidget', () => {
   });
 
   it('"Explorador" asks for the file manager and shows nothing of the outcome', async () => {
+    expectLogged();
     const launch = vi.spyOn(nativeApi, 'launchApp').mockRejectedValue('falhou');
     const u = user();
     render(<DropZoneWidget />);
@@ -75,5 +76,6 @@ describe('DropZoneWidget', () => {
     await u.click(explorer);
     expect(launch).toHaveBeenCalledWith('explorer.exe');
     expect(shelf()).toBeTruthy();
+    expect(console.error).toHaveBeenCalledWith('Erro ao abrir o explorador de arquivos:', 'falhou');
   });
 });

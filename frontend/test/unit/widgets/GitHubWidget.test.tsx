@@ -4,7 +4,7 @@ import { nativeApi } from '../../../src/lib/nativeApi';
 import { DEFAULT_GITHUB_USERNAME } from '../../../src/lib/settings';
 import type { GitHubContributionsPayload } from '../../../src/types';
 import { GitHubWidget } from '../../../src/widgets/GitHubWidget';
-import { advance, deferred, setStore, settle, widgetTestSetup } from './support';
+import { advance, deferred, expectLogged, setStore, settle, widgetTestSetup } from './support';
 
 widgetTestSetup(() => ({ githubUsername: 'ana' }));
 
@@ -103,6 +103,7 @@ describe('GitHubWidget', () => {
   });
 
   it('a failure is logged and the grid on show stays', async () => {
+    expectLogged();
     const ask = vi.spyOn(nativeApi, 'getGitHubContributions').mockRejectedValue('Nome de usuário GitHub inválido');
     render(<GitHubWidget />);
     await settle();

@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 import { nativeApi } from '../../../src/lib/nativeApi';
 import type { MediaTrackInfo } from '../../../src/types';
 import { MediaPlayerWidget } from '../../../src/widgets/MediaPlayerWidget';
-import { advance, settle, user, widgetTestSetup } from './support';
+import { advance, expectLogged, settle, user, widgetTestSetup } from './support';
 
 widgetTestSetup();
 
@@ -45,6 +45,7 @@ describe('MediaPlayerWidget', () => {
   });
 
   it('ignores a reply without a title and keeps the track on a failure', async () => {
+    expectLogged();
     const { getMediaTrack } = spies();
     render(<MediaPlayerWidget />);
     await settle();

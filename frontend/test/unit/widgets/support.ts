@@ -17,8 +17,6 @@ export function widgetTestSetup(state: () => Partial<DockState> = () => ({})) {
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2026, 11, 14, 14, 5, 30));
     useDockStore.setState({ ...useDockStore.getInitialState(), ...state() }, true);
-    vi.spyOn(console, 'error').mockImplementation(() => undefined);
-    vi.spyOn(console, 'log').mockImplementation(() => undefined);
   });
   afterEach(() => {
     vi.clearAllTimers();
@@ -39,6 +37,11 @@ export function advance(ms: number) {
 /** Lets pending promise callbacks run without moving the clock. */
 export function settle() {
   return act(() => vi.advanceTimersByTimeAsync(0));
+}
+
+/** For a test that expects the widget to log a failure: keeps it off the output, to be asserted. */
+export function expectLogged() {
+  vi.spyOn(console, 'error').mockImplementation(() => undefined);
 }
 
 export function setStore(state: Partial<DockState>) {

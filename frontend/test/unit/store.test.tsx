@@ -1,7 +1,7 @@
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { describe, expect, it, vi } from 'vitest';
-import { createStore } from '../../src/lib/createStore';
+import { create } from 'zustand';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -12,13 +12,14 @@ interface Counter {
 }
 
 const makeCounter = () =>
-  createStore<Counter>((set) => ({
+  create<Counter>()((set) => ({
     count: 0,
     label: 'a',
     inc: () => set((s) => ({ count: s.count + 1 })),
   }));
 
-describe('createStore', () => {
+// What the stores rely on from zustand's `create`.
+describe('store', () => {
   it('merges partial writes shallowly and notifies with new and previous state', () => {
     const store = makeCounter();
     const listener = vi.fn();
@@ -54,7 +55,7 @@ describe('createStore', () => {
     const store = makeCounter();
     store.setState({ count: 5 } as Counter, true);
     expect(store.getState()).toEqual({ count: 5 });
-    const loose = createStore<object>(() => ({ a: 1 }));
+    const loose = create<object>()(() => ({ a: 1 }));
     loose.setState(null as unknown as object);
     expect(loose.getState()).toBeNull();
   });
