@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { selectedClip, visibleClips } from '../lib/libraryViews';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { ClipDetails } from './ClipDetails';
@@ -28,7 +28,9 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
     void useClipboardStore.getState().loadLibrary();
   }, []);
 
-  const shown = visibleClips(clips, view, search);
+  // The field shows each keystroke at once; the timeline follows when the engine has time.
+  const shownSearch = useDeferredValue(search);
+  const shown = useMemo(() => visibleClips(clips, view, shownSearch), [clips, view, shownSearch]);
   const selected = selectedClip(shown, selectedId);
   const store = useClipboardStore.getState;
 

@@ -1,5 +1,5 @@
 import { Clipboard } from 'lucide-react';
-import { type MouseEvent, useCallback, useEffect, useRef, useState } from 'react';
+import { type MouseEvent, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { type ClipCategory, clipMenuPosition, digitKeyIndex, filterClips } from '../lib/clipPopover';
 import { nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
@@ -12,6 +12,7 @@ import type { ClipActions, CopiedMark, CopyControl } from './clipboard/types';
 
 export const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 
+const NO_CLIPS: readonly ClipItem[] = [];
 const COPIED_MS = 1500;
 const CAPTURE_STATUS_MS = 2500;
 const OCR_ERROR_MS = 2000;
@@ -52,7 +53,13 @@ export function ClipboardWidget() {
   const afterCopy = useTimeout();
   const afterStatus = useTimeout();
 
-  const filtered = filterClips(clips, search, category);
+  // The search field shows each keystroke at once and the list follows when the engine has time;
+  // nothing is filtered while the popover is closed.
+  const shownSearch = useDeferredValue(search);
+  const filtered = useMemo(
+    () => (open ? filterClips(clips, shownSearch, category) : NO_CLIPS),
+    [open, clips, shownSearch, category],
+  );
 
   useEffect(() => {
     void useClipboardStore.getState().loadLibrary();
@@ -180,15 +187,16 @@ export function ClipboardWidget() {
   };
 
   // Keys and window blur matter only while the popover is open.
-  const filteredRef = useRef(filtered);
-  filteredRef.current = filtered;
+  // Digits act on the search as typed, even before the list has caught up with it.
+  const filteredRef = useRef(() => filtered);
+  filteredRef.current = () => (shownSearch === search ? filtered : filterClips(clips, search, category));
   useEffect(() => {
     if (!open) return undefined;
     const onKeyDown = (e: KeyboardEvent) => {
       if (isTextField(document.activeElement)) return;
       const index = digitKeyIndex(e);
       if (index === null) return;
-      const clip = filteredRef.current[index];
+      const clip = filteredRef.current()[index];
       if (!clip) return;
       e.preventDefault();
       copyText(clip.id, clip.content, null);
