@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { selectedClip, visibleClips } from '../lib/libraryViews';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { ClipDetails } from './ClipDetails';
@@ -28,9 +28,8 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
     void useClipboardStore.getState().loadLibrary();
   }, []);
 
-  // The field shows each keystroke at once; the timeline follows when the engine has time.
-  const shownSearch = useDeferredValue(search);
-  const shown = useMemo(() => visibleClips(clips, view, shownSearch), [clips, view, shownSearch]);
+  // A keystroke filters over texts lowered once per clip record.
+  const shown = useMemo(() => visibleClips(clips, view, search), [clips, view, search]);
   const selected = selectedClip(shown, selectedId);
   const store = useClipboardStore.getState;
 

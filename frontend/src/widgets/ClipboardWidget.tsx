@@ -1,5 +1,5 @@
 import { Clipboard } from 'lucide-react';
-import { type MouseEvent, useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { type MouseEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { type ClipCategory, clipMenuPosition, digitKeyIndex, filterClips } from '../lib/clipPopover';
 import { nativeApi } from '../lib/nativeApi';
 import { subscribeNative } from '../lib/nativeEvents';
@@ -53,12 +53,11 @@ export function ClipboardWidget() {
   const afterCopy = useTimeout();
   const afterStatus = useTimeout();
 
-  // The search field shows each keystroke at once and the list follows when the engine has time;
-  // nothing is filtered while the popover is closed.
-  const shownSearch = useDeferredValue(search);
+  // A keystroke filters over texts lowered once per clip record; nothing is filtered while the
+  // popover is closed.
   const filtered = useMemo(
-    () => (open ? filterClips(clips, shownSearch, category) : NO_CLIPS),
-    [open, clips, shownSearch, category],
+    () => (open ? filterClips(clips, search, category) : NO_CLIPS),
+    [open, clips, search, category],
   );
 
   useEffect(() => {
@@ -187,16 +186,15 @@ export function ClipboardWidget() {
   };
 
   // Keys and window blur matter only while the popover is open.
-  // Digits act on the search as typed, even before the list has caught up with it.
-  const filteredRef = useRef(() => filtered);
-  filteredRef.current = () => (shownSearch === search ? filtered : filterClips(clips, search, category));
+  const filteredRef = useRef(filtered);
+  filteredRef.current = filtered;
   useEffect(() => {
     if (!open) return undefined;
     const onKeyDown = (e: KeyboardEvent) => {
       if (isTextField(document.activeElement)) return;
       const index = digitKeyIndex(e);
       if (index === null) return;
-      const clip = filteredRef.current()[index];
+      const clip = filteredRef.current[index];
       if (!clip) return;
       e.preventDefault();
       copyText(clip.id, clip.content, null);
