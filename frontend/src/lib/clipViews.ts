@@ -36,13 +36,48 @@ export function countInView(clips: readonly ClipItem[], view: ClipView): number 
   return n;
 }
 
+/** The clips of every category, counted in one pass over the library. */
+export function categoryCounts(clips: readonly ClipItem[]): Record<ClipCategory, number> {
+  const counts = { all: 0, image: 0, shortcuts: 0, pinned: 0, code: 0, link: 0, color: 0 };
+  for (const clip of clips) for (const id of CLIP_CATEGORY_IDS) if (CATEGORY_RULES[id](clip)) counts[id]++;
+  return counts;
+}
+
+// The lower-cased texts a search looks in, made once per clip record: a library change makes
+// new records only for the clips it touched, and a keystroke then lowers nothing.
+const searchTexts = new WeakMap<ClipItem, string[]>();
+
+function lowerTexts(clip: ClipItem): string[] {
+  let texts = searchTexts.get(clip);
+  if (!texts) {
+    texts = [];
+    for (const text of [clip.content, clip.ocr_text, clip.shortcut]) {
+      if (typeof text === 'string' && text !== '') texts.push(text.toLowerCase());
+    }
+    searchTexts.set(clip, texts);
+  }
+  return texts;
+}
+
+/** What a search looks for: the text trimmed and in lower case ('' finds everything). */
+export function searchKey(search: string): string {
+  return search.trim().toLowerCase();
+}
+
+/** True when `key` (see searchKey) is empty or found in the content, note or shortcut. */
+export function clipMatchesKey(clip: ClipItem, key: string): boolean {
+  return key === '' || lowerTexts(clip).some((text) => text.includes(key));
+}
+
 /** True when the trimmed, lower-cased search is empty or found in the content, note or shortcut. */
 export function clipMatchesSearch(clip: ClipItem, search: string): boolean {
-  const key = search.trim().toLowerCase();
-  if (!key) return true;
-  return [clip.content, clip.ocr_text, clip.shortcut].some(
-    (text) => typeof text === 'string' && text.toLowerCase().includes(key),
-  );
+  return clipMatchesKey(clip, searchKey(search));
+}
+
+/** The clips a search finds, in the store's order; the list itself when the search is empty. */
+export function searchClips(clips: readonly ClipItem[], search: string): readonly ClipItem[] {
+  const key = searchKey(search);
+  return key === '' ? clips : clips.filter((clip) => clipMatchesKey(clip, key));
 }
 
 /**
@@ -50,5 +85,6 @@ export function clipMatchesSearch(clip: ClipItem, search: string): boolean {
  * content, the recognised text and the shortcut, sensitive clips included.
  */
 export function visibleClips(clips: readonly ClipItem[], view: ClipView, search: string): ClipItem[] {
-  return clips.filter((clip) => clipMatchesSearch(clip, search) && clipInView(clip, view));
+  const key = searchKey(search);
+  return clips.filter((clip) => clipMatchesKey(clip, key) && clipInView(clip, view));
 }

@@ -1,6 +1,7 @@
 import { Check, Copy, FileText, Image, ScanText, Terminal, Zap } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
 import { nativeApi } from '../lib/nativeApi';
+import { splitForEditor } from '../lib/clipText';
 import { normalizeShortcut } from '../lib/snippets';
 import { writeClipboardText } from '../lib/systemClipboard';
 import { useClipboardStore } from '../stores/clipboardStore';
@@ -14,11 +15,16 @@ interface Stored {
   note: string;
 }
 
+// The content and note editors hold at most the start of a long text (see splitForEditor): what
+// they save and copy is that start as edited, then the rest of the stored text.
+const head = (text: string | null | undefined) => splitForEditor(text ?? '').head;
+const rest = (text: string | null | undefined) => splitForEditor(text ?? '').rest;
+
 const storedOf = (clip: ClipItem | null): Stored => ({
   id: clip?.id ?? null,
-  content: clip?.content ?? '',
+  content: head(clip?.content),
   shortcut: clip?.shortcut ?? '',
-  note: clip?.ocr_text ?? '',
+  note: head(clip?.ocr_text),
 });
 
 /**
@@ -27,9 +33,9 @@ const storedOf = (clip: ClipItem | null): Stored => ({
  * the new value only if it held no unsaved text, so saving one field never wipes another.
  */
 function useEditors(clip: ClipItem | null) {
-  const [content, setContent] = useState(clip?.content ?? '');
+  const [content, setContent] = useState(() => head(clip?.content));
   const [shortcut, setShortcut] = useState(clip?.shortcut ?? '');
-  const [note, setNote] = useState(clip?.ocr_text ?? '');
+  const [note, setNote] = useState(() => head(clip?.ocr_text));
   const loaded = useRef<Stored>(storedOf(clip));
   const { id, content: storedContent, shortcut: storedShortcut, note: storedNote } = storedOf(clip);
 
@@ -81,15 +87,18 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
     onToast(shortcut ? `Atalho ${shortcut} salvo!` : 'Atalho removido');
   };
 
+  const contentText = editors.content + rest(clip.content);
+  const noteText = editors.note + rest(clip.ocr_text);
+
   const saveContent = () => {
-    if (editors.content !== clip.content) void store.updateClip(clip.id, { content: editors.content });
+    if (contentText !== clip.content) void store.updateClip(clip.id, { content: contentText });
   };
 
   const extractOcr = async () => {
     const id = clip.id;
     try {
       const text = await store.extractOcrForClip(id);
-      if (selectedId.current === id) editors.setNote(text);
+      if (selectedId.current === id) editors.setNote(head(text));
       onToast('Texto extraído da imagem via OCR!');
     } catch {
       onToast('Falha ao extrair OCR desta imagem.');
@@ -172,7 +181,7 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
           </label>
           <button
             type="button"
-            onClick={() => copy(editors.content || clip.content, 'Conteúdo copiado para o Ctrl+V!')}
+            onClick={() => copy(contentText || clip.content, 'Conteúdo copiado para o Ctrl+V!')}
             className={`${button} px-2 py-1 text-white/70 hover:bg-white/10`}
           >
             <Copy size={12} aria-hidden />
@@ -219,10 +228,10 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
           className={`${field} resize-none text-xs`}
         />
         <div className="flex justify-end gap-2">
-          {editors.note !== '' && (
+          {noteText !== '' && (
             <button
               type="button"
-              onClick={() => copy(editors.note, 'Texto do OCR copiado!')}
+              onClick={() => copy(noteText, 'Texto do OCR copiado!')}
               className={`${button} text-white/70 hover:bg-white/10`}
             >
               Copiar Texto OCR
@@ -231,7 +240,7 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
           <button
             type="button"
             onClick={() => {
-              void store.updateClip(clip.id, { ocr_text: editors.note });
+              void store.updateClip(clip.id, { ocr_text: noteText });
               onToast('Texto do OCR atualizado!');
             }}
             className={`${button} bg-white/10 text-white hover:bg-white/20`}

@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { type ClipView, visibleClips } from '../lib/clipViews';
 import { selectedClip } from '../lib/libraryViews';
 import { useClipboardStore } from '../stores/clipboardStore';
@@ -29,7 +29,8 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
     void useClipboardStore.getState().loadLibrary();
   }, []);
 
-  const shown = visibleClips(clips, view, search);
+  // A keystroke filters over texts lowered once per clip record.
+  const shown = useMemo(() => visibleClips(clips, view, search), [clips, view, search]);
   const selected = selectedClip(shown, selectedId);
   const store = useClipboardStore.getState;
 

@@ -1,6 +1,6 @@
 import { CodeXml, Image, Layers, Link2, type LucideIcon, Palette, Pin, Sparkles, Trash2, X, Zap } from 'lucide-react';
-import { useState } from 'react';
-import { type ClipCategory, type ClipView, countInView, sameView } from '../lib/clipViews';
+import { useMemo, useState } from 'react';
+import { type ClipCategory, type ClipView, categoryCounts, sameView } from '../lib/clipViews';
 import { BUILT_IN_VIEWS } from '../lib/libraryViews';
 import { expandShortcut } from '../lib/snippets';
 import type { ClipCollection, ClipItem } from '../types';
@@ -36,6 +36,7 @@ export interface LibraryRailProps {
 export function LibraryRail(props: LibraryRailProps) {
   const { clips, collections, view, onView } = props;
   const [formOpen, setFormOpen] = useState(false);
+  const counts = useMemo(() => categoryCounts(clips), [clips]);
 
   return (
     <nav
@@ -55,9 +56,7 @@ export function LibraryRail(props: LibraryRailProps) {
               >
                 <Icon size={15} aria-hidden />
                 <span className="flex-1 truncate">{text}</span>
-                <span className="rounded-full bg-white/10 px-1.5 text-[11px] tabular-nums">
-                  {countInView(clips, id)}
-                </span>
+                <span className="rounded-full bg-white/10 px-1.5 text-[11px] tabular-nums">{counts[id]}</span>
               </button>
             </li>
           );

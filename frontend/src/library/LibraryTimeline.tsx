@@ -1,11 +1,14 @@
 import { Clipboard, Pin, Search, X } from 'lucide-react';
-import type { KeyboardEvent, MouseEvent } from 'react';
-import { isMonoClip, localImagePreview, shownClipText } from '../lib/clips';
+import { type KeyboardEvent, type MouseEvent, useMemo } from 'react';
+import { usePreviewImage } from '../hooks/usePreviewImage';
+import { type VirtualRowProps, useVirtualRows } from '../hooks/useVirtualRows';
+import { isMonoClip, localImagePreview } from '../lib/clips';
+import { LINE_CHARS, clipLine, textPrefix } from '../lib/clipText';
 import type { ClipItem } from '../types';
 import { field, focusRing, iconButton } from './styles';
 
 export interface LibraryTimelineProps {
-  clips: ClipItem[];
+  clips: readonly ClipItem[];
   selectedId: string | null;
   search: string;
   onSearch: (text: string) => void;
@@ -15,7 +18,7 @@ export interface LibraryTimelineProps {
 }
 
 export function LibraryTimeline(props: LibraryTimelineProps) {
-  const { clips, selectedId } = props;
+  const { clips } = props;
   return (
     <section aria-label="Timeline" className="flex min-h-0 flex-col gap-3 border-r border-white/10 p-3">
       <div className="relative">
@@ -39,22 +42,59 @@ export function LibraryTimeline(props: LibraryTimelineProps) {
           Nenhum item encontrado nesta visualização
         </div>
       ) : (
-        <ul className="min-h-0 flex-1 space-y-2 overflow-y-auto pr-1">
-          {clips.map((clip) => (
-            <ClipCard key={clip.id} clip={clip} selected={clip.id === selectedId} {...props} />
-          ))}
-        </ul>
+        <CardList {...props} />
       )}
     </section>
   );
 }
 
-interface ClipCardProps extends Pick<LibraryTimelineProps, 'onSelect' | 'onTogglePin' | 'onRemove'> {
-  clip: ClipItem;
-  selected: boolean;
+const keyOfClip = (clip: ClipItem) => clip.id;
+
+/** The cards in view (and a few around them); cards differ in height and are measured. */
+function CardList(props: LibraryTimelineProps) {
+  const { clips, selectedId } = props;
+  // A text card is about 84 px high, an image card about 150; 8 px apart.
+  // The selected card stays rendered, so a card that has the focus keeps it while scrolled away.
+  const selectedIndex = useMemo(() => clips.findIndex((clip) => clip.id === selectedId), [clips, selectedId]);
+  const list = useVirtualRows<ClipItem>({
+    items: clips,
+    keyOf: keyOfClip,
+    estimateSize: 84,
+    gap: 8,
+    keep: selectedIndex,
+  });
+  // Previews are drawn for the cards' width (less the card's padding), in steps so that
+  // resizing the window does not draw them again at every pixel.
+  const width = Math.ceil(Math.max((list.virtualizer.scrollRect?.width ?? 0) - 28, 1) / 160) * 160;
+  return (
+    <div ref={list.scrollRef} className="min-h-0 flex-1 overflow-y-auto pr-1">
+      <ul style={list.listStyle}>
+        {list.rows.map((row) => {
+          const clip = clips[row.index];
+          return (
+            <ClipCard
+              key={row.key}
+              rowProps={list.rowProps(row)}
+              clip={clip}
+              selected={clip.id === selectedId}
+              previewWidth={width}
+              {...props}
+            />
+          );
+        })}
+      </ul>
+    </div>
+  );
 }
 
-function ClipCard({ clip, selected, onSelect, onTogglePin, onRemove }: ClipCardProps) {
+interface ClipCardProps extends Pick<LibraryTimelineProps, 'onSelect' | 'onTogglePin' | 'onRemove'> {
+  rowProps: VirtualRowProps;
+  clip: ClipItem;
+  selected: boolean;
+  previewWidth: number;
+}
+
+function ClipCard({ rowProps, clip, selected, previewWidth, onSelect, onTogglePin, onRemove }: ClipCardProps) {
   const select = () => onSelect(clip.id);
   const onKeyDown = (e: KeyboardEvent) => {
     if (e.target !== e.currentTarget || (e.key !== 'Enter' && e.key !== ' ')) return;
@@ -69,6 +109,7 @@ function ClipCard({ clip, selected, onSelect, onTogglePin, onRemove }: ClipCardP
 
   return (
     <li
+      {...rowProps}
       tabIndex={0}
       aria-current={selected}
       onClick={select}
@@ -104,17 +145,18 @@ function ClipCard({ clip, selected, onSelect, onTogglePin, onRemove }: ClipCardP
           <X size={13} aria-hidden />
         </button>
       </div>
-      <ClipBody clip={clip} />
+      <ClipBody clip={clip} previewWidth={previewWidth} />
     </li>
   );
 }
 
-function ClipBody({ clip }: { clip: ClipItem }) {
-  const preview = clip.clip_type === 'image' ? localImagePreview(clip) : null;
-  if (preview) {
+function ClipBody({ clip, previewWidth }: { clip: ClipItem; previewWidth: number }) {
+  const src = clip.clip_type === 'image' ? localImagePreview(clip) : null;
+  const image = usePreviewImage(src, { width: previewWidth, height: 96, fit: 'cover' });
+  if (src) {
     return (
-      <div className="relative overflow-hidden rounded-lg">
-        <img src={preview} alt="Screenshot" className="h-24 w-full object-cover" />
+      <div className="relative h-24 overflow-hidden rounded-lg bg-white/5">
+        {image.status === 'ready' && <img src={image.src} alt="Screenshot" className="h-24 w-full object-cover" />}
         {clip.dimensions && (
           <span className="absolute bottom-1 right-1 rounded bg-black/70 px-1.5 py-0.5 text-[10px] text-white">
             {clip.dimensions}
@@ -131,10 +173,10 @@ function ClipBody({ clip }: { clip: ClipItem }) {
           style={{ backgroundColor: clip.content }}
           aria-hidden
         />
-        {clip.content}
+        {textPrefix(clip.content, LINE_CHARS)}
       </div>
     );
   }
   const mono = isMonoClip(clip) ? 'font-mono text-xs' : 'text-sm';
-  return <p className={`line-clamp-2 break-all text-white/80 ${mono}`}>{shownClipText(clip)}</p>;
+  return <p className={`line-clamp-2 break-all text-white/80 ${mono}`}>{clipLine(clip)}</p>;
 }

@@ -1,13 +1,13 @@
-import { type KeyboardEvent, useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { ArrowRight, Calculator, ExternalLink, Search, Settings, Sparkles, Terminal } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
-import { useDismiss } from '../hooks/useDismiss';
 import { calculate } from '../lib/calculator';
-import { filterEntries, wrapIndex } from '../lib/overlaySearch';
+import { filterEntries } from '../lib/overlaySearch';
 import { REPOSITORY_PAGE_URL } from '../lib/settings';
 import { writeClipboardText } from '../lib/systemClipboard';
 import { useDockStore } from '../stores/dockStore';
 import { LAYER } from '../lib/layers';
+import { ComboboxField, ComboboxList, OverlayDialog, useCombobox } from './Combobox';
 
 export interface CommandPaletteProps {
   isOpen: boolean;
@@ -24,8 +24,7 @@ export interface PaletteEntry {
   run: () => void;
 }
 
-const LIST_ID = 'command-palette-list';
-const optionId = (index: number) => `command-palette-option-${index}`;
+const keyOfEntry = (entry: PaletteEntry) => entry.id;
 
 /** The command palette: actions, the active workspace's applications and a calculator. */
 export function CommandPalette({ isOpen, onClose, onOpenSettings }: CommandPaletteProps) {
@@ -38,11 +37,6 @@ function PaletteBody({ onClose, onOpenSettings }: Omit<CommandPaletteProps, 'isO
   const workspaces = useDockStore((s) => s.workspaces);
   const activeWorkspaceId = useDockStore((s) => s.activeWorkspaceId);
   const [query, setQuery] = useState('');
-  const [selected, setSelected] = useState(0);
-  const panelRef = useRef<HTMLDivElement>(null);
-
-  useDismiss(panelRef, onClose);
-
   const entries = useMemo(() => {
     const list: PaletteEntry[] = [];
     const result = calculate(query);
@@ -105,96 +99,79 @@ function PaletteBody({ onClose, onOpenSettings }: Omit<CommandPaletteProps, 'isO
     return filterEntries(list, query);
   }, [query, workspaces, activeWorkspaceId, onClose, onOpenSettings]);
 
-  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
-    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-      e.preventDefault();
-      setSelected((i) => wrapIndex(i, e.key === 'ArrowDown' ? 1 : -1, entries.length));
-    } else if (e.key === 'Enter') {
-      e.preventDefault();
-      entries[selected]?.run();
-    }
-  };
+  const combobox = useCombobox({
+    id: 'command-palette',
+    count: entries.length,
+    onPick: (index) => entries[index]?.run(),
+  });
 
   return (
-    <div className="fixed inset-0 bg-black/50 backdrop-blur-sm" style={{ zIndex: LAYER.overlay }}>
-      <div
-        ref={panelRef}
-        role="dialog"
-        aria-label="Paleta de comandos"
-        className="mx-auto mt-24 flex w-full max-w-[576px] flex-col overflow-hidden rounded-2xl border border-white/10 bg-neutral-900/95 text-white shadow-2xl"
-        onClick={(e) => e.stopPropagation()}
-      >
-        <div className="flex items-center gap-3 border-b border-white/10 px-4 py-3">
-          <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
-          <input
-            autoFocus
-            type="text"
-            role="combobox"
-            aria-label="Buscar comandos"
-            aria-expanded="true"
-            aria-controls={LIST_ID}
-            aria-autocomplete="list"
-            aria-activedescendant={entries[selected] ? optionId(selected) : undefined}
-            placeholder="Digite para buscar apps, comandos ou faça contas (ex: 120 * 4)..."
-            className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
-            value={query}
-            onChange={(e) => {
-              setQuery(e.target.value);
-              setSelected(0);
-            }}
-            onKeyDown={onKeyDown}
-          />
-          <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
-        </div>
-
-        <ul id={LIST_ID} role="listbox" aria-label="Comandos" className="max-h-80 overflow-y-auto p-2">
-          {entries.length === 0 ? (
-            <li className="px-3 py-6 text-center text-sm text-white/40">
-              {`Nenhum comando ou aplicativo encontrado para "${query}"`}
-            </li>
-          ) : (
-            entries.map((entry, i) => {
-              const isSelected = i === selected;
-              const Icon = entry.icon;
-              return (
-                <li
-                  key={entry.id}
-                  id={optionId(i)}
-                  role="option"
-                  aria-selected={isSelected}
-                  className={`flex cursor-pointer items-center gap-3 rounded-xl px-3 py-2 transition-all ${
-                    isSelected ? 'translate-x-1 bg-white/15' : 'hover:bg-white/5'
-                  }`}
-                  onMouseEnter={() => setSelected(i)}
-                  onClick={() => entry.run()}
-                >
-                  <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-lg bg-black/50">
-                    <Icon className="h-4 w-4 text-white/80" aria-hidden />
-                  </span>
-                  <span className="min-w-0 flex-1">
-                    <span className="block truncate text-sm font-medium">{entry.title}</span>
-                    <span className="block truncate text-xs text-white/50">{entry.subtitle}</span>
-                  </span>
-                  <span className="shrink-0 text-[10px] uppercase tracking-wider text-white/40">{entry.category}</span>
-                  {isSelected && <ArrowRight className="h-4 w-4 shrink-0 text-white/60" aria-hidden />}
-                </li>
-              );
-            })
-          )}
-        </ul>
-
-        <div className="flex items-center justify-between border-t border-white/10 px-4 py-2 text-[11px] text-white/50">
-          <span className="flex items-center gap-1">
-            Navegue com <kbd className="rounded bg-white/10 px-1">↑</kbd>
-            <kbd className="rounded bg-white/10 px-1">↓</kbd> Execute com{' '}
-            <kbd className="rounded bg-white/10 px-1">↵</kbd>
-          </span>
-          <span className="flex items-center gap-1">
-            <Sparkles className="h-3.5 w-3.5" aria-hidden />
-            Norvix Quick Command
-          </span>
-        </div>
+    <OverlayDialog
+      label="Paleta de comandos"
+      onClose={onClose}
+      backdropClassName="fixed inset-0 bg-black/50 backdrop-blur-sm"
+      zIndex={LAYER.overlay}
+      className="mx-auto mt-24 flex w-full max-w-[576px] flex-col overflow-hidden rounded-2xl border border-white/10 bg-neutral-900/95 text-white shadow-2xl"
+    >
+      <div className="flex items-center gap-3 border-b border-white/10 px-4 py-3">
+        <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
+        <ComboboxField
+          combobox={combobox}
+          autoFocus
+          aria-label="Buscar comandos"
+          placeholder="Digite para buscar apps, comandos ou faça contas (ex: 120 * 4)..."
+          className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
+          value={query}
+          onValueChange={setQuery}
+        />
+        <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
       </div>
-    </div>
+
+      <ComboboxList
+        combobox={combobox}
+        items={entries}
+        keyOf={keyOfEntry}
+        label="Comandos"
+        className="max-h-80 overflow-y-auto p-2"
+        empty={
+          <p className="px-3 py-6 text-center text-sm text-white/40">
+            {`Nenhum comando ou aplicativo encontrado para "${query}"`}
+          </p>
+        }
+        optionClassName={(isSelected) =>
+          `flex cursor-pointer items-center gap-3 rounded-xl px-3 py-2 transition-all ${
+            isSelected ? 'translate-x-1 bg-white/15' : 'hover:bg-white/5'
+          }`
+        }
+        renderOption={(entry, _index, isSelected) => {
+          const Icon = entry.icon;
+          return (
+            <>
+              <span className="flex h-8 w-8 shrink-0 items-center justify-center rounded-lg bg-black/50">
+                <Icon className="h-4 w-4 text-white/80" aria-hidden />
+              </span>
+              <span className="min-w-0 flex-1">
+                <span className="block truncate text-sm font-medium">{entry.title}</span>
+                <span className="block truncate text-xs text-white/50">{entry.subtitle}</span>
+              </span>
+              <span className="shrink-0 text-[10px] uppercase tracking-wider text-white/40">{entry.category}</span>
+              {isSelected && <ArrowRight className="h-4 w-4 shrink-0 text-white/60" aria-hidden />}
+            </>
+          );
+        }}
+      />
+
+      <div className="flex items-center justify-between border-t border-white/10 px-4 py-2 text-[11px] text-white/50">
+        <span className="flex items-center gap-1">
+          Navegue com <kbd className="rounded bg-white/10 px-1">↑</kbd>
+          <kbd className="rounded bg-white/10 px-1">↓</kbd> Execute com{' '}
+          <kbd className="rounded bg-white/10 px-1">↵</kbd>
+        </span>
+        <span className="flex items-center gap-1">
+          <Sparkles className="h-3.5 w-3.5" aria-hidden />
+          Norvix Quick Command
+        </span>
+      </div>
+    </OverlayDialog>
   );
 }

@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import {
   Check,
@@ -15,15 +15,18 @@ import {
   Terminal,
   Zap,
 } from 'lucide-react';
-import { useDismiss } from '../hooks/useDismiss';
+import { usePreviewImage } from '../hooks/usePreviewImage';
 import { nativeApi } from '../lib/nativeApi';
-import { isMonoClip, localImagePreview, shownClipText } from '../lib/clips';
-import { clipMatchesSearch } from '../lib/clipViews';
-import { altDigit, clipForTypedShortcut, shownIndex, wrapIndex } from '../lib/overlaySearch';
+import { isMonoClip, localImagePreview } from '../lib/clips';
+import { PREVIEW_CHARS, clipLine, clipPreview, textPrefix } from '../lib/clipText';
+import { searchClips } from '../lib/clipViews';
+import { LAYER } from '../lib/layers';
+import { altDigit, clipForTypedShortcut } from '../lib/overlaySearch';
 import { DEFAULT_SHORTCUTS } from '../lib/settings';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';
+import { ComboboxField, ComboboxList, OverlayDialog, useCombobox } from './Combobox';
 
 export interface QuickPasteProps {
   isOpen: boolean;
@@ -32,8 +35,10 @@ export interface QuickPasteProps {
 
 const FOCUS_DELAY_MS = 40;
 const CLOSE_DELAY_MS = 220;
-const LIST_ID = 'quick-paste-list';
-const optionId = (index: number) => `quick-paste-option-${index}`;
+// A row before it is measured: one line of text-sm with py-2.
+const ROW_HEIGHT = 36;
+// The preview box: the panel's five twelfths less its padding, 96 px high.
+const PREVIEW_BOX = { width: 256, height: 96, fit: 'contain' } as const;
 
 /** Quick paste: finds a clip and pastes it into the application in front. Renders nothing while closed. */
 export function QuickPaste({ isOpen, onClose }: QuickPasteProps) {
@@ -65,17 +70,17 @@ function TypeMark({ clip }: { clip: ClipItem }) {
   }
 }
 
+const keyOfClip = (clip: ClipItem) => clip.id;
+
 function QuickPasteBody({ onClose }: { onClose: () => void }) {
   const clips = useClipboardStore((s) => s.clips);
   const extractingId = useClipboardStore((s) => s.isExtractingOcrId);
   const accelerator = useDockStore((s) => s.shortcuts?.quick_paste) || DEFAULT_SHORTCUTS.quick_paste;
 
   const [query, setQuery] = useState('');
-  const [selected, setSelected] = useState(0);
   const [pasted, setPasted] = useState(false);
   const [pasting, setPasting] = useState(false);
 
-  const panelRef = useRef<HTMLDivElement>(null);
   const inputRef = useRef<HTMLInputElement>(null);
   const closeTimer = useRef<number | undefined>(undefined);
   const inFlight = useRef(false);
@@ -83,9 +88,12 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
 
-  const list = useMemo(() => clips.filter((clip) => clipMatchesSearch(clip, query)), [clips, query]);
-  const current = shownIndex(selected, list.length);
-  const preview: ClipItem | undefined = list[current];
+  // The field shows each keystroke at once; the list follows when the engine has time, so a
+  // search over a large library never holds up typing.
+  const shownQuery = useDeferredValue(query);
+  const list = useMemo(() => searchClips(clips, shownQuery), [clips, shownQuery]);
+  // Keys act on the query as typed, even before the list has caught up with it.
+  const listNow = () => (shownQuery === query ? list : searchClips(clips, query));
 
   useEffect(() => {
     mounted.current = true;
@@ -100,8 +108,6 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
       window.clearTimeout(closeTimer.current);
     };
   }, []);
-
-  useDismiss(panelRef, onClose);
 
   const paste = async (text: string) => {
     if (inFlight.current) return; // one paste at a time
@@ -131,35 +137,27 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
     }, CLOSE_DELAY_MS);
   };
 
-  // Latest values for the window's key listener, which is added once per opening.
-  const keyState = useRef({ list, selected: current, paste });
-  keyState.current = { list, selected: current, paste };
+  const pasteAt = (index: number) => {
+    const clip = listNow()[index];
+    if (clip) void paste(clip.content);
+  };
 
-  useEffect(() => {
-    const onKeyDown = (e: KeyboardEvent) => {
-      const { list: items, selected: index, paste: doPaste } = keyState.current;
-      if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
-        e.preventDefault();
-        setSelected(wrapIndex(index, e.key === 'ArrowDown' ? 1 : -1, items.length));
-      } else if (e.key === 'Enter') {
-        e.preventDefault();
-        const clip = items[index];
-        if (clip) void doPaste(clip.content);
-      } else {
-        const d = altDigit(e);
-        if (d !== null && d >= 1 && d <= items.length) {
-          e.preventDefault();
-          void doPaste(items[d - 1].content);
-        }
-      }
-    };
-    window.addEventListener('keydown', onKeyDown);
-    return () => window.removeEventListener('keydown', onKeyDown);
-  }, []);
+  const combobox = useCombobox({
+    id: 'quick-paste',
+    count: list.length,
+    onPick: pasteAt,
+    onKey: (e) => {
+      const d = altDigit(e);
+      if (d === null || d < 1 || d > listNow().length) return false;
+      e.preventDefault();
+      pasteAt(d - 1);
+      return true;
+    },
+  });
+  const preview: ClipItem | undefined = list[combobox.selected] ?? list[0];
 
   const onQueryChange = (text: string) => {
     setQuery(text);
-    setSelected(0);
     const clip = clipForTypedShortcut(clips, text);
     if (clip) void paste(clip.content);
   };
@@ -170,122 +168,107 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
   };
 
   return (
-    <div className="fixed inset-0 z-[90] flex items-center justify-center bg-black/50 p-4 backdrop-blur-sm">
-      <div
-        ref={panelRef}
-        role="dialog"
-        aria-label="Quick Paste"
-        className="flex w-full max-w-[672px] flex-col overflow-hidden rounded-[24px] border border-white/10 bg-neutral-950/95 text-white shadow-2xl"
-        onClick={(e) => e.stopPropagation()}
-      >
-        <div className="flex items-center gap-3 border-b border-white/10 px-4 py-3">
-          <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
-          <input
-            ref={inputRef}
-            type="text"
-            role="combobox"
-            aria-label="Buscar clips"
-            aria-expanded="true"
-            aria-controls={LIST_ID}
-            aria-autocomplete="list"
-            aria-activedescendant={list.length > 0 ? optionId(current) : undefined}
-            data-no-shortcut-expand="true"
-            placeholder="Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço..."
-            className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
-            value={query}
-            onChange={(e) => onQueryChange(e.target.value)}
-          />
-          <button
-            type="button"
-            title="Abrir janela completa da Biblioteca de Clipboard"
-            className="flex items-center gap-1 rounded-lg bg-white/10 px-2.5 py-1 text-xs font-medium text-white/80 hover:bg-white/20 focus-visible:outline focus-visible:outline-2 focus-visible:outline-amber-400"
-            onClick={openLibrary}
-          >
-            <Library className="h-3.5 w-3.5" aria-hidden />
-            Biblioteca
-          </button>
-          <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
-        </div>
+    <OverlayDialog
+      label="Quick Paste"
+      onClose={onClose}
+      backdropClassName="fixed inset-0 flex items-center justify-center bg-black/50 p-4 backdrop-blur-sm"
+      zIndex={LAYER.quickPaste}
+      className="flex w-full max-w-[672px] flex-col overflow-hidden rounded-[24px] border border-white/10 bg-neutral-950/95 text-white shadow-2xl"
+    >
+      <div className="flex items-center gap-3 border-b border-white/10 px-4 py-3">
+        <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
+        <ComboboxField
+          combobox={combobox}
+          inputRef={inputRef}
+          aria-label="Buscar clips"
+          data-no-shortcut-expand="true"
+          placeholder="Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço..."
+          className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
+          value={query}
+          onValueChange={onQueryChange}
+        />
+        <button
+          type="button"
+          title="Abrir janela completa da Biblioteca de Clipboard"
+          className="flex items-center gap-1 rounded-lg bg-white/10 px-2.5 py-1 text-xs font-medium text-white/80 hover:bg-white/20 focus-visible:outline focus-visible:outline-2 focus-visible:outline-amber-400"
+          onClick={openLibrary}
+        >
+          <Library className="h-3.5 w-3.5" aria-hidden />
+          Biblioteca
+        </button>
+        <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
+      </div>
 
-        <div className="grid h-[290px] grid-cols-12">
-          <ul
-            id={LIST_ID}
-            role="listbox"
-            aria-label="Clips"
-            className="col-span-7 overflow-y-auto border-r border-white/10 p-2"
-          >
-            {list.length === 0 ? (
-              <li className="flex h-full flex-col items-center justify-center gap-2 text-sm text-white/40">
-                <Clipboard className="h-8 w-8" aria-hidden />
-                Nenhum clip ou texto OCR encontrado
-              </li>
-            ) : (
-              list.map((clip, i) => {
-                const isSelected = i === current;
-                return (
-                  <li
-                    key={clip.id}
-                    id={optionId(i)}
-                    role="option"
-                    aria-selected={isSelected}
-                    className={`flex cursor-pointer items-center gap-2 rounded-lg px-2.5 py-2 text-sm ${
-                      isSelected ? 'bg-amber-500/20 text-amber-50' : 'text-white/80 hover:bg-white/5'
-                    }`}
-                    onMouseEnter={() => setSelected(i)}
-                    onClick={() => void paste(clip.content)}
-                  >
-                    <TypeMark clip={clip} />
-                    {clip.shortcut && (
-                      <span className="shrink-0 rounded bg-amber-500 px-1.5 py-0.5 font-mono text-[10px] font-bold text-black">
-                        {clip.shortcut}
-                      </span>
-                    )}
-                    {clip.ocr_text && (
-                      <span className="shrink-0 rounded bg-emerald-500/20 px-1.5 py-0.5 text-[10px] font-semibold text-emerald-300">
-                        OCR
-                      </span>
-                    )}
-                    <span className={`min-w-0 flex-1 truncate ${isMonoClip(clip) ? 'font-mono text-xs' : ''}`}>
-                      {shownClipText(clip)}
-                    </span>
-                    <span className="shrink-0 text-[10px] text-white/40">
-                      {isSelected ? '↵ Colar' : i < 9 ? `Alt+${i + 1}` : null}
-                    </span>
-                  </li>
-                );
-              })
-            )}
-          </ul>
+      <div className="grid h-[290px] grid-cols-12">
+        <ComboboxList
+          combobox={combobox}
+          items={list}
+          keyOf={keyOfClip}
+          label="Clips"
+          className="col-span-7 min-h-0 overflow-y-auto border-r border-white/10 px-2"
+          virtual={{ estimateSize: ROW_HEIGHT, padding: 8 }}
+          empty={
+            <div className="flex h-full flex-col items-center justify-center gap-2 text-sm text-white/40">
+              <Clipboard className="h-8 w-8" aria-hidden />
+              Nenhum clip ou texto OCR encontrado
+            </div>
+          }
+          optionClassName={(isSelected) =>
+            `flex cursor-pointer items-center gap-2 rounded-lg px-2.5 py-2 text-sm ${
+              isSelected ? 'bg-amber-500/20 text-amber-50' : 'text-white/80 hover:bg-white/5'
+            }`
+          }
+          renderOption={(clip, i, isSelected) => (
+            <>
+              <TypeMark clip={clip} />
+              {clip.shortcut && (
+                <span className="shrink-0 rounded bg-amber-500 px-1.5 py-0.5 font-mono text-[10px] font-bold text-black">
+                  {clip.shortcut}
+                </span>
+              )}
+              {clip.ocr_text && (
+                <span className="shrink-0 rounded bg-emerald-500/20 px-1.5 py-0.5 text-[10px] font-semibold text-emerald-300">
+                  OCR
+                </span>
+              )}
+              <span className={`min-w-0 flex-1 truncate ${isMonoClip(clip) ? 'font-mono text-xs' : ''}`}>
+                {clipLine(clip)}
+              </span>
+              <span className="shrink-0 text-[10px] text-white/40">
+                {isSelected ? '↵ Colar' : i < 9 ? `Alt+${i + 1}` : null}
+              </span>
+            </>
+          )}
+        />
 
-          <div className="col-span-5 flex min-h-0 flex-col gap-2 overflow-y-auto p-3">
-            {!preview ? (
-              <div className="flex h-full items-center justify-center text-center text-sm text-white/40">
-                Selecione um item para inspecionar
-              </div>
-            ) : (
-              <Preview
-                clip={preview}
-                extracting={extractingId === preview.id}
-                pasted={pasted}
-                pasting={pasting}
-                onPaste={(text) => void paste(text)}
-              />
-            )}
-          </div>
-        </div>
-
-        <div className="flex items-center justify-between border-t border-white/10 px-4 py-2 text-[11px] text-white/50">
-          <span>
-            Atalho Global: <b className="text-white/80">{accelerator}</b> • Setas navegam •{' '}
-            <b className="text-white/80">Enter</b> cola
-          </span>
-          <span className="flex items-center gap-1">
-            <Palette className="h-3.5 w-3.5" aria-hidden />
-            Digite ;atalho + espaço para expandir
-          </span>
+        <div className="col-span-5 flex min-h-0 flex-col gap-2 overflow-y-auto p-3">
+          {!preview ? (
+            <div className="flex h-full items-center justify-center text-center text-sm text-white/40">
+              Selecione um item para inspecionar
+            </div>
+          ) : (
+            <Preview
+              clip={preview}
+              extracting={extractingId === preview.id}
+              pasted={pasted}
+              pasting={pasting}
+              onPaste={(text) => void paste(text)}
+            />
+          )}
         </div>
       </div>
-    </div>
+
+      <div className="flex items-center justify-between border-t border-white/10 px-4 py-2 text-[11px] text-white/50">
+        <span>
+          Atalho Global: <b className="text-white/80">{accelerator}</b> • Setas navegam •{' '}
+          <b className="text-white/80">Enter</b> cola
+        </span>
+        <span className="flex items-center gap-1">
+          <Palette className="h-3.5 w-3.5" aria-hidden />
+          Digite ;atalho + espaço para expandir
+        </span>
+      </div>
+    </OverlayDialog>
   );
 }
 
@@ -299,7 +282,7 @@ interface PreviewProps {
 
 function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
   const isImage = clip.clip_type === 'image';
-  const preview = isImage ? localImagePreview(clip) : null;
+  const image = usePreviewImage(isImage ? localImagePreview(clip) : null, PREVIEW_BOX);
   const extract = () => {
     useClipboardStore
       .getState()
@@ -319,9 +302,10 @@ function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
         )}
         <span>{clip.timestamp}</span>
       </div>
-      {preview && <img src={preview} alt="" className="h-24 w-full rounded-lg object-contain" />}
+      {image.status === 'ready' && <img src={image.src} alt="" className="h-24 w-full rounded-lg object-contain" />}
+      {image.status === 'loading' && <div className="h-24 w-full shrink-0 rounded-lg bg-white/5" />}
       <div className="max-h-28 overflow-y-auto break-all rounded-lg bg-black/40 p-2 font-mono text-xs text-white/80">
-        {shownClipText(clip)}
+        {clipPreview(clip)}
       </div>
       {clip.ocr_text ? (
         <div className="rounded-lg border border-emerald-500/30 bg-emerald-500/10 p-2 text-xs text-emerald-100">
@@ -335,7 +319,9 @@ function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
               Colar OCR
             </button>
           </div>
-          <div className="max-h-16 overflow-y-auto whitespace-pre-wrap break-words">{clip.ocr_text}</div>
+          <div className="max-h-16 overflow-y-auto whitespace-pre-wrap break-words">
+            {textPrefix(clip.ocr_text, PREVIEW_CHARS)}
+          </div>
         </div>
       ) : (
         isImage && (

@@ -1,5 +1,5 @@
 import { Clipboard } from 'lucide-react';
-import { type MouseEvent, useCallback, useEffect, useRef, useState } from 'react';
+import { type MouseEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
 import { clipMenuPosition, digitKeyIndex } from '../lib/clipPopover';
 import { type ClipCategory, visibleClips } from '../lib/clipViews';
@@ -15,6 +15,7 @@ import type { ClipActions, CopiedMark, CopyControl } from './clipboard/types';
 
 export const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 
+const NO_CLIPS: readonly ClipItem[] = [];
 const COPIED_MS = 1500;
 const CAPTURE_STATUS_MS = 2500;
 const OCR_ERROR_MS = 2000;
@@ -39,7 +40,12 @@ export function ClipboardWidget() {
   const afterCopy = useTimeout();
   const afterStatus = useTimeout();
 
-  const filtered = visibleClips(clips, category, search);
+  // A keystroke filters over texts lowered once per clip record; nothing is filtered while the
+  // popover is closed.
+  const filtered = useMemo(
+    () => (open ? visibleClips(clips, category, search) : NO_CLIPS),
+    [open, clips, search, category],
+  );
 
   useEffect(() => {
     void useClipboardStore.getState().loadLibrary();

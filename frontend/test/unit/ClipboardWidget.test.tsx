@@ -597,3 +597,27 @@ describe('capture, recognition and image copy', () => {
     expect(within(row).getByRole('button', { name: 'Copiar conteúdo' }).querySelector('.lucide-check')).toBeTruthy();
   });
 });
+
+describe('a large library', () => {
+  const many = Array.from({ length: 600 }, (_, i) => clip(`c${i + 1}`, { content: `clip ${i + 1}`, pinned: true }));
+
+  it('the popover renders only the rows in view, and the digits still copy by position', async () => {
+    const { user, rows, clipboard } = await mount({ clips: many });
+    expect(rows().length).toBeGreaterThan(8);
+    expect(rows().length).toBeLessThan(40);
+    expect(rows()[8].textContent).toMatch(/^9/);
+    await user.keyboard('9');
+    expect(clipboard.writeText).toHaveBeenLastCalledWith('clip 9');
+    await user.type(screen.getByPlaceholderText(SEARCH), 'clip 599');
+    await waitFor(() => expect(rows()).toHaveLength(1));
+    expect(rows()[0].textContent).toContain('clip 599');
+  });
+
+  it('a clip of megabytes shows a bounded line and copies whole', async () => {
+    const huge = `começo ${'y'.repeat(2_000_000)}`;
+    const { user, rows, clipboard } = await mount({ clips: [clip('big', { content: huge, pinned: true })] });
+    expect(rows()[0].textContent!.length).toBeLessThan(600);
+    await user.click(rows()[0]);
+    expect((clipboard.writeText.mock.calls.at(-1)![0] as string).length).toBe(huge.length);
+  });
+});

@@ -346,3 +346,54 @@ describe('QuickPaste', () => {
     expect(paste).toHaveBeenCalledWith('npm run build');
   });
 });
+
+describe('QuickPaste over a large library', () => {
+  const many = (n: number): ClipItem[] =>
+    Array.from({ length: n }, (_, i) => ({
+      id: `c${i + 1}`,
+      content: `clip ${i + 1}`,
+      clip_type: 'text',
+      pinned: true,
+      timestamp: '10:00',
+    }));
+
+  it('renders only the rows in view; Up wraps to the last clip, renders it and Enter pastes it', async () => {
+    useClipboardStore.setState({ clips: many(1000) });
+    const user = userEvent.setup();
+    const { input } = open();
+    input.focus();
+    expect(rows().length).toBeLessThan(40);
+    expect(rows()[0].getAttribute('aria-setsize')).toBe('1000');
+    await user.keyboard('{ArrowUp}');
+    const last = screen.getByRole('option', { selected: true });
+    expect(last.textContent).toBe('clip 1000↵ Colar');
+    expect(last.getAttribute('aria-posinset')).toBe('1000');
+    expect(input.getAttribute('aria-activedescendant')).toBe(last.id);
+    await user.keyboard('{Enter}');
+    expect(paste).toHaveBeenCalledWith('clip 1000');
+  });
+
+  it('Alt+9 pastes the ninth clip and a search finds a clip far down the list', async () => {
+    useClipboardStore.setState({ clips: many(1000) });
+    const user = userEvent.setup();
+    const { input } = open();
+    input.focus();
+    await user.keyboard('{Alt>}9{/Alt}');
+    expect(paste).toHaveBeenCalledWith('clip 9');
+    await user.type(input, 'clip 999');
+    expect(rowTexts()).toEqual(['clip 999↵ Colar']);
+  });
+
+  it('a clip of megabytes shows a bounded line and preview, and pastes whole', async () => {
+    const huge = `${'início '}${'x'.repeat(3_000_000)}`;
+    useClipboardStore.setState({ clips: [{ ...CLIPS[0], shortcut: undefined, content: huge }] });
+    const user = userEvent.setup();
+    const { input } = open();
+    input.focus();
+    expect(rows()[0].textContent!.length).toBeLessThan(600);
+    const preview = screen.getByText(/^início x+$/, { selector: 'div' });
+    expect(preview.textContent!.length).toBeLessThanOrEqual(20_000);
+    await user.keyboard('{Enter}');
+    expect((paste.mock.calls[0][0] as string).length).toBe(huge.length);
+  });
+});

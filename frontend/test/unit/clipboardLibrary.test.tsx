@@ -583,3 +583,43 @@ describe('toasts', () => {
     expect(screen.getByRole('status').textContent).toBe('');
   });
 });
+
+describe('a large library', () => {
+  const bigLibrary = (): ClipboardLibraryData => {
+    const base = library();
+    const pinned = Array.from({ length: 800 }, (_, i) => ({
+      id: `c${i + 1}`,
+      content: `clip ${i + 1}`,
+      clip_type: 'code',
+      pinned: true,
+      timestamp: '10:00',
+    }));
+    return { ...base, clips: [...base.clips, ...pinned] };
+  };
+
+  it('the timeline renders only the cards in view and the rail counts the whole library', async () => {
+    const { timeline, rail } = await renderLibrary({ load_clipboard_library: bigLibrary() });
+    const cards = within(timeline).getAllByRole('listitem');
+    expect(cards.length).toBeLessThan(40);
+    expect(
+      within(within(rail).getByRole('button', { name: /^Snippets de Código/ })).getByText(/^\d+$/).textContent,
+    ).toBe('801');
+    expect(within(rail).getByText('807 itens salvos')).toBeTruthy();
+  });
+
+  it('the inspector edits the start of a long clip and saves and copies it whole', async () => {
+    const data = library();
+    const long = `Um registro longo ${'z'.repeat(50_000)}`;
+    data.clips.unshift({ ...data.clips[0], id: 'long', content: long, shortcut: undefined });
+    const { user, clipboard, content, savedClip, timeline } = await renderLibrary({
+      load_clipboard_library: data,
+    });
+    expect(within(timeline).getByText(/^Um registro longo/).textContent!.length).toBeLessThan(600);
+    expect(content().value.length).toBeLessThan(long.length);
+    await user.click(screen.getByRole('button', { name: 'Copiar' }));
+    expect(clipboard.writeText).toHaveBeenLastCalledWith(long);
+    await user.type(content(), '>> ', { initialSelectionStart: 0, initialSelectionEnd: 0 });
+    await user.tab();
+    expect(savedClip('long')?.content).toBe(`>> ${long}`);
+  });
+});

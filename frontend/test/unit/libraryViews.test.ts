@@ -1,6 +1,13 @@
 import { describe, expect, it } from 'vitest';
-import { type ClipView, clipMatchesSearch, countInView, visibleClips } from '../../src/lib/clipViews';
-import { selectedClip } from '../../src/lib/libraryViews';
+import {
+  type ClipView,
+  categoryCounts,
+  clipMatchesSearch,
+  countInView,
+  searchClips,
+  visibleClips,
+} from '../../src/lib/clipViews';
+import { BUILT_IN_VIEWS, selectedClip } from '../../src/lib/libraryViews';
 import type { ClipItem } from '../../src/types';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
@@ -38,6 +45,29 @@ describe('countInView', () => {
     [{ collection: '' }, 0],
   ])('%j counts %i', (view, n) => {
     expect(countInView(LIBRARY, view)).toBe(n);
+  });
+});
+
+describe('categoryCounts', () => {
+  it('counts every built-in view in one pass as countInView does', () => {
+    const counts = categoryCounts(LIBRARY);
+    expect(BUILT_IN_VIEWS.map((v) => counts[v.id])).toEqual(BUILT_IN_VIEWS.map((v) => countInView(LIBRARY, v.id)));
+  });
+});
+
+describe('searchClips', () => {
+  it('answers the list itself for a blank search and the matches in order otherwise', () => {
+    expect(searchClips(LIBRARY, '   ')).toBe(LIBRARY);
+    expect(searchClips(LIBRARY, ' EACCES ').map((c) => c.id)).toEqual(['shot']);
+    expect(searchClips(LIBRARY, ';b').map((c) => c.id)).toEqual(['build']);
+  });
+
+  it('reads a changed clip record anew and tolerates fields that are null', () => {
+    const edited = [{ ...LIBRARY[0], content: 'Até logo' }, ...LIBRARY.slice(1)];
+    expect(searchClips(LIBRARY, 'até').map((c) => c.id)).toEqual([]);
+    expect(searchClips(edited, 'até').map((c) => c.id)).toEqual(['welcome']);
+    const nulls = clip('n', { content: 'nulo', ocr_text: null, shortcut: null } as unknown as Partial<ClipItem>);
+    expect(searchClips([nulls], 'nulo')).toEqual([nulls]);
   });
 });
 

@@ -16,7 +16,10 @@ import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
 import { IconButton } from '../WidgetFrame';
 import { normalizeShortcut } from '../../lib/snippets';
-import { isMonoClip, localImagePreview, shownClipText } from '../../lib/clips';
+import { usePreviewImage } from '../../hooks/usePreviewImage';
+import type { VirtualRowProps } from '../../hooks/useVirtualRows';
+import { isMonoClip, localImagePreview } from '../../lib/clips';
+import { PREVIEW_CHARS, clipLine, textPrefix } from '../../lib/clipText';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import type { ClipActions, CopiedMark, CopyControl } from './types';
@@ -26,6 +29,8 @@ const COPY_TOOLTIP = 'Copiar conteúdo';
 const DELETE_TOOLTIP = 'Excluir este item';
 
 export interface ClipRowProps {
+  /** Place and measuring of the row in its virtualised list. */
+  rowProps?: VirtualRowProps;
   clip: ClipItem;
   index: number;
   /** The copied mark when it names this clip. */
@@ -46,14 +51,8 @@ function TypeMark({ clip }: { clip: ClipItem }) {
     );
   }
   switch (clip.clip_type) {
-    case 'image': {
-      const src = localImagePreview(clip);
-      return src ? (
-        <img src={src} alt="Preview" className="h-7 w-7 shrink-0 rounded object-cover" />
-      ) : (
-        <ImageIcon className="h-3.5 w-3.5 shrink-0 text-sky-300" aria-hidden="true" />
-      );
-    }
+    case 'image':
+      return <Thumbnail clip={clip} />;
     case 'color':
       // The content goes in as one property value, so it cannot add a declaration of its own.
       return (
@@ -71,6 +70,17 @@ function TypeMark({ clip }: { clip: ClipItem }) {
     default:
       return <Type className="h-3.5 w-3.5 shrink-0 text-white/60" aria-hidden="true" />;
   }
+}
+
+const THUMBNAIL_BOX = { width: 28, height: 28, fit: 'cover' } as const;
+
+function Thumbnail({ clip }: { clip: ClipItem }) {
+  const image = usePreviewImage(localImagePreview(clip), THUMBNAIL_BOX);
+  if (image.status === 'ready') {
+    return <img src={image.src} alt="Preview" className="h-7 w-7 shrink-0 rounded object-cover" />;
+  }
+  if (image.status === 'loading') return <span className="h-7 w-7 shrink-0 rounded bg-white/5" />;
+  return <ImageIcon className="h-3.5 w-3.5 shrink-0 text-sky-300" aria-hidden="true" />;
 }
 
 const smallButton =
@@ -146,13 +156,14 @@ function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string;
 }
 
 /** One clip of the popover's list. */
-export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, actions }: ClipRowProps) {
+export function ClipRow({ rowProps, clip, index, copied, ocrOpen, extracting, editorText, actions }: ClipRowProps) {
   const isImage = clip.clip_type === 'image';
   const mono = isMonoClip(clip);
   const marked = (control: CopyControl) => copied !== null && copied.control === control;
 
   return (
     <li
+      {...rowProps}
       className="group cursor-pointer rounded-lg border border-transparent bg-white/[0.03] px-2 py-1.5 text-xs transition-colors hover:border-white/10 hover:bg-white/[0.07]"
       onClick={() => actions.copyText(clip.id, clip.content, 'wsl')}
       onContextMenu={(e) => {
@@ -177,7 +188,7 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
           </span>
         )}
         <div className="min-w-0 flex-1">
-          <div className={`truncate ${mono ? 'font-mono' : ''}`}>{shownClipText(clip)}</div>
+          <div className={`truncate ${mono ? 'font-mono' : ''}`}>{clipLine(clip)}</div>
           {isImage && (
             <div className="truncate text-[10px] text-white/50">
               {`Print ${clip.dimensions || 'PNG'}${clip.ocr_text ? ' • Texto OCR extraído' : ''}`}
@@ -237,7 +248,7 @@ export function ClipRow({ clip, index, copied, ocrOpen, extracting, editorText, 
               {marked('ocr') ? 'Copiado!' : 'Copiar Texto OCR'}
             </SmallButton>
           </div>
-          <div className="max-h-16 overflow-y-auto whitespace-pre-wrap">{clip.ocr_text}</div>
+          <div className="max-h-16 overflow-y-auto whitespace-pre-wrap">{textPrefix(clip.ocr_text, PREVIEW_CHARS)}</div>
         </div>
       )}
 

@@ -2,6 +2,7 @@ import { Clipboard, Image as ImageIcon, Palette, Search, Trash2, Zap } from 'luc
 import { useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useDismiss } from '../../hooks/useDismiss';
+import { useVirtualRows } from '../../hooks/useVirtualRows';
 import { CLIP_CATEGORIES, popoverPlacement } from '../../lib/clipPopover';
 import type { ClipCategory } from '../../lib/clipViews';
 import { useClipboardStore } from '../../stores/clipboardStore';
@@ -19,7 +20,7 @@ const CLEAR_TOOLTIP = 'Limpar itens não fixados';
 export interface ClipboardPopoverProps {
   barPosition: string;
   /** The filtered clips, in the store's order. */
-  clips: ClipItem[];
+  clips: readonly ClipItem[];
   search: string;
   onSearch: (text: string) => void;
   category: ClipCategory;
@@ -37,9 +38,39 @@ export interface ClipboardPopoverProps {
 const headerButton =
   'flex items-center gap-1 rounded-lg border border-white/10 bg-white/5 px-2 py-1 text-[11px] font-medium text-white/80 transition-colors hover:bg-white/10 hover:text-white focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
 
+const keyOfClip = (clip: ClipItem) => clip.id;
+
+/** The filtered clips, only those in view rendered; rows differ in height and are measured. */
+function ClipList({ clips, copied, ocrShown, isExtractingOcrId, editor, actions }: ClipboardPopoverProps) {
+  // A one-line row is about 32 px high (an image row about 60), 4 px apart.
+  const list = useVirtualRows<ClipItem>({ items: clips, keyOf: keyOfClip, estimateSize: 32, gap: 4 });
+  return (
+    <div ref={list.scrollRef} className="scroll-beside max-h-48 overflow-y-auto pr-1">
+      <ul aria-label="Itens do clipboard" style={list.listStyle}>
+        {list.rows.map((row) => {
+          const clip = clips[row.index];
+          return (
+            <ClipRow
+              key={row.key}
+              rowProps={list.rowProps(row)}
+              clip={clip}
+              index={row.index}
+              copied={copied?.id === clip.id ? copied : null}
+              ocrOpen={ocrShown.has(clip.id)}
+              extracting={isExtractingOcrId === clip.id}
+              editorText={editor?.id === clip.id ? editor.text : null}
+              actions={actions}
+            />
+          );
+        })}
+      </ul>
+    </div>
+  );
+}
+
 /** The clipboard popover, in the page's body above the bar. */
 export function ClipboardPopover(props: ClipboardPopoverProps) {
-  const { clips, search, category, copied, status, ocrShown, isExtractingOcrId, editor, menu, actions } = props;
+  const { clips, search, category, status, menu, actions } = props;
   const ref = useRef<HTMLDivElement>(null);
   // Escape closes it (after an open menu or editor), never from a text field; a press elsewhere does not.
   useDismiss(ref, props.onClose, { outside: false, typingKeepsOpen: true });
@@ -134,33 +165,18 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
         ))}
       </div>
 
-      <div className="scroll-beside max-h-48 overflow-y-auto pr-1">
-        {clips.length === 0 ? (
-          <div className="flex flex-col items-center gap-2 py-4 text-center text-xs text-white/50">
-            <span>Nenhum item encontrado nesta categoria</span>
-            {category === 'image' && (
-              <button type="button" className={headerButton} onClick={actions.capture}>
-                Capturar imagem atual do Ctrl+V
-              </button>
-            )}
-          </div>
-        ) : (
-          <ul className="flex flex-col gap-1" aria-label="Itens do clipboard">
-            {clips.map((clip, index) => (
-              <ClipRow
-                key={clip.id}
-                clip={clip}
-                index={index}
-                copied={copied?.id === clip.id ? copied : null}
-                ocrOpen={ocrShown.has(clip.id)}
-                extracting={isExtractingOcrId === clip.id}
-                editorText={editor?.id === clip.id ? editor.text : null}
-                actions={actions}
-              />
-            ))}
-          </ul>
-        )}
-      </div>
+      {clips.length === 0 ? (
+        <div className="flex flex-col items-center gap-2 py-4 text-center text-xs text-white/50">
+          <span>Nenhum item encontrado nesta categoria</span>
+          {category === 'image' && (
+            <button type="button" className={headerButton} onClick={actions.capture}>
+              Capturar imagem atual do Ctrl+V
+            </button>
+          )}
+        </div>
+      ) : (
+        <ClipList {...props} />
+      )}
 
       <div className="mt-2 flex items-center justify-between border-t border-white/10 pt-2 text-[10px] text-white/50">
         <span>

@@ -45,6 +45,25 @@ const openQuickPaste = (ctx) =>
     ctx.page.getByPlaceholder('Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço...'),
   );
 
+// A library of years: 10,000 clips, half pinned and half snippets (the history keeps both).
+const BIG = Array.from({ length: 10000 }, (_, i) => ({
+  id: `clip-big-${i + 1}`,
+  content: `clip número ${i + 1}`,
+  clip_type: 'text',
+  pinned: i < 5000,
+  timestamp: '10:00',
+  ...(i < 5000 ? {} : { shortcut: `;s${i + 1}` }),
+}));
+const bigLibrary = { reply: { clips: BIG, collections: [] } };
+
+/** The option's centre is the option itself on screen: rendered, in view, not covered. */
+const onScreen = (option) =>
+  option.evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+    return !!hit && el.contains(hit);
+  });
+
 const optionTitles = (ctx) => ctx.page.getByRole('option').allTextContents();
 
 export const cases = [
@@ -104,6 +123,58 @@ export const cases = [
       await ctx.page.waitForTimeout(400);
       assert.equal(await ctx.page.getByText('Colado com Sucesso!').count(), 0);
       assert.equal(await ctx.page.getByRole('combobox').count(), 1);
+    },
+  },
+  {
+    name: 'quick paste over 10,000 clips renders only what is on screen and pastes the 9,000th after scrolling to it',
+    open: { label: 'main', answers: { ...WINDOWS, load_clipboard_library: bigLibrary } },
+    async run(ctx) {
+      await openQuickPaste(ctx);
+      await ctx.page.getByRole('option', { name: /clip número 1\b/ }).waitFor();
+      assert.ok((await ctx.page.getByRole('option').count()) < 60);
+      // Scrolls the list to the 9,000th row, as dragging its scrollbar there would.
+      const list = ctx.page.getByRole('listbox');
+      const target = ctx.page.getByRole('option', { name: /clip número 9000\b/ });
+      await waitUntil(
+        async () => {
+          if ((await target.count()) === 1 && (await onScreen(target))) return true;
+          await list.evaluate((el) => {
+            const rowHeight = el.firstElementChild.getBoundingClientRect().height;
+            el.parentElement.scrollTop = 8999 * rowHeight - 100;
+          });
+          return false;
+        },
+        10000,
+        () => 'the 9,000th clip scrolled into view',
+      );
+      assert.ok((await ctx.page.getByRole('option').count()) < 60);
+      await target.click();
+      await ctx.waitForCalls('paste_into_active_app');
+      assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'paste_into_active_app').args, {
+        text: 'clip número 9000',
+      });
+    },
+  },
+  {
+    name: 'quick paste over 10,000 clips: Up wraps to the last clip, shows it and Enter pastes it',
+    open: { label: 'main', answers: { ...WINDOWS, load_clipboard_library: bigLibrary } },
+    async run(ctx) {
+      const field = await openQuickPaste(ctx);
+      await ctx.page.getByRole('option', { name: /clip número 1\b/ }).waitFor();
+      await ctx.page.keyboard.press('ArrowUp');
+      const last = ctx.page.getByRole('option', { name: /clip número 10000\b/ });
+      await waitUntil(
+        async () => (await last.count()) === 1 && (await onScreen(last)),
+        5000,
+        () => 'the last clip in view',
+      );
+      assert.equal(await last.getAttribute('aria-selected'), 'true');
+      assert.equal(await field.getAttribute('aria-activedescendant'), await last.getAttribute('id'));
+      await ctx.page.keyboard.press('Enter');
+      await ctx.waitForCalls('paste_into_active_app');
+      assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'paste_into_active_app').args, {
+        text: 'clip número 10000',
+      });
     },
   },
 ];

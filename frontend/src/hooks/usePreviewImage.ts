@@ -1,0 +1,98 @@
+import { useEffect, useRef, useState } from 'react';
+
+// A capture's preview is the whole screenshot as a data URL (megabytes). Given to an <img> as it
+// is, the engine keeps the full-size pixels of every copy on screen and decodes them again for
+// each new element. Instead each preview is decoded once per drawn size, drawn into a canvas of
+// that size, and the small copy is what the page shows.
+
+export type PreviewFit = 'cover' | 'contain';
+
+export interface PreviewBox {
+  /** Drawn size in CSS pixels. */
+  width: number;
+  height: number;
+  /** 'cover' fills the box (cropped by the element), 'contain' fits inside it. */
+  fit: PreviewFit;
+}
+
+const MAX_ENTRIES = 120;
+// Insertion order is use order: a hit is moved to the end, the oldest goes first.
+const cache = new Map<string, Promise<string | null>>();
+
+/** Tells two previews apart without hashing megabytes: length, start, middle and end. */
+function fingerprint(src: string): string {
+  const mid = Math.floor(src.length / 2);
+  return `${src.length}|${src.slice(0, 200)}|${src.slice(mid, mid + 64)}|${src.slice(-200)}`;
+}
+
+async function scaled(src: string, width: number, height: number, fit: PreviewFit): Promise<string | null> {
+  const img = new Image();
+  img.decoding = 'async';
+  img.src = src;
+  try {
+    await img.decode();
+  } catch {
+    return null; // not an image the engine can read: shown as a clip without a preview
+  }
+  const { naturalWidth: w, naturalHeight: h } = img;
+  if (!w || !h) return null;
+  const ratio = fit === 'cover' ? Math.max(width / w, height / h) : Math.min(width / w, height / h);
+  if (ratio >= 1) return src; // already no larger than drawn
+  const canvas = document.createElement('canvas');
+  canvas.width = Math.max(1, Math.round(w * ratio));
+  canvas.height = Math.max(1, Math.round(h * ratio));
+  const ctx = canvas.getContext('2d');
+  if (!ctx) return null;
+  ctx.imageSmoothingQuality = 'high';
+  ctx.drawImage(img, 0, 0, canvas.width, canvas.height);
+  img.src = ''; // lets the full-size pixels go
+  return canvas.toDataURL('image/png');
+}
+
+/** The preview drawn at `box` in device pixels: a cached promise shared by every element of that size. */
+export function previewAt(src: string, box: PreviewBox): Promise<string | null> {
+  const dpr = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
+  const width = Math.ceil(box.width * dpr);
+  const height = Math.ceil(box.height * dpr);
+  const key = `${width}x${height}${box.fit}|${fingerprint(src)}`;
+  let entry = cache.get(key);
+  if (entry) {
+    cache.delete(key);
+  } else {
+    entry = scaled(src, width, height, box.fit).catch(() => null);
+    if (cache.size >= MAX_ENTRIES) cache.delete(cache.keys().next().value as string);
+  }
+  cache.set(key, entry);
+  return entry;
+}
+
+export type PreviewState = { status: 'none' } | { status: 'loading' } | { status: 'ready'; src: string };
+
+/**
+ * The small copy of a preview for an element of `box`: 'loading' until it is drawn, 'none' when
+ * there is no preview or it cannot be decoded.
+ */
+export function usePreviewImage(src: string | null, box: PreviewBox): PreviewState {
+  const { width, height, fit } = box;
+  const [state, setState] = useState<{ key: string; value: PreviewState }>({ key: '', value: { status: 'none' } });
+  // Keyed by the fingerprint: comparing a reloaded copy of a preview with the old one would
+  // compare megabytes at every render.
+  const key = src === null ? '' : `${width}x${height}${fit}|${fingerprint(src)}`;
+  const srcRef = useRef(src);
+  srcRef.current = src;
+
+  useEffect(() => {
+    const current = srcRef.current;
+    if (current === null) return undefined;
+    let live = true;
+    void previewAt(current, { width, height, fit }).then((small) => {
+      if (live) setState({ key, value: small === null ? { status: 'none' } : { status: 'ready', src: small } });
+    });
+    return () => {
+      live = false;
+    };
+  }, [key, width, height, fit]);
+
+  if (src === null) return { status: 'none' };
+  return state.key === key ? state.value : { status: 'loading' };
+}

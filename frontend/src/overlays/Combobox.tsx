@@ -1,0 +1,241 @@
+// The overlay list of quick paste and the command palette: a text field with the combobox role
+// that owns the keys, a listbox of options, and an empty state beside the listbox (a listbox holds
+// only options). The field keeps the focus; the active option is named by aria-activedescendant.
+import {
+  type InputHTMLAttributes,
+  type KeyboardEvent,
+  type ReactNode,
+  type Ref,
+  type RefObject,
+  useEffect,
+  useRef,
+  useState,
+} from 'react';
+import { useDismiss } from '../hooks/useDismiss';
+import { useVirtualRows } from '../hooks/useVirtualRows';
+import { shownIndex, wrapIndex } from '../lib/overlaySearch';
+
+export interface ComboboxOptions {
+  /** Prefix of the element ids of the list and its options. */
+  id: string;
+  /** Number of options listed. */
+  count: number;
+  /** Enter on the selected option, or a click on an option. */
+  onPick: (index: number) => void;
+  /** Keys of the overlay's own, before the common ones; true when the key was taken. */
+  onKey?: (e: KeyboardEvent<HTMLInputElement>) => boolean;
+}
+
+export interface Combobox {
+  listId: string;
+  optionId: (index: number) => string;
+  count: number;
+  selected: number;
+  select: (index: number) => void;
+  /** Counts the moves made with the keys: the list brings each one's option into view. */
+  moves: number;
+  onKeyDown: (e: KeyboardEvent<HTMLInputElement>) => void;
+  onPick: (index: number) => void;
+}
+
+/** Selection and keys: Down and Up move with wrap-around, Enter picks the selected option. */
+export function useCombobox({ id, count, onPick, onKey }: ComboboxOptions): Combobox {
+  const [chosen, setSelected] = useState(0);
+  const [moves, setMoves] = useState(0);
+  // A list that shrank below the choice selects its first option: the selection always names one shown.
+  const selected = shownIndex(chosen, count);
+  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (onKey?.(e)) return;
+    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+      e.preventDefault();
+      setSelected(wrapIndex(selected, e.key === 'ArrowDown' ? 1 : -1, count));
+      setMoves((n) => n + 1);
+    } else if (e.key === 'Enter') {
+      e.preventDefault();
+      if (selected < count) onPick(selected);
+    }
+  };
+  return {
+    listId: `${id}-list`,
+    optionId: (index) => `${id}-option-${index}`,
+    count,
+    selected,
+    select: setSelected,
+    moves,
+    onKeyDown,
+    onPick,
+  };
+}
+
+export interface OverlayDialogProps {
+  label: string;
+  onClose: () => void;
+  /** The full-window layer behind the panel. */
+  backdropClassName: string;
+  /** Its stacking level, from the layers table. */
+  zIndex: number;
+  className: string;
+  children: ReactNode;
+}
+
+/** The dimmed full-window layer and its panel: Escape or a press outside the panel closes it. */
+export function OverlayDialog({ label, onClose, backdropClassName, zIndex, className, children }: OverlayDialogProps) {
+  const panelRef = useRef<HTMLDivElement>(null);
+  useDismiss(panelRef, onClose);
+  return (
+    <div className={backdropClassName} style={{ zIndex }}>
+      <div ref={panelRef} role="dialog" aria-label={label} className={className} onClick={(e) => e.stopPropagation()}>
+        {children}
+      </div>
+    </div>
+  );
+}
+
+export interface ComboboxFieldProps extends Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  'value' | 'onChange' | 'onKeyDown' | 'role' | 'type'
+> {
+  combobox: Combobox;
+  value: string;
+  /** A change of the text; the selection has already gone back to the first option. */
+  onValueChange: (text: string) => void;
+  inputRef?: Ref<HTMLInputElement>;
+}
+
+export function ComboboxField({ combobox, value, onValueChange, inputRef, ...rest }: ComboboxFieldProps) {
+  const { count, selected } = combobox;
+  return (
+    <input
+      ref={inputRef}
+      type="text"
+      {...rest}
+      role="combobox"
+      aria-expanded="true"
+      aria-controls={combobox.listId}
+      aria-autocomplete="list"
+      aria-activedescendant={count > 0 ? combobox.optionId(Math.min(selected, count - 1)) : undefined}
+      value={value}
+      onChange={(e) => {
+        combobox.select(0);
+        onValueChange(e.target.value);
+      }}
+      onKeyDown={combobox.onKeyDown}
+    />
+  );
+}
+
+export interface ComboboxListProps<T> {
+  combobox: Combobox;
+  items: readonly T[];
+  keyOf: (item: T) => string;
+  label: string;
+  /** The box that scrolls, holding the empty state or the listbox. */
+  className: string;
+  /** Shown instead of the options when there are none, outside the listbox. */
+  empty: ReactNode;
+  optionClassName: (selected: boolean) => string;
+  renderOption: (item: T, index: number, selected: boolean) => ReactNode;
+  /** Renders only the options in view; they are about `estimateSize` px high before measured. */
+  virtual?: { estimateSize: number; padding: number };
+}
+
+export function ComboboxList<T>(props: ComboboxListProps<T>) {
+  return props.virtual ? <VirtualOptions {...props} virtual={props.virtual} /> : <AllOptions {...props} />;
+}
+
+function Option<T>({
+  combobox,
+  item,
+  index,
+  props,
+  extra,
+}: {
+  combobox: Combobox;
+  item: T;
+  index: number;
+  props: ComboboxListProps<T>;
+  extra?: Record<string, unknown>;
+}) {
+  const isSelected = index === combobox.selected;
+  return (
+    <li
+      {...extra}
+      id={combobox.optionId(index)}
+      role="option"
+      aria-selected={isSelected}
+      className={props.optionClassName(isSelected)}
+      onMouseEnter={() => combobox.select(index)}
+      // The field keeps the focus, and with it the keys.
+      onMouseDown={(e) => e.preventDefault()}
+      onClick={() => combobox.onPick(index)}
+    >
+      {props.renderOption(item, index, isSelected)}
+    </li>
+  );
+}
+
+function AllOptions<T>(props: ComboboxListProps<T>) {
+  const { combobox, items } = props;
+  const listRef = useRef<HTMLUListElement>(null);
+  useRevealOnMove(combobox, (index) => {
+    const option = listRef.current?.children[index];
+    if (option && typeof option.scrollIntoView === 'function') option.scrollIntoView({ block: 'nearest' });
+  });
+  return (
+    <div className={props.className}>
+      {items.length === 0 && props.empty}
+      <ul ref={listRef} id={combobox.listId} role="listbox" aria-label={props.label}>
+        {items.map((item, index) => (
+          <Option key={props.keyOf(item)} combobox={combobox} item={item} index={index} props={props} />
+        ))}
+      </ul>
+    </div>
+  );
+}
+
+function VirtualOptions<T>(props: ComboboxListProps<T> & { virtual: { estimateSize: number; padding: number } }) {
+  const { combobox, items } = props;
+  const list = useVirtualRows<T>({
+    items,
+    keyOf: props.keyOf,
+    estimateSize: props.virtual.estimateSize,
+    padding: props.virtual.padding,
+    keep: Math.min(combobox.selected, items.length - 1),
+  });
+  useRevealOnMove(combobox, list.reveal);
+  return (
+    <div ref={list.scrollRef as RefObject<HTMLDivElement>} className={props.className}>
+      {items.length === 0 && props.empty}
+      <ul
+        id={combobox.listId}
+        role="listbox"
+        aria-label={props.label}
+        style={items.length > 0 ? list.listStyle : undefined}
+      >
+        {list.rows.map((row) => {
+          const { ref, ...rest } = list.rowProps(row);
+          return (
+            <Option
+              key={row.key}
+              combobox={combobox}
+              item={items[row.index]}
+              index={row.index}
+              props={props}
+              extra={{ ...rest, ref, 'aria-setsize': items.length, 'aria-posinset': row.index + 1 }}
+            />
+          );
+        })}
+      </ul>
+    </div>
+  );
+}
+
+/** After a move with the keys, brings the selected option into view (hovering selects a row already in view). */
+function useRevealOnMove(combobox: Combobox, reveal: (index: number) => void) {
+  const latest = useRef({ reveal, selected: combobox.selected });
+  latest.current = { reveal, selected: combobox.selected };
+  const { moves } = combobox;
+  useEffect(() => {
+    if (moves > 0) latest.current.reveal(latest.current.selected);
+  }, [moves]);
+}
