@@ -198,7 +198,10 @@ test('the web process killed twice within seconds: the pages come back after the
   };
   // The main page calls again, and every page's process is past its start (one killed while it
   // starts takes WebKit's UI process down with it, which no dock can mend).
-  const backSince = (count) => calls('main') > count && webProcesses().every((w) => age(w.pid) > 1.5);
+  const backSince = (count) => {
+    const web = webProcesses();
+    return calls('main') > count && web.length > 0 && web.every((w) => age(w.pid) > 1.5);
+  };
   const killPages = () => {
     const web = webProcesses();
     assert.ok(web.length > 0);
