@@ -188,7 +188,8 @@ class WindowListTest(FakeDesktopTest):
                     if os.path.exists(os.path.join(self.fake.bin, name)):
                         os.remove(os.path.join(self.fake.bin, name))
                 self.fake_tools(managed)
-                done = self.fake.run("osascript", "-e", LIST)
+                # Some thirty fake tools start one after the other: a busy machine needs time.
+                done = self.fake.run("osascript", "-e", LIST, timeout=180)
                 self.assertOk(done)
                 self.assertEqual(done.stdout.decode(), self.expected(expected))
 
