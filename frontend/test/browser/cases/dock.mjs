@@ -51,11 +51,13 @@ async function settle(ctx, ms = 120) {
   await ctx.page.waitForTimeout(ms);
 }
 
+// No theme blurs what lies behind the bar: nothing in the page does, and the desktop behind the
+// window is never blurred by the page.
 const THEMES = [
-  ['glass', 'rgba(0, 0, 0, 0.4)', 'blur(40px)', 'rgba(255, 255, 255, 0.2)'],
-  ['dark', 'rgba(0, 0, 0, 0.9)', 'blur(12px)', 'rgba(64, 64, 64, 0.6)'],
-  ['neon', 'rgba(2, 6, 23, 0.75)', 'blur(40px)', 'rgba(34, 211, 238, 0.5)'],
-  ['aurora', 'rgba(0, 0, 0, 0.4)', 'blur(40px)', 'rgba(255, 255, 255, 0.2)'],
+  ['glass', 'rgba(0, 0, 0, 0.4)', 'none', 'rgba(255, 255, 255, 0.2)'],
+  ['dark', 'rgba(0, 0, 0, 0.9)', 'none', 'rgba(64, 64, 64, 0.6)'],
+  ['neon', 'rgba(2, 6, 23, 0.75)', 'none', 'rgba(34, 211, 238, 0.5)'],
+  ['aurora', 'rgba(0, 0, 0, 0.4)', 'none', 'rgba(255, 255, 255, 0.2)'],
 ];
 
 export const cases = [
