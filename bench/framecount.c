@@ -75,6 +75,11 @@ int main(int argc, char** argv) {
   XDamageCreate(d, w, XDamageReportRawRectangles);
   XserverRegion frame = XFixesCreateRegion(d, NULL, 0);
   XSync(d, False);
+  /* Creating the damage object reports the whole window once: that is no frame. */
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+  }
 
   long frames = 0, total_area = 0, largest = 0;
   static double starts[MAX_LISTED];

@@ -215,7 +215,7 @@ export function ClipboardWidget() {
           e.preventDefault();
           e.stopPropagation();
         }}
-        className="flex h-12 w-12 items-center justify-center rounded-2xl border border-white/20 bg-white/10 text-white shadow-lg transition-colors hover:bg-white/15 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400"
+        className="flex h-12 w-12 items-center justify-center rounded-2xl border border-white/20 bg-white/10 text-white shadow-lg backdrop-blur-md transition-colors hover:bg-white/15 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400"
       >
         <Clipboard className="h-5 w-5 text-amber-400" aria-hidden="true" />
       </button>

@@ -43,13 +43,13 @@ export const TONE_BADGE: Record<Tone, string> = {
 const FOCUS = 'outline-none focus-visible:ring-2 focus-visible:ring-white/70';
 
 /**
- * Class of a tile: the common glass look, or another surface. No backdrop blur: behind a tile lies
- * only the bar's even background, which a blur leaves as it is, and each blurred layer would be
- * composited again in every frame.
+ * Class of a tile: the common glass look, or another surface. The backdrop blur stays: over the
+ * bar's translucent background it draws the bar once more behind the tile, which makes the tile
+ * darker than the bar (without it every tile is visibly lighter).
  */
 export function tileClass(tint: Tint | null, extra = ''): string {
   const surface = tint ? TINTS[tint] : `bg-white/10 hover:bg-white/15 border-white/20 ${SOFT_SHADOW}`;
-  return `relative h-12 shrink-0 rounded-2xl border ${surface} text-white transition duration-200 ${FOCUS} ${extra}`;
+  return `relative h-12 shrink-0 rounded-2xl border ${surface} text-white backdrop-blur-md transition duration-200 ${FOCUS} ${extra}`;
 }
 
 /** Small icon-only button inside a tile or a popover; its label is also its tooltip. */
