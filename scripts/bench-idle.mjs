@@ -332,36 +332,34 @@ async function run(exe, display, tmp, name, { seed, moving }, shotName) {
   }
 }
 
-// Largest difference of one channel between two screenshots (0-255), from ImageMagick, and the
-// box of the pixels that differ by more than `limit` in some channel.
-function difference(a, b, limit = 4) {
-  const raw = (file) => execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
-  const size = execFileSync('identify', ['-format', '%w %h', a]).toString().split(' ').map(Number);
-  const [pa, pb] = [raw(a), raw(b)];
-  let peak = 0;
-  const box = [Infinity, Infinity, -1, -1];
-  for (let i = 0; i < pa.length; i++) {
-    const d = Math.abs(pa[i] - pb[i]);
-    if (d > peak) peak = d;
-    if (d > limit) {
-      const p = Math.floor(i / 3);
-      const [px, py] = [p % size[0], Math.floor(p / size[0])];
-      box[0] = Math.min(box[0], px);
-      box[1] = Math.min(box[1], py);
-      box[2] = Math.max(box[2], px);
-      box[3] = Math.max(box[3], py);
-    }
-  }
-  // ImageMagick's own peak, as a check on the reading above.
-  let pae = null;
+// Largest difference of one channel between two screenshots (0-255), from ImageMagick's compare.
+function peakDifference(a, b) {
   try {
     execFileSync('compare', ['-metric', 'PAE', a, b, 'null:'], { stdio: ['ignore', 'ignore', 'pipe'] });
-    pae = 0;
+    return 0;
   } catch (e) {
     const m = /\(([\d.e-]+)\)/.exec(e.stderr?.toString() ?? '');
-    pae = m ? Math.round(Number(m[1]) * 255) : null;
+    if (!m) throw e;
+    return Math.round(Number(m[1]) * 255);
   }
-  return { peak, pae, box: box[2] < 0 ? null : `${box[2] - box[0] + 1}x${box[3] - box[1] + 1}+${box[0]}+${box[1]}` };
+}
+
+// The box of the pixels that differ by more than `limit` of 255 in some channel, or null.
+function differingBox(a, b, limit = 4) {
+  const raw = (file) => execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
+  const width = Number(execFileSync('identify', ['-format', '%w', a]).toString());
+  const [pa, pb] = [raw(a), raw(b)];
+  const box = [Infinity, Infinity, -1, -1];
+  for (let i = 0; i < pa.length; i++) {
+    if (Math.abs(pa[i] - pb[i]) <= limit) continue;
+    const p = Math.floor(i / 3);
+    const [px, py] = [p % width, Math.floor(p / width)];
+    box[0] = Math.min(box[0], px);
+    box[1] = Math.min(box[1], py);
+    box[2] = Math.max(box[2], px);
+    box[3] = Math.max(box[3], py);
+  }
+  return box[2] < 0 ? null : `${box[2] - box[0] + 1}x${box[3] - box[1] + 1}+${box[0]}+${box[1]}`;
 }
 
 // The closest pair of two series of shots (the live tiles change between shots).
@@ -369,11 +367,11 @@ function closest(shotsA, shotsB) {
   let best = null;
   for (const a of shotsA)
     for (const b of shotsB) {
-      const d = difference(a, b);
-      if (!best || d.peak < best.peak) best = { ...d, a: path.basename(a), b: path.basename(b) };
-      if (best.peak === 0) return best;
+      const peak = peakDifference(a, b);
+      if (!best || peak < best.peak) best = { peak, a, b };
+      if (peak === 0) break;
     }
-  return best;
+  return { ...best, box: differingBox(best.a, best.b), a: path.basename(best.a), b: path.basename(best.b) };
 }
 
 const median = (values) => {
@@ -501,9 +499,7 @@ async function main() {
     console.log(`screenshots in ${SHOTS}; closest pair per workspace (peak channel difference of 255, box over 4):`);
     for (const [name, byProgram] of Object.entries(shots)) {
       const d = closest(byProgram.dock, byProgram.other);
-      console.log(
-        `  ${name.padEnd(14)} peak ${d.peak} (compare PAE ${d.pae}), differing box ${d.box ?? 'none'}  [${d.a} ${d.b}]`,
-      );
+      console.log(`  ${name.padEnd(14)} peak ${d.peak}, differing box ${d.box ?? 'none'}  [${d.a} ${d.b}]`);
     }
   }
   stopStat();
