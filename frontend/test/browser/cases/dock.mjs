@@ -395,7 +395,8 @@ export const cases = [
           anim: getComputedStyle(el).animationName,
           size: getComputedStyle(el).width,
         }));
-      assert.deepEqual(await look(), { bg: 'rgb(34, 211, 238)', anim: 'pulse', size: '10px' });
+      // The widgets' stepped pulse: without a GPU a smooth one repaints the window every frame.
+      assert.deepEqual(await look(), { bg: 'rgb(34, 211, 238)', anim: 'widgetPulse', size: '10px' });
       await waitUntil(() => typeof globalThis.__releaseDownload === 'function');
       globalThis.__releaseDownload({ reply: 'ok' });
       await ctx.page.waitForFunction(
