@@ -36,7 +36,7 @@ function UpdateDot({ downloaded }: { downloaded: boolean }) {
       role="status"
       title={label}
       aria-label={label}
-      className={`absolute -right-1 -top-1 h-2.5 w-2.5 rounded-full ring-2 ring-neutral-950 ${downloaded ? '' : 'animate-pulse'}`}
+      className={`absolute -right-1 -top-1 h-2.5 w-2.5 rounded-full ring-2 ring-neutral-950 ${downloaded ? '' : 'animate-pulse-stepped'}`}
       style={{ background: downloaded ? '#34d399' : '#22d3ee' }}
     />
   );
@@ -94,9 +94,9 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
       style={{
         // The container takes no pointer events; the bar does (unless the container hides it).
         pointerEvents: 'auto',
+        // No backdrop blur: nothing in the page lies behind the bar, and the desktop behind the
+        // window is never blurred by the page, so it would cost every frame and show nothing.
         background: look.background,
-        backdropFilter: `blur(${look.blur}px)`,
-        WebkitBackdropFilter: `blur(${look.blur}px)`,
         borderColor: hovered ? BAR_HOVER_BORDER : look.border,
         boxShadow: barShadow(active.color),
       }}

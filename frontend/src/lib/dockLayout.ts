@@ -61,14 +61,13 @@ export function contextMenuPosition(x: number, y: number, windowWidth: number): 
 
 export interface BarTheme {
   background: string;
-  blur: number;
   border: string;
 }
 
 const THEMES: Record<string, BarTheme> = {
-  glass: { background: 'rgba(0, 0, 0, 0.4)', blur: 40, border: 'rgba(255, 255, 255, 0.2)' },
-  dark: { background: 'rgba(0, 0, 0, 0.9)', blur: 12, border: 'rgba(64, 64, 64, 0.6)' },
-  neon: { background: 'rgba(2, 6, 23, 0.75)', blur: 40, border: 'rgba(34, 211, 238, 0.5)' },
+  glass: { background: 'rgba(0, 0, 0, 0.4)', border: 'rgba(255, 255, 255, 0.2)' },
+  dark: { background: 'rgba(0, 0, 0, 0.9)', border: 'rgba(64, 64, 64, 0.6)' },
+  neon: { background: 'rgba(2, 6, 23, 0.75)', border: 'rgba(34, 211, 238, 0.5)' },
 };
 
 /** The bar's look for `theme`; any unknown name looks like "glass". */

@@ -91,6 +91,15 @@ export function barPercent(value: number): number {
   return Math.max(0, Math.min(value, 100));
 }
 
+/**
+ * A bar's drawn width in CSS px on a track `track` px wide: `percent` of it (see barPercent),
+ * rounded to whole device pixels, so that readings a pixel apart draw the same bar.
+ */
+export function meterWidth(track: number, percent: number, pixelRatio: number): number {
+  const ratio = pixelRatio > 0 ? pixelRatio : 1;
+  return Math.round((track * barPercent(percent) * ratio) / 100) / ratio;
+}
+
 /** Pomodoro length in seconds: 25 minutes when the setting is 0 or missing. */
 export function pomodoroSeconds(minutes: number | null | undefined): number {
   return (minutes || 25) * 60;

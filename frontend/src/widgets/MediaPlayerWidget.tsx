@@ -66,7 +66,7 @@ export function MediaPlayerWidget() {
       <div className="flex min-w-0 flex-1 flex-col gap-0.5">
         <span className="truncate text-[11px] font-semibold leading-tight">{track.title}</span>
         <span className="truncate text-[10px] leading-tight text-white/60">{track.artist}</span>
-        <Meter percent={track.progress_percent} className="bg-pink-400" duration="duration-300" />
+        <Meter percent={track.progress_percent} className="bg-pink-400" durationMs={300} />
       </div>
       <div className="flex shrink-0 items-center">
         <IconButton label="Anterior" onClick={() => void skip('prev')} className="h-6 w-6">

@@ -1,6 +1,6 @@
 // What the bar's widgets share: the tile's look, the popover panel and its open state.
-import { type ReactNode, useCallback, useRef, useState } from 'react';
-import { type Tone, barPercent } from '../lib/widgetFormats';
+import { type ReactNode, type RefObject, useCallback, useLayoutEffect, useRef, useState } from 'react';
+import { type Tone, barPercent, meterWidth } from '../lib/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
 import { LAYER } from '../lib/layers';
 
@@ -42,7 +42,11 @@ export const TONE_BADGE: Record<Tone, string> = {
 
 const FOCUS = 'outline-none focus-visible:ring-2 focus-visible:ring-white/70';
 
-/** Class of a tile: the common glass look, or another surface. */
+/**
+ * Class of a tile: the common glass look, or another surface. The backdrop blur stays: over the
+ * bar's translucent background it draws the bar once more behind the tile, which makes the tile
+ * darker than the bar (without it every tile is visibly lighter).
+ */
 export function tileClass(tint: Tint | null, extra = ''): string {
   const surface = tint ? TINTS[tint] : `bg-white/10 hover:bg-white/15 border-white/20 ${SOFT_SHADOW}`;
   return `relative h-12 shrink-0 rounded-2xl border ${surface} text-white backdrop-blur-md transition duration-200 ${FOCUS} ${extra}`;
@@ -114,13 +118,60 @@ export function WidgetPopover(props: {
   );
 }
 
-/** A thin bar on a faint track, as wide as `percent` (capped at 100), animated. */
-export function Meter(props: { percent: number; className: string; height?: string; duration?: string }) {
+/** Width of `track` in CSS px, followed as it changes; 0 until it has been laid out. */
+function useTrackWidth(track: RefObject<HTMLElement>): number {
+  const [width, setWidth] = useState(0);
+  useLayoutEffect(() => {
+    const el = track.current;
+    if (!el) return undefined;
+    setWidth(el.getBoundingClientRect().width);
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(() => setWidth(el.getBoundingClientRect().width));
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [track]);
+  return width;
+}
+
+/**
+ * A thin bar on a faint track, as wide as `percent` (capped at 100), in whole device pixels.
+ * A reading that draws the same width changes nothing on screen, and a new width is reached over
+ * `durationMs` in one step per device pixel: each frame of the animation shows a change, and
+ * software rendering paints no frame that shows none.
+ */
+export function Meter(props: { percent: number; className: string; height?: string; durationMs?: number }) {
+  const track = useRef<HTMLDivElement>(null);
+  const fill = useRef<HTMLDivElement>(null);
+  const trackWidth = useTrackWidth(track);
+  const ratio = window.devicePixelRatio || 1;
+  // Before layout (and where nothing is laid out) the width is the percentage itself.
+  const px = trackWidth > 0 ? meterWidth(trackWidth, props.percent, ratio) : null;
+  const drawn = useRef<number | null>(null);
+  const running = useRef<Animation | null>(null);
+  const duration = props.durationMs ?? 500;
+
+  useLayoutEffect(() => {
+    let from = drawn.current;
+    drawn.current = px;
+    const el = fill.current;
+    if (from === null || px === null || from === px || !el || typeof el.animate !== 'function') return;
+    // A change during an animation goes on from the width on screen.
+    if (running.current?.playState === 'running') from = parseFloat(getComputedStyle(el).width) || from;
+    running.current?.cancel();
+    const steps = Math.max(1, Math.round(Math.abs(px - from) * ratio));
+    running.current = el.animate([{ width: `${from}px` }, { width: `${px}px` }], {
+      duration,
+      easing: `steps(${steps}, jump-end)`,
+    });
+  }, [px, ratio, duration]);
+
   return (
-    <div className={`${props.height ?? 'h-1'} w-full overflow-hidden rounded-full bg-white/10`}>
+    <div ref={track} className={`${props.height ?? 'h-1'} w-full overflow-hidden rounded-full bg-white/10`}>
       <div
-        className={`h-full rounded-full transition-all ${props.duration ?? 'duration-500'} ${props.className}`}
-        style={{ width: `${barPercent(props.percent)}%` }}
+        ref={fill}
+        data-meter-fill
+        className={`h-full rounded-full ${props.className}`}
+        style={{ width: px === null ? `${barPercent(props.percent)}%` : `${px}px` }}
       />
     </div>
   );

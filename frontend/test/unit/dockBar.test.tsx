@@ -316,16 +316,17 @@ describe('settings button and update dot', () => {
 
 describe('bar', () => {
   it.each([
-    ['glass', 'rgba(0, 0, 0, 0.4)', 'rgba(255, 255, 255, 0.2)', 'blur(40px)'],
-    ['dark', 'rgba(0, 0, 0, 0.9)', 'rgba(64, 64, 64, 0.6)', 'blur(12px)'],
-    ['neon', 'rgba(2, 6, 23, 0.75)', 'rgba(34, 211, 238, 0.5)', 'blur(40px)'],
-    ['sepia', 'rgba(0, 0, 0, 0.4)', 'rgba(255, 255, 255, 0.2)', 'blur(40px)'],
-  ])('theme %s', async (theme, background, border, blur) => {
+    ['glass', 'rgba(0, 0, 0, 0.4)', 'rgba(255, 255, 255, 0.2)'],
+    ['dark', 'rgba(0, 0, 0, 0.9)', 'rgba(64, 64, 64, 0.6)'],
+    ['neon', 'rgba(2, 6, 23, 0.75)', 'rgba(34, 211, 238, 0.5)'],
+    ['sepia', 'rgba(0, 0, 0, 0.4)', 'rgba(255, 255, 255, 0.2)'],
+  ])('theme %s', async (theme, background, border) => {
     await mountBar({ theme });
     const row = screen.getByTestId('dock-bar');
     expect(row.style.background).toBe(background);
     expect(row.style.borderColor).toBe(border);
-    expect(row.style.getPropertyValue('backdrop-filter') || blur).toBe(blur);
+    // Nothing in the page lies behind the bar: a backdrop blur would show nothing.
+    expect(row.style.getPropertyValue('backdrop-filter')).toBe('');
     expect(row.style.boxShadow).toContain('#3b82f633');
     fireEvent.mouseEnter(row);
     expect(row.style.borderColor).toBe('rgba(255, 255, 255, 0.3)');

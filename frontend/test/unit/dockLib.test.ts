@@ -150,12 +150,12 @@ describe('auto-hide geometry', () => {
 
 describe('bar looks', () => {
   it.each([
-    ['glass', { background: 'rgba(0, 0, 0, 0.4)', blur: 40, border: 'rgba(255, 255, 255, 0.2)' }],
-    ['dark', { background: 'rgba(0, 0, 0, 0.9)', blur: 12, border: 'rgba(64, 64, 64, 0.6)' }],
-    ['neon', { background: 'rgba(2, 6, 23, 0.75)', blur: 40, border: 'rgba(34, 211, 238, 0.5)' }],
-    ['solarized', { background: 'rgba(0, 0, 0, 0.4)', blur: 40, border: 'rgba(255, 255, 255, 0.2)' }],
-    ['', { background: 'rgba(0, 0, 0, 0.4)', blur: 40, border: 'rgba(255, 255, 255, 0.2)' }],
-    ['toString', { background: 'rgba(0, 0, 0, 0.4)', blur: 40, border: 'rgba(255, 255, 255, 0.2)' }],
+    ['glass', { background: 'rgba(0, 0, 0, 0.4)', border: 'rgba(255, 255, 255, 0.2)' }],
+    ['dark', { background: 'rgba(0, 0, 0, 0.9)', border: 'rgba(64, 64, 64, 0.6)' }],
+    ['neon', { background: 'rgba(2, 6, 23, 0.75)', border: 'rgba(34, 211, 238, 0.5)' }],
+    ['solarized', { background: 'rgba(0, 0, 0, 0.4)', border: 'rgba(255, 255, 255, 0.2)' }],
+    ['', { background: 'rgba(0, 0, 0, 0.4)', border: 'rgba(255, 255, 255, 0.2)' }],
+    ['toString', { background: 'rgba(0, 0, 0, 0.4)', border: 'rgba(255, 255, 255, 0.2)' }],
   ])('theme "%s"', (theme, expected) => {
     expect(barTheme(theme)).toEqual(expected);
   });

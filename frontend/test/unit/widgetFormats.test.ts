@@ -10,6 +10,7 @@ import {
   formatFileSize,
   githubUser,
   hourMinute,
+  meterWidth,
   monthGrid,
   pomodoroSeconds,
   quotaBarTone,
@@ -162,6 +163,21 @@ describe('system statistics', () => {
     [120, 100],
   ])('bar of %i fills %i %%', (value, width) => {
     expect(barPercent(value)).toBe(width);
+  });
+
+  it.each([
+    // track px, percent, device pixels per px, drawn width
+    [34, 40, 1, 14], // 13.6
+    [34, 41, 1, 14], // 13.94: a point more draws the same bar
+    [34, 42, 1, 14], // 14.28
+    [34, 43, 1, 15], // 14.62
+    [34, 120, 1, 34],
+    [34, -3, 1, 0],
+    [34, 41, 2, 14], // 27.88 device pixels → 28
+    [34, 43, 1.5, 14.666666666666666], // 21.93 device pixels → 22
+    [34, 50, 0, 17], // no ratio known: one device pixel per px
+  ])('on a %i px track, %i %% at ratio %f draws %f px', (track, percent, ratio, width) => {
+    expect(meterWidth(track, percent, ratio)).toBe(width);
   });
 });
 

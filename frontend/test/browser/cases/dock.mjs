@@ -60,11 +60,13 @@ async function animationsEnded(locator) {
 const slide = (container) =>
   container.evaluate((el) => ({ opacity: getComputedStyle(el).opacity, transform: getComputedStyle(el).transform }));
 
+// No theme blurs what lies behind the bar: nothing in the page does, and the desktop behind the
+// window is never blurred by the page.
 const THEMES = [
-  ['glass', 'rgba(0, 0, 0, 0.4)', 'blur(40px)', 'rgba(255, 255, 255, 0.2)'],
-  ['dark', 'rgba(0, 0, 0, 0.9)', 'blur(12px)', 'rgba(64, 64, 64, 0.6)'],
-  ['neon', 'rgba(2, 6, 23, 0.75)', 'blur(40px)', 'rgba(34, 211, 238, 0.5)'],
-  ['aurora', 'rgba(0, 0, 0, 0.4)', 'blur(40px)', 'rgba(255, 255, 255, 0.2)'],
+  ['glass', 'rgba(0, 0, 0, 0.4)', 'none', 'rgba(255, 255, 255, 0.2)'],
+  ['dark', 'rgba(0, 0, 0, 0.9)', 'none', 'rgba(64, 64, 64, 0.6)'],
+  ['neon', 'rgba(2, 6, 23, 0.75)', 'none', 'rgba(34, 211, 238, 0.5)'],
+  ['aurora', 'rgba(0, 0, 0, 0.4)', 'none', 'rgba(255, 255, 255, 0.2)'],
 ];
 
 export const cases = [
@@ -397,7 +399,8 @@ export const cases = [
           anim: getComputedStyle(el).animationName,
           size: getComputedStyle(el).width,
         }));
-      assert.deepEqual(await look(), { bg: 'rgb(34, 211, 238)', anim: 'pulse', size: '10px' });
+      // The widgets' stepped pulse: without a GPU a smooth one repaints the window every frame.
+      assert.deepEqual(await look(), { bg: 'rgb(34, 211, 238)', anim: 'widgetPulse', size: '10px' });
       await waitUntil(() => typeof globalThis.__releaseDownload === 'function');
       globalThis.__releaseDownload({ reply: 'ok' });
       await ctx.page.waitForFunction(

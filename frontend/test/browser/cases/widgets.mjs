@@ -38,6 +38,9 @@ const QUOTAS = [
   source: 'auto',
 }));
 
+// The statistics reading the scripted shell answers; a case changes it.
+let metricsNow = null;
+
 /** Waits for the element that `selector` names and answers it. */
 async function shown(ctx, selector) {
   const el = ctx.page.locator(selector).first();
@@ -183,6 +186,51 @@ export const cases = [
       await ctx.page.mouse.click(5, 5);
       await ctx.page.waitForTimeout(100);
       assert.equal(await ctx.page.locator(panel).count(), 1, 'still open');
+    },
+  },
+
+  {
+    name: 'widgets: a statistics meter is drawn in whole pixels and animates only when that width changes',
+    open: openWith(workspaceWith('system-stats'), {
+      get_system_metrics: () => ({ reply: metricsNow }),
+    }),
+    async run(ctx) {
+      const set = async (cpu) => {
+        metricsNow = { ...metricsNow, cpu_usage: cpu };
+        await ctx.hooks((h, m) => h.useDockStore.setState({ metrics: m }), metricsNow);
+        await shown(ctx, `[title="CPU: ${cpu}% | RAM: 50%"]`);
+      };
+      const meter = () =>
+        ctx.page
+          .locator('[data-meter-fill]')
+          .first()
+          .evaluate((el) => ({
+            width: el.style.width,
+            track: el.parentElement.getBoundingClientRect().width,
+            animations: el.getAnimations().map((a) => {
+              const t = a.effect.getTiming();
+              return { duration: t.duration, easing: t.easing };
+            }),
+          }));
+      metricsNow = { cpu_usage: 40, memory_used_mb: 1, memory_total_mb: 2, memory_percentage: 50 };
+      await set(40);
+      const start = await meter();
+      assert.equal(start.width, `${Math.round(start.track * 0.4)}px`);
+      assert.deepEqual(start.animations, [], 'nothing moves at mount');
+
+      // 40 % and 41 % of the track round to the same pixel: the same bar, no animation.
+      assert.equal(Math.round(start.track * 0.41), Math.round(start.track * 0.4), 'a track too wide for this case');
+      await set(41);
+      assert.deepEqual(await meter(), start);
+
+      // Ten points more: the new width is reached over 500 ms in one step per pixel.
+      await set(51);
+      const moved = await meter();
+      const pixels = Math.round(moved.track * 0.51) - Math.round(start.track * 0.4);
+      assert.equal(moved.width, `${Math.round(moved.track * 0.51)}px`);
+      assert.equal(moved.animations.length, 1);
+      assert.equal(moved.animations[0].duration, 500);
+      assert.match(moved.animations[0].easing, new RegExp(`^steps\\(${pixels}(, (jump-)?end)?\\)$`));
     },
   },
 
