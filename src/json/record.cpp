@@ -1,10 +1,81 @@
 #include "json/record.hpp"
 
+#include <cstring>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "support/text.hpp"
+
 namespace norvix::json {
+
+namespace detail {
+
+void append_value(std::string& out, const Value& v, bool pretty, unsigned indent) {
+  nlohmann::detail::serializer<Value> s(nlohmann::detail::output_adapter<char, std::string>(out), ' ',
+                                        Value::error_handler_t::replace);
+  s.dump(v, pretty, false, 2, indent);
+}
+
+void append_string(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  const size_t mark = out.size();
+  out.reserve(out.size() + s.size() + 2);
+  out += '"';
+  const char* const data = s.data();
+  const size_t n = s.size();
+  size_t plain = 0;  // start of the bytes not yet copied
+  size_t i = 0;
+  while (i < n) {
+    i = text::json_plain_end(s, i);
+    if (i >= n) break;
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c >= 0x80) {
+      const size_t len = text::utf8_sequence(s, i);
+      if (len == 0) {
+        // Not UTF-8: the parsed-value writer replaces it exactly as it always did.
+        out.resize(mark);
+        append_value(out, Value(std::string(s)), false, 0);
+        return;
+      }
+      i += len;
+      continue;
+    }
+    out.append(data + plain, i - plain);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default: {
+        const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        out.append(esc, 6);
+      }
+    }
+    plain = ++i;
+  }
+  out.append(data + plain, n - plain);
+  out += '"';
+}
+
+}  // namespace detail
 
 Value read_any(TextReader& r) {
   using K = TextReader::Kind;

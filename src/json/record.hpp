@@ -120,13 +120,90 @@ inline std::string dump_pretty(const Value& v) {
   return v.dump(2, ' ', false, Value::error_handler_t::replace);
 }
 
+// Records are written straight to text, with the bytes dump_compact/dump_pretty would give for
+// their to_value tree: a library of screenshots is a hundred megabytes, and building the tree
+// first copies all of it and escapes it a byte at a time.
+namespace detail {
+// `s` as a JSON string: quotation mark, reverse solidus and control characters escaped, everything
+// else (non-ASCII included) as it is; text that is not UTF-8 goes through the parsed-value writer.
+void append_string(std::string& out, std::string_view s);
+// Any parsed value, at `indent` spaces when pretty.
+void append_value(std::string& out, const Value& v, bool pretty, unsigned indent);
+}  // namespace detail
+
+template <class T>
+void write_text(std::string& out, const T& v, bool pretty, unsigned indent);
+
+template <class M>
+void write_member(std::string& out, std::string_view name, const M& value, bool pretty, unsigned indent, bool last) {
+  if (pretty) out.append(indent + 2, ' ');
+  out += '"';
+  out += name;  // field names are identifiers: nothing to escape
+  out += pretty ? "\": " : "\":";
+  write_text(out, value, pretty, indent + 2);
+  if (!last)
+    out += pretty ? ",\n" : ",";
+  else if (pretty)
+    out += '\n';
+}
+
+template <class T>
+void write_text(std::string& out, const T& v, bool pretty, unsigned indent) {
+  if constexpr (IsRecord<T>) {
+    constexpr size_t n = field_count<T>();
+    if constexpr (n == 0) {
+      out += "{}";
+    } else {
+      out += pretty ? "{\n" : "{";
+      size_t i = 0;
+      std::apply([&](const auto&... f) { (write_member(out, f.name, v.*(f.member), pretty, indent, ++i == n), ...); },
+                 fields_of<T>());
+      if (pretty) out.append(indent, ' ');
+      out += '}';
+    }
+  } else if constexpr (IsOptional<T>::value) {
+    if (v)
+      write_text(out, *v, pretty, indent);
+    else
+      out += "null";
+  } else if constexpr (IsVector<T>::value) {
+    if (v.empty()) {
+      out += "[]";
+      return;
+    }
+    out += pretty ? "[\n" : "[";
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (pretty) out.append(indent + 2, ' ');
+      write_text<typename T::value_type>(out, v[i], pretty, indent + 2);
+      if (i + 1 < v.size())
+        out += pretty ? ",\n" : ",";
+      else if (pretty)
+        out += '\n';
+    }
+    if (pretty) out.append(indent, ' ');
+    out += ']';
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    detail::append_string(out, v);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out += v ? "true" : "false";
+  } else if constexpr (std::is_same_v<T, Value>) {
+    detail::append_value(out, v, pretty, indent);
+  } else {
+    detail::append_value(out, to_value(v), pretty, indent);  // numbers
+  }
+}
+
 template <class T>
 std::string to_compact(const T& v) {
-  return dump_compact(to_value(v));
+  std::string out;
+  write_text(out, v, false, 0);
+  return out;
 }
 template <class T>
 std::string to_pretty(const T& v) {
-  return dump_pretty(to_value(v));
+  std::string out;
+  write_text(out, v, true, 0);
+  return out;
 }
 
 // ---------------------------------------------------------------- reading: shared

@@ -226,12 +226,7 @@ std::string TextReader::read_string() {
   std::string out;
   for (;;) {
     // Plain ASCII run.
-    size_t run = i;
-    while (run < text_.size()) {
-      const auto c = static_cast<unsigned char>(text_[run]);
-      if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-      ++run;
-    }
+    const size_t run = text::json_plain_end(text_, i);
     out.append(text_.data() + i, run - i);
     i = run;
     if (i >= text_.size()) {

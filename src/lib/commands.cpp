@@ -103,15 +103,17 @@ void get_workspaces(Call& c) {
   c.resolve(json::to_value(ConfigService::load().workspaces));
 }
 
+// The library travels as text written straight from the records: with screenshots it is a
+// hundred megabytes, which a tree would copy and escape once more.
 void load_clipboard_library(Call& c) {
-  c.resolve(json::to_value(ClipboardService::load()));
+  if (c.inv.responder) c.inv.responder->resolve_json(json::to_compact(ClipboardService::load()));
 }
 
 void save_clipboard_library(Call& c) {
   ClipboardLibraryData data;
   if (!c.take("data", data)) return;
   const Status saved = ClipboardService::save(data);
-  (void)c.app->emit("clipboard-library-updated", json::to_value(data));
+  (void)c.app->emit_json("clipboard-library-updated", json::to_compact(data));
   c.reply(saved);
 }
 

@@ -103,6 +103,9 @@ class Responder {
  public:
   virtual ~Responder() = default;
   virtual void resolve(const json::Value& value) = 0;
+  // The same with the value already written as compact JSON text: a big record (the clipboard
+  // library) goes to the page without becoming a tree first. This default reads the text back.
+  virtual void resolve_json(std::string text) { resolve(json::Value::parse(text)); }
   virtual void reject(const std::string& message) = 0;
 };
 
@@ -144,6 +147,10 @@ class App {
   virtual Status emit(std::string_view event, const json::Value& payload) = 0;
   // The same to the page of one window only.
   virtual Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) = 0;
+  // emit with the payload already written as compact JSON text (see Responder::resolve_json).
+  virtual Status emit_json(std::string_view event, std::string payload) {
+    return emit(event, json::Value::parse(payload));
+  }
 
   // While one of our windows has the keyboard focus, gives it back to the window outside ours
   // that had it last (the one the user worked in before turning to the dock), so that a keystroke

@@ -169,8 +169,10 @@ void remove_stale_temporaries(const fs::path& path) {
 namespace {
 
 // Reads fd to its end, at most `limit` bytes; `too_long` is set when more were there.
-Result<std::string> read_fd(int fd, std::uintmax_t limit, bool& too_long) {
+Result<std::string> read_fd(int fd, std::uintmax_t limit, bool& too_long, std::uintmax_t size_hint = 0) {
   std::string out;
+  // The whole size at once when it is known: a library of screenshots is a hundred megabytes.
+  if (size_hint > 0 && size_hint <= limit) out.reserve(static_cast<size_t>(size_hint));
   char buf[65536];
   too_long = false;
   for (;;) {
@@ -218,7 +220,7 @@ Result<std::string> read_data_file(const fs::path& path, std::uintmax_t max_byte
     return err(too_big);
   }
   bool too_long = false;
-  auto out = read_fd(fd, max_bytes, too_long);
+  auto out = read_fd(fd, max_bytes, too_long, static_cast<std::uintmax_t>(st.st_size));
   ::close(fd);
   if (out && too_long) return err(too_big);
   return out;

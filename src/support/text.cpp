@@ -109,8 +109,40 @@ void append_utf8(std::string& out, uint32_t cp) {
   }
 }
 
+size_t json_plain_end(std::string_view bytes, size_t from) {
+  constexpr uint64_t ones = 0x0101010101010101ULL;
+  constexpr uint64_t highs = 0x8080808080808080ULL;
+  const char* const data = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = from;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    const uint64_t quote = w ^ (ones * '"');
+    const uint64_t backslash = w ^ (ones * '\\');
+    // A byte below 0x20 borrows into its own high bit; a zero byte of quote or backslash as well.
+    const uint64_t look = (w - ones * 0x20) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | w;
+    if ((look & highs) != 0) break;
+  }
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(data[i]);
+    if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
+  }
+  return i;
+}
+
+size_t utf8_sequence(std::string_view bytes, size_t i) {
+  return valid_seq(bytes, i);
+}
+
 bool is_valid_utf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
+    // Eight ASCII bytes at a time: data files are mostly ASCII, and may be a hundred megabytes.
+    uint64_t w;
+    if (i + 8 <= bytes.size() && (std::memcpy(&w, bytes.data() + i, 8), (w & 0x8080808080808080ULL) == 0)) {
+      i += 8;
+      continue;
+    }
     const size_t n = valid_seq(bytes, i);
     if (n == 0) return false;
     i += n;

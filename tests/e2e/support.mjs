@@ -73,8 +73,9 @@ export async function stopAll() {
   children.length = 0;
 }
 
-// Xvfb on a display number it picks itself, then xcompmgr so that transparency is real.
-export async function startDisplay() {
+// Xvfb on a display number it picks itself, then xcompmgr so that transparency is real. `ms` bounds
+// the wait for the display (a loaded machine may need more).
+export async function startDisplay(ms = 10000) {
   const xvfb = track(
     spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
@@ -84,7 +85,7 @@ export async function startDisplay() {
   xvfb.stderr.on('data', (d) => (err += d));
   const number = await new Promise((resolve, reject) => {
     let out = '';
-    const timer = setTimeout(() => reject(new Error(`Xvfb did not start: ${err}`)), 10000);
+    const timer = setTimeout(() => reject(new Error(`Xvfb did not start: ${err}`)), ms);
     xvfb.stdio[3].on('data', (d) => {
       out += d;
       if (out.includes('\n')) {

@@ -4,6 +4,13 @@
  *                                   id<TAB>viewable|unmapped<TAB>input-rectangles<TAB>role<TAB>title
  *   norvix_xprobe close <id>        sends the window a close request (WM_DELETE_WINDOW), as a
  *                                   window manager does when the user closes it
+ *   norvix_xprobe mapped <role> <s> waits (at most s seconds) for the window of that role to be
+ *                                   viewable and prints "mapped <ms>" (wall clock, Unix ms)
+ *   norvix_xprobe firstpaint <role> <s>
+ *                                   the same, then prints "painted <ms>" once the screen inside
+ *                                   that window shows anything but the colour the empty screen
+ *                                   had when the probe began (the benchmark's first paint of the
+ *                                   bar; the screen must be empty and of one colour until then)
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,6 +18,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
+#include <unistd.h>
 
 static char* title_of(Display* d, Window w) {
   Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
@@ -86,6 +95,93 @@ static int close_window(Display* d, Window w) {
   return 0;
 }
 
+static double now_ms(void) {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec / 1e6;
+}
+
+/* Windows come and go while we look: their errors are expected. */
+static int ignore_errors(Display* d, XErrorEvent* e) {
+  (void)d;
+  (void)e;
+  return 0;
+}
+
+/* The viewable window of that role below `w`, or 0. */
+static Window viewable_with_role(Display* d, Window w, const char* want, int depth) {
+  Window root_ret, parent, *children = NULL, found = 0;
+  unsigned int n = 0;
+  if (!XQueryTree(d, w, &root_ret, &parent, &children, &n)) return 0;
+  for (unsigned int i = 0; i < n && !found; i++) {
+    char* role = role_of(d, children[i]);
+    if (role) {
+      XWindowAttributes attrs;
+      if (strcmp(role, want) == 0 && XGetWindowAttributes(d, children[i], &attrs) && attrs.map_state == IsViewable)
+        found = children[i];
+      XFree(role);
+    } else if (depth < 3) {
+      found = viewable_with_role(d, children[i], want, depth + 1);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+/* The pixel at (x, y) of the screen as the compositor drew it. */
+static unsigned long screen_pixel(Display* d, int x, int y) {
+  XImage* img = XGetImage(d, DefaultRootWindow(d), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!img) return 0;
+  const unsigned long px = XGetPixel(img, 0, 0) & 0xFFFFFF;
+  XDestroyImage(img);
+  return px;
+}
+
+/* Whether the screen inside window `w` shows anything but the empty screen's colour, read on a
+ * grid of rows 8 px apart. The screen, not the window: what the compositor shows is what the user
+ * sees, and reading rows, not the whole area, keeps the probe from loading the X server while the
+ * program it watches starts. */
+static int shows_something(Display* d, Window w, unsigned long empty) {
+  XWindowAttributes a;
+  int x, y;
+  Window child;
+  if (!XGetWindowAttributes(d, w, &a) || !XTranslateCoordinates(d, w, a.root, 0, 0, &x, &y, &child)) return 0;
+  const int screen_w = DisplayWidth(d, DefaultScreen(d)), screen_h = DisplayHeight(d, DefaultScreen(d));
+  const int left = x < 0 ? 0 : x, right = x + a.width > screen_w ? screen_w : x + a.width;
+  if (right <= left) return 0;
+  for (int row = a.height - 1; row >= 0; row -= 8) {
+    if (y + row < 0 || y + row >= screen_h) continue;
+    XImage* img = XGetImage(d, a.root, left, y + row, (unsigned)(right - left), 1, AllPlanes, ZPixmap);
+    if (!img) continue;
+    int hit = 0;
+    for (int i = 0; i < right - left && !hit; i++) hit = (XGetPixel(img, i, 0) & 0xFFFFFF) != empty;
+    XDestroyImage(img);
+    if (hit) return 1;
+  }
+  return 0;
+}
+
+static int watch(Display* d, const char* role, double seconds, int paint) {
+  XSetErrorHandler(ignore_errors);
+  const double end = now_ms() + seconds * 1e3;
+  const unsigned long empty = screen_pixel(d, 0, 0); /* the screen before the window shows */
+  Window w = 0;
+  while (!(w = viewable_with_role(d, DefaultRootWindow(d), role, 0))) {
+    if (now_ms() > end) return 1;
+    usleep(2000);
+  }
+  printf("mapped %.3f\n", now_ms());
+  fflush(stdout);
+  if (!paint) return 0;
+  while (!shows_something(d, w, empty)) {
+    if (now_ms() > end) return 1;
+    usleep(5000);
+  }
+  printf("painted %.3f\n", now_ms());
+  fflush(stdout);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   Display* d = XOpenDisplay(NULL);
   if (!d) {
@@ -97,8 +193,10 @@ int main(int argc, char** argv) {
     status = list(d);
   } else if (argc == 3 && strcmp(argv[1], "close") == 0) {
     status = close_window(d, (Window)strtoul(argv[2], NULL, 0));
+  } else if (argc == 4 && (strcmp(argv[1], "mapped") == 0 || strcmp(argv[1], "firstpaint") == 0)) {
+    status = watch(d, argv[2], atof(argv[3]), strcmp(argv[1], "firstpaint") == 0);
   } else {
-    fprintf(stderr, "usage: norvix_xprobe list | close <window-id>\n");
+    fprintf(stderr, "usage: norvix_xprobe list | close <window-id> | mapped <role> <s> | firstpaint <role> <s>\n");
   }
   XCloseDisplay(d);
   return status;

@@ -1,6 +1,8 @@
 // The record layer: strict reading from text and from parsed values, and the writer's exact bytes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "config/config.hpp"
 #include "json/record.hpp"
 #include "support/harness.hpp"
@@ -298,6 +300,55 @@ TEST(RecordWriter, InvalidUtf8IsReplacedNotThrown) {
   std::string out;
   EXPECT_NO_THROW(out = json::to_compact(s));
   EXPECT_NE(out.find("ok\xEF\xBF\xBD"), std::string::npos);
+}
+
+// Records are written straight to text; the bytes must stay those of the parsed-value writer
+// (the data files and the pages read them), whatever the strings hold.
+struct AnyField {
+  std::string name;
+  Value extra;
+  std::vector<Numbers> numbers;
+  std::optional<std::vector<Sample>> samples;
+};
+NORVIX_RECORD(AnyField, name, extra, numbers, samples)
+
+TEST(RecordWriter, SameBytesAsTheParsedValueWriter) {
+  std::string controls;
+  for (int c = 0; c < 0x20; ++c) controls += static_cast<char>(c);
+  controls += "\x7f";
+  const std::vector<std::pair<const char*, std::string>> texts = {
+      {"empty", ""},
+      {"plain", "texto simples"},
+      {"control characters", controls},
+      {"quotation mark, reverse solidus, solidus", "\"\\/"},
+      {"accents and a four-byte character", "ação \xF0\x9F\x98\x80 fim"},
+      {"escape after a long plain run", std::string(1001, 'a') + "\n" + std::string(7, 'b')},
+      {"escape at every offset of a word", "\"a\"bc\"def\"ghij\"klmno\"pqrstu\"vwxyzAB\""},
+      {"lone continuation byte", "a\x80z"},
+      {"truncated sequence at the end", "abc\xC3"},
+      {"overlong form", "\xC0\xAF"},
+      {"surrogate", "x\xED\xA0\x80y"},
+      {"above U+10FFFF", "\xF4\x90\x80\x80"},
+      {"valid then invalid", "é\n\xFF\"é"},
+  };
+  for (const auto& [label, text] : texts) {
+    const Sample sample{text, true, 7, text};
+    EXPECT_EQ(json::to_compact(sample), json::dump_compact(json::to_value(sample))) << label;
+    EXPECT_EQ(json::to_pretty(sample), json::dump_pretty(json::to_value(sample))) << label;
+  }
+
+  AnyField any{"x",
+               Value::parse(R"({"a":[1,2.5,{"b":null,"c":[]}],"d":{},"e":"f\u0001"})"),
+               {{1, -2, 3, 0.1f, std::nan("")}, {}},
+               std::vector<Sample>{{"s", false, std::nullopt, std::nullopt}}};
+  AnyField none{"", Value(), {}, std::nullopt};
+  for (const AnyField& v : {any, none}) {
+    EXPECT_EQ(json::to_compact(v), json::dump_compact(json::to_value(v)));
+    EXPECT_EQ(json::to_pretty(v), json::dump_pretty(json::to_value(v)));
+  }
+  const AppConfig defaults = AppConfig::default_config();
+  EXPECT_EQ(json::to_pretty(defaults), json::dump_pretty(json::to_value(defaults)));
+  EXPECT_EQ(json::to_compact(defaults), json::dump_compact(json::to_value(defaults)));
 }
 
 // Workspace records: the expecting texts that the rejection of save_config shows.

@@ -83,6 +83,12 @@ class PageResponder final : public Responder {
   void resolve(const json::Value& value) override {
     if (!done_.exchange(true)) send("[0," + dump(value) + "]");
   }
+  void resolve_json(std::string text) override {
+    if (done_.exchange(true)) return;
+    text.insert(0, "[0,");
+    text += ']';
+    send(std::move(text));
+  }
   void reject(const std::string& message) override {
     if (!done_.exchange(true)) send("[1," + dump(json::Value(message)) + "]");
   }
@@ -543,18 +549,25 @@ Result<PointerPosition> ShellApp::cursor_position() {
 }
 
 Status ShellApp::emit(std::string_view event, const json::Value& payload) {
-  deliver({}, std::string(event), payload);
+  deliver({}, std::string(event), dump(payload));
   return {};
 }
 
 Status ShellApp::emit_to(std::string_view label, std::string_view event, const json::Value& payload) {
-  deliver(std::string(label), std::string(event), payload);
+  deliver(std::string(label), std::string(event), dump(payload));
   return {};
 }
 
-void ShellApp::deliver(std::string label, std::string event, const json::Value& payload) {
-  std::string script = "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + dump(json::Value(event)) +
-                       "," + dump(payload) + ")";
+Status ShellApp::emit_json(std::string_view event, std::string payload) {
+  deliver({}, std::string(event), std::move(payload));
+  return {};
+}
+
+void ShellApp::deliver(std::string label, std::string event, std::string payload) {
+  // The payload becomes the script in place: with screenshots it is a hundred megabytes.
+  std::string script = std::move(payload);
+  script.insert(0, "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + dump(json::Value(event)) + ",");
+  script += ')';
   auto send = [this, label = std::move(label), event = std::move(event), script = std::move(script)] {
     // Hidden windows too: each page keeps its own copy of the stores in step.
     for (auto& w : windows_) {

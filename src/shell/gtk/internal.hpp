@@ -159,6 +159,7 @@ class ShellApp final : public App {
   Status restore_previous_focus() override;
   void read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
+  Status emit_json(std::string_view event, std::string payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;
   bool on_ui_thread() const override { return std::this_thread::get_id() == ui_thread_; }
@@ -194,7 +195,8 @@ class ShellApp final : public App {
   void create_initial_windows();
   Result<std::shared_ptr<ShellWindow>> make_window(const WindowConfig& config, bool show_now, bool load_now);
   // Delivers to the listening pages of the window `label` (of every window when empty), on the UI thread.
-  void deliver(std::string label, std::string event, const json::Value& payload);
+  // `payload` is compact JSON text.
+  void deliver(std::string label, std::string event, std::string payload);
   void builtin_command(ShellWindow& window, const std::string& command, const json::Value& args,
                        const std::shared_ptr<Responder>& responder);
 
