@@ -105,6 +105,7 @@ class Responder {
   virtual void resolve(const json::Value& value) = 0;
   // The same with the value already written as compact JSON text: a big record (the clipboard
   // library) goes to the page without becoming a tree first. This default reads the text back.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): the shell's own override takes the text over.
   virtual void resolve_json(std::string text) { resolve(json::Value::parse(text)); }
   virtual void reject(const std::string& message) = 0;
 };
@@ -148,6 +149,7 @@ class App {
   // The same to the page of one window only.
   virtual Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) = 0;
   // emit with the payload already written as compact JSON text (see Responder::resolve_json).
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): the shell's own override takes the text over.
   virtual Status emit_json(std::string_view event, std::string payload) {
     return emit(event, json::Value::parse(payload));
   }

@@ -321,6 +321,13 @@ TEST(HeadlessShell, EveryFaultNameFailsItsOperationAndNoOtherNameIsTaken) {
        [&](HeadlessApp&, shell::Window& w) { return ok(w.set_visible_on_all_workspaces(true)); }},
       {"emit", [&](HeadlessApp& a, shell::Window&) { return ok(a.emit("e", nullptr)); }},
       {"tray", [&](HeadlessApp& a, shell::Window&) { return ok(a.set_tray({}, [](const std::string&) {})); }},
+      {"clipboard",
+       [&](HeadlessApp& a, shell::Window&) {
+         bool read = false;
+         a.read_clipboard_text([&](Result<std::optional<std::string>> text) { read = ok(text); });
+         a.wait_idle();
+         return read;
+       }},
   };
   std::set<std::string> named;
   for (const auto& [name, operation] : cases) named.insert(name);
