@@ -121,9 +121,10 @@ test('a library file naming an https picture makes no request, and no view draws
   );
   await dock.wd.switchTo(dock.handles.main);
   await openPopover();
+  // The list renders only the rows in view.
   await until(
     'the popover lists the clips',
-    async () => (await dock.wd.run(`return document.querySelectorAll('${ROWS}').length`)) === 15,
+    async () => (await dock.wd.run(`return document.querySelectorAll('${ROWS}').length`)) > 0,
   );
   assert.deepEqual(
     await dock.wd.run('return [...document.images].map((img) => img.src).filter((src) => !src.startsWith("data:"))'),
