@@ -7,35 +7,16 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clipboardText, sleep, startDock, stopAll, until } from './support.mjs';
+import { clipboardText, seedClipboardDock, sleep, startDock, stopAll, until } from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 
 let dock;
 
 function seed(home) {
-  const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
-  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
-  const config = {
-    theme: 'glass',
-    auto_hide: false,
-    bar_position: 'bottom',
-    workspaces: [
-      {
-        id: 'work',
-        name: 'Trabalho',
-        color: '#3b82f6',
-        pinned_apps: [],
-        widgets: [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }],
-      },
-    ],
-  };
-  fs.writeFileSync(path.join(dir, 'config.json'), JSON.stringify(config), { mode: 0o600 });
-  const library = {
-    clips: [{ id: 'clip-old', content: 'um texto antigo', clip_type: 'text', pinned: false, timestamp: '09:00' }],
-    collections: [],
-  };
-  fs.writeFileSync(path.join(dir, 'clipboard_library.json'), JSON.stringify(library), { mode: 0o600 });
+  seedClipboardDock(home, [
+    { id: 'clip-old', content: 'um texto antigo', clip_type: 'text', pinned: false, timestamp: '09:00' },
+  ]);
 }
 
 /** Gives the X clipboard to an xclip that serves `data` as `target` until someone else takes it. */

@@ -8,7 +8,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { startDock, stopAll, until } from './support.mjs';
+import { seedClipboardDock, startDock, stopAll, until } from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const ROWS = '[aria-label="Itens do clipboard"] > li';
@@ -20,23 +20,6 @@ let listener;
 let remote;
 
 function seed(home) {
-  const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
-  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
-  const config = {
-    theme: 'glass',
-    auto_hide: false,
-    bar_position: 'bottom',
-    workspaces: [
-      {
-        id: 'work',
-        name: 'Trabalho',
-        color: '#3b82f6',
-        pinned_apps: [],
-        widgets: [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }],
-      },
-    ],
-  };
-  fs.writeFileSync(path.join(dir, 'config.json'), JSON.stringify(config), { mode: 0o600 });
   // More clips than the popover's list shows at once, one of them naming a remote picture.
   const clips = Array.from({ length: 14 }, (_, i) => ({
     id: `clip-${i}`,
@@ -54,9 +37,7 @@ function seed(home) {
     image_preview: remote,
     dimensions: '1x1',
   });
-  fs.writeFileSync(path.join(dir, 'clipboard_library.json'), JSON.stringify({ clips, collections: [] }), {
-    mode: 0o600,
-  });
+  seedClipboardDock(home, clips);
 }
 
 before(async () => {
