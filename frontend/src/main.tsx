@@ -1,7 +1,7 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './index.css';
-import { nativeApi } from './lib/nativeApi';
+import { nativeApi } from './native/nativeApi';
 import { useClipboardStore } from './stores/clipboardStore';
 import { useDockStore } from './stores/dockStore';
 import { ViewRouter } from './views/ViewRouter';

@@ -1,8 +1,8 @@
 import { lazy, type MouseEvent, Suspense, useCallback, useEffect, useState } from 'react';
-import { barContainerStyle, hotStripStyle } from '../lib/dockLayout';
-import { isNativeShell, nativeApi } from '../lib/nativeApi';
-import { subscribeNative } from '../lib/nativeEvents';
-import { CLIPBOARD_STORAGE_KEY } from '../lib/settings';
+import { barContainerStyle, hotStripStyle } from '../rules/dockLayout';
+import { isNativeShell, nativeApi } from '../native/nativeApi';
+import { subscribeNative } from '../native/nativeEvents';
+import { CLIPBOARD_STORAGE_KEY } from '../rules/settings';
 import { CommandPalette } from '../overlays/CommandPalette';
 import { QuickPaste } from '../overlays/QuickPaste';
 import { useClipboardStore } from '../stores/clipboardStore';

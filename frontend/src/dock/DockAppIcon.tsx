@@ -1,12 +1,12 @@
 import { type DragEvent, type MouseEvent, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
-import { windowOf } from '../lib/apps';
-import { drawnIconSize } from '../lib/dockLayout';
+import { windowOf } from '../rules/apps';
+import { drawnIconSize } from '../rules/dockLayout';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
-import { LAYER } from '../lib/layers';
+import { LAYER } from '../rules/layers';
 
 const BOUNCE_MS = 800;
 

@@ -8,8 +8,8 @@ import {
   drawnIconSize,
   separatorHeight,
   settingsButtonSide,
-} from '../lib/dockLayout';
-import { nativeApi } from '../lib/nativeApi';
+} from '../rules/dockLayout';
+import { nativeApi } from '../native/nativeApi';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { widgetFor } from '../widgets/registry';

@@ -1,8 +1,8 @@
 import { CirclePlus, Layers, PinOff, Play, SlidersVertical, Trash2 } from 'lucide-react';
 import { type KeyboardEvent, type ReactNode, useEffect, useRef } from 'react';
 import { useDismiss } from '../hooks/useDismiss';
-import { contextMenuPosition } from '../lib/dockLayout';
-import { LAYER } from '../lib/layers';
+import { contextMenuPosition } from '../rules/dockLayout';
+import { LAYER } from '../rules/layers';
 import type { PinnedApp } from '../types';
 import { addPickedApp } from './addPickedApp';
 

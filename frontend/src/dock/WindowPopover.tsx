@@ -1,6 +1,6 @@
 import { ExternalLink, X } from 'lucide-react';
 import type { WindowInfo } from '../types';
-import { LAYER } from '../lib/layers';
+import { LAYER } from '../rules/layers';
 
 export interface WindowPopoverProps {
   appName: string;

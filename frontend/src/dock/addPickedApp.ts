@@ -1,5 +1,5 @@
-import { pickedAppName } from '../lib/apps';
-import { nativeApi } from '../lib/nativeApi';
+import { pickedAppName } from '../rules/apps';
+import { nativeApi } from '../native/nativeApi';
 import { useDockStore } from '../stores/dockStore';
 
 /** Asks for an executable and pins it to the active workspace; a cancel adds nothing. */

@@ -1,6 +1,6 @@
 import { useEffect, useRef } from 'react';
-import { nativeApi } from '../lib/nativeApi';
-import { subscribeNative } from '../lib/nativeEvents';
+import { nativeApi } from '../native/nativeApi';
+import { subscribeNative } from '../native/nativeEvents';
 
 /** Payload of `cursor-moved` and answer of `get_cursor_in_window`: page coordinates, or null outside. */
 export type CursorPosition = [number, number] | null;

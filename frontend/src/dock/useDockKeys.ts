@@ -1,5 +1,5 @@
 import { useEffect, useRef } from 'react';
-import { matchesShortcut } from '../lib/shortcuts';
+import { matchesShortcut } from '../rules/shortcuts';
 import type { ShortcutConfig, Workspace } from '../types';
 
 export interface DockKeyActions {

@@ -1,5 +1,5 @@
 import { useEffect } from 'react';
-import { expandSnippet } from '../lib/snippets';
+import { expandSnippet } from '../rules/snippets';
 import { useClipboardStore } from '../stores/clipboardStore';
 
 /** Writes `value` so that React sees the change (its own tracker is bypassed by the native setter). */

@@ -1,5 +1,5 @@
 import { type RefObject, useEffect, useRef } from 'react';
-import { isTextField } from '../lib/textField';
+import { isTextField } from '../rules/textField';
 
 // One stack of dismissable layers for the whole page (context menus, popovers, overlays, an
 // open editor inside a popover). Escape closes only the topmost layer; a press outside a layer

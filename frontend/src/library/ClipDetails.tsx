@@ -1,9 +1,9 @@
 import { Check, Copy, FileText, Image, ScanText, Terminal, Zap } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { nativeApi } from '../lib/nativeApi';
-import { splitForEditor } from '../lib/clipText';
-import { normalizeShortcut } from '../lib/snippets';
-import { writeClipboardText } from '../lib/systemClipboard';
+import { nativeApi } from '../native/nativeApi';
+import { splitForEditor } from '../rules/clipText';
+import { normalizeShortcut } from '../rules/snippets';
+import { writeClipboardText } from '../native/systemClipboard';
 import { useClipboardStore } from '../stores/clipboardStore';
 import type { ClipCollection, ClipItem } from '../types';
 import { button, field, label } from './styles';

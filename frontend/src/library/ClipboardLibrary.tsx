@@ -1,6 +1,6 @@
 import { useEffect, useMemo, useState } from 'react';
-import { type ClipView, visibleClips } from '../lib/clipViews';
-import { selectedClip } from '../lib/libraryViews';
+import { type ClipView, visibleClips } from '../rules/clipViews';
+import { selectedClip } from '../rules/libraryViews';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { ClipDetails } from './ClipDetails';
 import { LibraryHeader } from './LibraryHeader';

@@ -1,8 +1,8 @@
 import { CodeXml, Image, Layers, Link2, type LucideIcon, Palette, Pin, Sparkles, Trash2, X, Zap } from 'lucide-react';
 import { useMemo, useState } from 'react';
-import { type ClipCategory, type ClipView, categoryCounts, sameView } from '../lib/clipViews';
-import { BUILT_IN_VIEWS } from '../lib/libraryViews';
-import { expandShortcut } from '../lib/snippets';
+import { type ClipCategory, type ClipView, categoryCounts, sameView } from '../rules/clipViews';
+import { BUILT_IN_VIEWS } from '../rules/libraryViews';
+import { expandShortcut } from '../rules/snippets';
 import type { ClipCollection, ClipItem } from '../types';
 import { CollectionForm } from './CollectionForm';
 import { button, field, focusRing, iconButton, label } from './styles';

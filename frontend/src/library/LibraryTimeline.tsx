@@ -2,8 +2,8 @@ import { Clipboard, Pin, Search, X } from 'lucide-react';
 import { type KeyboardEvent, type MouseEvent, useMemo } from 'react';
 import { usePreviewImage } from '../hooks/usePreviewImage';
 import { type VirtualRowProps, useVirtualRows } from '../hooks/useVirtualRows';
-import { isMonoClip, localImagePreview } from '../lib/clips';
-import { LINE_CHARS, clipLine, textPrefix } from '../lib/clipText';
+import { isMonoClip, localImagePreview } from '../rules/clips';
+import { LINE_CHARS, clipLine, textPrefix } from '../rules/clipText';
 import type { ClipItem } from '../types';
 import { field, focusRing, iconButton } from './styles';
 

@@ -1,6 +1,6 @@
 import { useCallback, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
-import { LAYER } from '../lib/layers';
+import { LAYER } from '../rules/layers';
 
 /** How long a toast stays, in milliseconds. */
 export const TOAST_MS = 2400;

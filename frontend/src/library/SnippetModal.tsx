@@ -1,10 +1,10 @@
 import { X } from 'lucide-react';
 import { type FormEvent, useRef, useState } from 'react';
 import { useDismiss } from '../hooks/useDismiss';
-import { normalizeShortcut } from '../lib/snippets';
+import { normalizeShortcut } from '../rules/snippets';
 import type { ClipCollection } from '../types';
 import { button, field, iconButton, label } from './styles';
-import { LAYER } from '../lib/layers';
+import { LAYER } from '../rules/layers';
 
 export interface NewSnippet {
   content: string;

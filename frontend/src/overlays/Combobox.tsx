@@ -13,7 +13,7 @@ import {
 } from 'react';
 import { useDismiss } from '../hooks/useDismiss';
 import { useVirtualRows } from '../hooks/useVirtualRows';
-import { shownIndex, wrapIndex } from '../lib/overlaySearch';
+import { shownIndex, wrapIndex } from '../rules/overlaySearch';
 
 export interface ComboboxOptions {
   /** Prefix of the element ids of the list and its options. */

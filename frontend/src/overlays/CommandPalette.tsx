@@ -1,12 +1,12 @@
 import { useMemo, useState } from 'react';
 import { ArrowRight, Calculator, ExternalLink, Search, Settings, Sparkles, Terminal } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
-import { calculate } from '../lib/calculator';
-import { filterEntries } from '../lib/overlaySearch';
-import { REPOSITORY_PAGE_URL } from '../lib/settings';
-import { writeClipboardText } from '../lib/systemClipboard';
+import { calculate } from '../rules/calculator';
+import { filterEntries } from '../rules/overlaySearch';
+import { REPOSITORY_PAGE_URL } from '../rules/settings';
+import { writeClipboardText } from '../native/systemClipboard';
 import { useDockStore } from '../stores/dockStore';
-import { LAYER } from '../lib/layers';
+import { LAYER } from '../rules/layers';
 import { ComboboxField, ComboboxList, OverlayDialog, useCombobox } from './Combobox';
 
 export interface CommandPaletteProps {

@@ -16,13 +16,13 @@ import {
   Zap,
 } from 'lucide-react';
 import { usePreviewImage } from '../hooks/usePreviewImage';
-import { nativeApi } from '../lib/nativeApi';
-import { isMonoClip, localImagePreview } from '../lib/clips';
-import { PREVIEW_CHARS, clipLine, clipPreview, textPrefix } from '../lib/clipText';
-import { searchClips } from '../lib/clipViews';
-import { LAYER } from '../lib/layers';
-import { altDigit, clipForTypedShortcut } from '../lib/overlaySearch';
-import { DEFAULT_SHORTCUTS } from '../lib/settings';
+import { nativeApi } from '../native/nativeApi';
+import { isMonoClip, localImagePreview } from '../rules/clips';
+import { PREVIEW_CHARS, clipLine, clipPreview, textPrefix } from '../rules/clipText';
+import { searchClips } from '../rules/clipViews';
+import { LAYER } from '../rules/layers';
+import { altDigit, clipForTypedShortcut } from '../rules/overlaySearch';
+import { DEFAULT_SHORTCUTS } from '../rules/settings';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';

@@ -1,6 +1,6 @@
 import { Check, Monitor } from 'lucide-react';
-import { nativeApi } from '../lib/nativeApi';
-import { ICON_SIZE_MAX, ICON_SIZE_MIN } from '../lib/dockLayout';
+import { nativeApi } from '../native/nativeApi';
+import { ICON_SIZE_MAX, ICON_SIZE_MIN } from '../rules/dockLayout';
 import { useDockStore } from '../stores/dockStore';
 import type { MonitorInfo } from '../types';
 import { choiceClass, SettingsSection } from './SettingsSection';

@@ -1,8 +1,8 @@
 import { Keyboard, Layers, PanelsTopLeft, Palette, RefreshCw, ShieldCheck, SlidersVertical, X } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
 import { useEffect, useState } from 'react';
-import { errorText, nativeApi } from '../lib/nativeApi';
-import { subscribeNative } from '../lib/nativeEvents';
+import { errorText, nativeApi } from '../native/nativeApi';
+import { subscribeNative } from '../native/nativeEvents';
 import { useDockStore } from '../stores/dockStore';
 import { AppearanceTab } from './AppearanceTab';
 import { SecurityTab } from './SecurityTab';
@@ -13,7 +13,7 @@ import { useShortcutRecorder } from './useShortcutRecorder';
 import { useWidgetInputs } from './useWidgetInputs';
 import { WidgetsTab } from './WidgetsTab';
 import { WorkspacesTab } from './WorkspacesTab';
-import { LAYER } from '../lib/layers';
+import { LAYER } from '../rules/layers';
 
 export interface SettingsPanelProps {
   isOpen: boolean;

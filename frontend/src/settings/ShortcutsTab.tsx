@@ -1,6 +1,6 @@
 import { Check, Library, RotateCcw } from 'lucide-react';
-import { nativeApi } from '../lib/nativeApi';
-import { DEFAULT_SHORTCUTS } from '../lib/settings';
+import { nativeApi } from '../native/nativeApi';
+import { DEFAULT_SHORTCUTS } from '../rules/settings';
 import { useDockStore } from '../stores/dockStore';
 import type { ShortcutKey } from './useShortcutRecorder';
 

@@ -1,5 +1,5 @@
 import { Check, CircleAlert, Download, ExternalLink, RefreshCw } from 'lucide-react';
-import { APP_VERSION, UPDATE_PAGE_URL } from '../lib/settings';
+import { APP_VERSION, UPDATE_PAGE_URL } from '../rules/settings';
 import { useDockStore } from '../stores/dockStore';
 
 export interface UpdatesTabProps {

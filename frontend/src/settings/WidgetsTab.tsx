@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { DEFAULT_GITHUB_USERNAME } from '../lib/settings';
+import { DEFAULT_GITHUB_USERNAME } from '../rules/settings';
 import { useDockStore } from '../stores/dockStore';
 import { choiceClass, SettingsSection } from './SettingsSection';
 

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'react';
-import { nativeApi } from '../lib/nativeApi';
+import { nativeApi } from '../native/nativeApi';
 import type { MonitorInfo } from '../types';
 
 /**

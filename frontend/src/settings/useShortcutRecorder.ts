@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
-import { acceleratorFromKey } from '../lib/acceleratorFromKey';
+import { acceleratorFromKey } from '../rules/acceleratorFromKey';
 import { useDockStore } from '../stores/dockStore';
 import type { ShortcutConfig } from '../types';
 

@@ -1,12 +1,12 @@
 // The page's copy of the clipboard library.
 import { create } from 'zustand';
-import { latestOnly } from '../lib/latest';
-import { nativeApi } from '../lib/nativeApi';
-import { readClipboardText, writeTextWhenKnown } from '../lib/systemClipboard';
-import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../lib/clips';
+import { latestOnly } from '../rules/latest';
+import { nativeApi } from '../native/nativeApi';
+import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
+import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../rules/clips';
 import type { ClipCollection, ClipItem, ClipType } from '../types';
 
-export { classifyClip, trimClipHistory } from '../lib/clips';
+export { classifyClip, trimClipHistory } from '../rules/clips';
 
 /** Longest clipboard text the history takes, in characters after trimming. */
 export const MAX_SYNC_CHARS = 7999;

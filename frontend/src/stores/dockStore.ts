@@ -1,9 +1,9 @@
 // The page's main store: settings, workspaces, readings and update state.
 import { create } from 'zustand';
-import { nativeApi } from '../lib/nativeApi';
-import { latestOnly } from '../lib/latest';
-import { wholeMinutes } from '../lib/minutes';
-import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../lib/settings';
+import { nativeApi } from '../native/nativeApi';
+import { latestOnly } from '../rules/latest';
+import { wholeMinutes } from '../rules/minutes';
+import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../rules/settings';
 import type {
   AppConfig,
   DockWidget,

@@ -1,8 +1,8 @@
 import { useEffect } from 'react';
 import { ClipboardLibrary } from '../library/ClipboardLibrary';
-import { nativeApi } from '../lib/nativeApi';
-import { subscribeNative } from '../lib/nativeEvents';
-import { isNativeShell } from '../lib/shell';
+import { nativeApi } from '../native/nativeApi';
+import { subscribeNative } from '../native/nativeEvents';
+import { isNativeShell } from '../native/shell';
 import { useClipboardStore } from '../stores/clipboardStore';
 
 /** Root of the clipboard library window: reloads the library when shown or changed. */

@@ -1,6 +1,6 @@
 import { useCallback, useEffect } from 'react';
-import { isNativeShell, nativeApi } from '../lib/nativeApi';
-import { subscribeNative } from '../lib/nativeEvents';
+import { isNativeShell, nativeApi } from '../native/nativeApi';
+import { subscribeNative } from '../native/nativeEvents';
 import { SettingsPanel } from '../settings/SettingsPanel';
 import { useDockStore } from '../stores/dockStore';
 

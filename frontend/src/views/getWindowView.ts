@@ -1,4 +1,4 @@
-import { currentWindowLabel } from '../lib/shell';
+import { currentWindowLabel } from '../native/shell';
 
 export type WindowView = 'main' | 'settings' | 'clipboard-library';
 

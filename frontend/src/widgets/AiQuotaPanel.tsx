@@ -1,5 +1,5 @@
 import { Cpu, RefreshCw, TriangleAlert } from 'lucide-react';
-import { formatCost, quotaBarTone, quotaStatusTone } from '../lib/widgetFormats';
+import { formatCost, quotaBarTone, quotaStatusTone } from '../rules/widgetFormats';
 import type { AIQuotaInfo } from '../types';
 import { Meter, TONE_BADGE, TONE_BAR, WidgetPopover } from './WidgetFrame';
 

@@ -1,8 +1,8 @@
 import { Cpu } from 'lucide-react';
 import { useState } from 'react';
 import { usePolling } from '../hooks/usePolling';
-import { nativeApi } from '../lib/nativeApi';
-import { quotaBarTone } from '../lib/widgetFormats';
+import { nativeApi } from '../native/nativeApi';
+import { quotaBarTone } from '../rules/widgetFormats';
 import type { AIQuotaInfo } from '../types';
 import { AiQuotaPanel, QuotaBadge } from './AiQuotaPanel';
 import { Meter, TONE_BAR, tileClass, usePopover } from './WidgetFrame';

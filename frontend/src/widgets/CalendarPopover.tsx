@@ -1,6 +1,6 @@
 import { CalendarDays, ChevronLeft, ChevronRight, Clock } from 'lucide-react';
 import { useState } from 'react';
-import { MONTH_NAMES, WEEKDAY_LETTERS, hourMinute, monthGrid, sameDate, shiftMonth } from '../lib/widgetFormats';
+import { MONTH_NAMES, WEEKDAY_LETTERS, hourMinute, monthGrid, sameDate, shiftMonth } from '../rules/widgetFormats';
 import { IconButton, WidgetPopover } from './WidgetFrame';
 
 /** Month calendar; starts on the current month each time it opens. `now` is the clock's time. */

@@ -1,12 +1,12 @@
 import { Clipboard } from 'lucide-react';
 import { type MouseEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
-import { clipMenuPosition, digitKeyIndex } from '../lib/clipPopover';
-import { type ClipCategory, visibleClips } from '../lib/clipViews';
-import { nativeApi } from '../lib/nativeApi';
-import { subscribeNative } from '../lib/nativeEvents';
-import { isTextField } from '../lib/textField';
-import { writeClipboardText, writeTextWhenKnown } from '../lib/systemClipboard';
+import { clipMenuPosition, digitKeyIndex } from '../rules/clipPopover';
+import { type ClipCategory, visibleClips } from '../rules/clipViews';
+import { nativeApi } from '../native/nativeApi';
+import { subscribeNative } from '../native/nativeEvents';
+import { isTextField } from '../rules/textField';
+import { writeClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { usePolling } from '../hooks/usePolling';
-import { hourMinute, sameMinute, weekdayShort } from '../lib/widgetFormats';
+import { hourMinute, sameMinute, weekdayShort } from '../rules/widgetFormats';
 import { CalendarPopover } from './CalendarPopover';
 import { tileClass, usePopover } from './WidgetFrame';
 

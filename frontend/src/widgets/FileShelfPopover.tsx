@@ -1,6 +1,6 @@
 import { File, Folder } from 'lucide-react';
-import { nativeApi } from '../lib/nativeApi';
-import { formatFileSize } from '../lib/widgetFormats';
+import { nativeApi } from '../native/nativeApi';
+import { formatFileSize } from '../rules/widgetFormats';
 import { WidgetPopover } from './WidgetFrame';
 
 export interface ShelfEntry {

@@ -1,9 +1,9 @@
 import { GitBranch } from 'lucide-react';
 import { useState } from 'react';
 import { usePolling } from '../hooks/usePolling';
-import { nativeApi } from '../lib/nativeApi';
-import { DEFAULT_GITHUB_USERNAME, GITHUB_PROFILE_URL } from '../lib/settings';
-import { contributionShade, formatCount, githubUser } from '../lib/widgetFormats';
+import { nativeApi } from '../native/nativeApi';
+import { DEFAULT_GITHUB_USERNAME, GITHUB_PROFILE_URL } from '../rules/settings';
+import { contributionShade, formatCount, githubUser } from '../rules/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
 import type { GitHubContributionsPayload } from '../types';
 import { tileClass } from './WidgetFrame';

@@ -1,8 +1,8 @@
 import { Music, Pause, Play, SkipBack, SkipForward } from 'lucide-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { usePolling } from '../hooks/usePolling';
-import { nativeApi } from '../lib/nativeApi';
-import { sampleMediaTrack } from '../lib/sampleData';
+import { nativeApi } from '../native/nativeApi';
+import { sampleMediaTrack } from '../native/sampleData';
 import type { MediaTrackInfo } from '../types';
 import { IconButton, Meter, tileClass } from './WidgetFrame';
 

@@ -9,7 +9,7 @@ import {
   terminalCandidates,
   terminalCpu,
   terminalShiftMs,
-} from '../lib/widgetFormats';
+} from '../rules/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
 import { tileClass } from './WidgetFrame';
 

@@ -1,7 +1,7 @@
 import { Pause, Play, RotateCcw, Timer } from 'lucide-react';
 import { useEffect, useReducer } from 'react';
 import { usePolling } from '../hooks/usePolling';
-import { formatCountdown, pomodoroSeconds } from '../lib/widgetFormats';
+import { formatCountdown, pomodoroSeconds } from '../rules/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
 import { IconButton, tileClass } from './WidgetFrame';
 

@@ -1,6 +1,6 @@
 import { Cpu, MemoryStick } from 'lucide-react';
 import { usePolling } from '../hooks/usePolling';
-import { cpuTone, statsFigures } from '../lib/widgetFormats';
+import { cpuTone, statsFigures } from '../rules/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
 import { Meter, TONE_TEXT, tileClass } from './WidgetFrame';
 

@@ -1,8 +1,8 @@
 // What the bar's widgets share: the tile's look, the popover panel and its open state.
 import { type ReactNode, type RefObject, useCallback, useLayoutEffect, useRef, useState } from 'react';
-import { type Tone, barPercent, meterWidth } from '../lib/widgetFormats';
+import { type Tone, barPercent, meterWidth } from '../rules/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
-import { LAYER } from '../lib/layers';
+import { LAYER } from '../rules/layers';
 
 /**
  * A surface other than the common glass: the tint of a tile whose popover is open, the drop

@@ -2,7 +2,7 @@ import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { CommandPalette } from '../../src/overlays/CommandPalette';
-import { REPOSITORY_PAGE_URL } from '../../src/lib/settings';
+import { REPOSITORY_PAGE_URL } from '../../src/rules/settings';
 import { useDockStore } from '../../src/stores/dockStore';
 import type { Workspace } from '../../src/types';
 

@@ -1,7 +1,7 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { nativeApi } from '../../src/lib/nativeApi';
+import { nativeApi } from '../../src/native/nativeApi';
 import { QuickPaste } from '../../src/overlays/QuickPaste';
 import { useClipboardStore } from '../../src/stores/clipboardStore';
 import { useDockStore } from '../../src/stores/dockStore';

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import { APP_VERSION, DEFAULT_SHORTCUTS } from '../../src/lib/settings';
+import { APP_VERSION, DEFAULT_SHORTCUTS } from '../../src/rules/settings';
 import type { AppConfig, Workspace } from '../../src/types';
 import { deferred, fakeIpc, flush, loadPage, type IpcAnswer } from './helpers';
 

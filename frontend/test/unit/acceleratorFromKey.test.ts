@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { acceleratorFromKey, type RecordedKey } from '../../src/lib/acceleratorFromKey';
-import { wholeMinutes } from '../../src/lib/minutes';
+import { acceleratorFromKey, type RecordedKey } from '../../src/rules/acceleratorFromKey';
+import { wholeMinutes } from '../../src/rules/minutes';
 
 const key = (k: string, code: string, mods: Partial<RecordedKey> = {}): RecordedKey => ({
   key: k,

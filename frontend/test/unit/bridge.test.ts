@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '../../src/bridge/core';
 import { listen } from '../../src/bridge/event';
-import { subscribeNative } from '../../src/lib/nativeEvents';
+import { subscribeNative } from '../../src/native/nativeEvents';
 import { fakeIpc, flush, loadPage } from './helpers';
 
 afterEach(() => {
@@ -42,7 +42,7 @@ describe('page bridge', () => {
   it('a subscription that resolves after cleanup is cancelled at once', async () => {
     const ipc = fakeIpc();
     await loadPage(ipc);
-    const { subscribeNative: subscribe } = await import('../../src/lib/nativeEvents');
+    const { subscribeNative: subscribe } = await import('../../src/native/nativeEvents');
     const cleanup = subscribe({ 'settings-opened': () => undefined, 'config-updated': () => undefined });
     cleanup();
     await flush();

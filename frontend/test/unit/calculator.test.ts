@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { calculate, evaluateExpression, isCalculatorQuery } from '../../src/lib/calculator';
+import { calculate, evaluateExpression, isCalculatorQuery } from '../../src/rules/calculator';
 
 describe('calculate', () => {
   const table: Array<[string, string | null]> = [

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { CLIP_CATEGORIES, clipMenuPosition, digitKeyIndex, popoverPlacement } from '../../src/lib/clipPopover';
-import { type ClipCategory, visibleClips } from '../../src/lib/clipViews';
+import { CLIP_CATEGORIES, clipMenuPosition, digitKeyIndex, popoverPlacement } from '../../src/rules/clipPopover';
+import { type ClipCategory, visibleClips } from '../../src/rules/clipViews';
 import type { ClipItem } from '../../src/types';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({

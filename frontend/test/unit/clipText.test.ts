@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { LINE_CHARS, PREVIEW_CHARS, clipLine, clipPreview, splitForEditor, textPrefix } from '../../src/lib/clipText';
+import { LINE_CHARS, PREVIEW_CHARS, clipLine, clipPreview, splitForEditor, textPrefix } from '../../src/rules/clipText';
 import type { ClipItem } from '../../src/types';
 
 const clip = (content: string, extra: Partial<ClipItem> = {}): ClipItem => ({

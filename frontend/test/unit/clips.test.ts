@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { classifyClip, trimClipHistory } from '../../src/lib/clips';
+import { classifyClip, trimClipHistory } from '../../src/rules/clips';
 import type { ClipItem } from '../../src/types';
 
 const A20 = 'abcdefghijABCDEFGHIJ';

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { executableBaseName, matchesWindow, pickedAppName, windowOf } from '../../src/lib/apps';
+import { executableBaseName, matchesWindow, pickedAppName, windowOf } from '../../src/rules/apps';
 import {
   barContainerStyle,
   barShadow,
@@ -8,8 +8,8 @@ import {
   hotStripStyle,
   separatorHeight,
   settingsButtonSide,
-} from '../../src/lib/dockLayout';
-import { expandSnippet } from '../../src/lib/snippets';
+} from '../../src/rules/dockLayout';
+import { expandSnippet } from '../../src/rules/snippets';
 import type { ClipItem, PinnedApp, WindowInfo } from '../../src/types';
 
 const clip = (shortcut: string | undefined, content: string, id = shortcut ?? 'x'): ClipItem => ({

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { sampleWorkspaces } from '../../src/lib/sampleData';
-import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../../src/lib/settings';
+import { sampleWorkspaces } from '../../src/native/sampleData';
+import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../../src/rules/settings';
 import type { Workspace } from '../../src/types';
 import { deferred, fakeIpc, flush, loadPage } from './helpers';
 

@@ -71,10 +71,10 @@ export async function loadPage(ipc?: FakeIpc) {
   if (ipc) window.__NORVIX_IPC__ = ipc.ipc;
   else delete window.__NORVIX_IPC__;
   const [{ nativeApi }, dock, clip, shell] = await Promise.all([
-    import('../../src/lib/nativeApi'),
+    import('../../src/native/nativeApi'),
     import('../../src/stores/dockStore'),
     import('../../src/stores/clipboardStore'),
-    import('../../src/lib/shell'),
+    import('../../src/native/shell'),
     // Warm the bridge chunks so calls reach the fake within a few ticks.
     import('../../src/bridge/core'),
     import('../../src/bridge/event'),

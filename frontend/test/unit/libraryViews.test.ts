@@ -6,8 +6,8 @@ import {
   countInView,
   searchClips,
   visibleClips,
-} from '../../src/lib/clipViews';
-import { BUILT_IN_VIEWS, selectedClip } from '../../src/lib/libraryViews';
+} from '../../src/rules/clipViews';
+import { BUILT_IN_VIEWS, selectedClip } from '../../src/rules/libraryViews';
 import type { ClipItem } from '../../src/types';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import * as samples from '../../src/lib/sampleData';
-import { APP_VERSION, DEFAULT_GITHUB_USERNAME, UPDATE_PAGE_URL } from '../../src/lib/settings';
+import * as samples from '../../src/native/sampleData';
+import { APP_VERSION, DEFAULT_GITHUB_USERNAME, UPDATE_PAGE_URL } from '../../src/rules/settings';
 import { fakeIpc, loadPage, stubClipboard } from './helpers';
 
 type Env = {

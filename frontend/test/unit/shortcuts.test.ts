@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { type KeyLike, matchesShortcut } from '../../src/lib/shortcuts';
+import { type KeyLike, matchesShortcut } from '../../src/rules/shortcuts';
 
 type Mods = Partial<Pick<KeyLike, 'ctrlKey' | 'altKey' | 'shiftKey' | 'metaKey'>> & { altGraph?: boolean };
 

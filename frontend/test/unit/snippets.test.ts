@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { expandShortcut, normalizeShortcut } from '../../src/lib/snippets';
+import { expandShortcut, normalizeShortcut } from '../../src/rules/snippets';
 import type { ClipItem } from '../../src/types';
 
 describe('normalizeShortcut', () => {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { writeClipboardText, writeTextWhenKnown } from '../../src/lib/systemClipboard';
+import { writeClipboardText, writeTextWhenKnown } from '../../src/native/systemClipboard';
 import { flush, removeClipboard, stubClipboard } from './helpers';
 
 afterEach(() => vi.unstubAllGlobals());

@@ -25,7 +25,7 @@ import {
   terminalCpu,
   terminalShiftMs,
   weekdayShort,
-} from '../../src/lib/widgetFormats';
+} from '../../src/rules/widgetFormats';
 import type { SystemMetrics } from '../../src/types';
 
 const metrics = (cpu: number, memory = 50): SystemMetrics => ({

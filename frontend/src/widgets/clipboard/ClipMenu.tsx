@@ -4,7 +4,7 @@ import { useDismiss } from '../../hooks/useDismiss';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import type { ClipActions } from './types';
-import { LAYER } from '../../lib/layers';
+import { LAYER } from '../../rules/layers';
 
 interface Item {
   label: string;

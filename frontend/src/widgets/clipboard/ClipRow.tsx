@@ -15,11 +15,11 @@ import {
 import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
 import { IconButton } from '../WidgetFrame';
-import { normalizeShortcut } from '../../lib/snippets';
+import { normalizeShortcut } from '../../rules/snippets';
 import { usePreviewImage } from '../../hooks/usePreviewImage';
 import type { VirtualRowProps } from '../../hooks/useVirtualRows';
-import { isMonoClip, localImagePreview } from '../../lib/clips';
-import { PREVIEW_CHARS, clipLine, textPrefix } from '../../lib/clipText';
+import { isMonoClip, localImagePreview } from '../../rules/clips';
+import { PREVIEW_CHARS, clipLine, textPrefix } from '../../rules/clipText';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import type { ClipActions, CopiedMark, CopyControl } from './types';

@@ -3,14 +3,14 @@ import { useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useDismiss } from '../../hooks/useDismiss';
 import { useVirtualRows } from '../../hooks/useVirtualRows';
-import { CLIP_CATEGORIES, popoverPlacement } from '../../lib/clipPopover';
-import type { ClipCategory } from '../../lib/clipViews';
+import { CLIP_CATEGORIES, popoverPlacement } from '../../rules/clipPopover';
+import type { ClipCategory } from '../../rules/clipViews';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import { ClipMenu } from './ClipMenu';
 import { ClipRow } from './ClipRow';
 import type { ClipActions, CopiedMark } from './types';
-import { LAYER } from '../../lib/layers';
+import { LAYER } from '../../rules/layers';
 
 export const SEARCH_PLACEHOLDER = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
 const CAPTURE_TOOLTIP =

@@ -1,7 +1,7 @@
 import { render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { nativeApi } from '../../../src/lib/nativeApi';
-import { sampleAIQuotas } from '../../../src/lib/sampleData';
+import { nativeApi } from '../../../src/native/nativeApi';
+import { sampleAIQuotas } from '../../../src/native/sampleData';
 import type { AIQuotaInfo } from '../../../src/types';
 import { AiQuotaWidget } from '../../../src/widgets/AiQuotaWidget';
 import { advance, deferred, expectLogged, settle, user, widgetTestSetup } from './support';

@@ -1,6 +1,6 @@
 import { fireEvent, render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { nativeApi } from '../../../src/lib/nativeApi';
+import { nativeApi } from '../../../src/native/nativeApi';
 import { DropZoneWidget } from '../../../src/widgets/DropZoneWidget';
 import { expectLogged, user, widgetTestSetup } from './support';
 

@@ -1,7 +1,7 @@
 import { render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { nativeApi } from '../../../src/lib/nativeApi';
-import { DEFAULT_GITHUB_USERNAME } from '../../../src/lib/settings';
+import { nativeApi } from '../../../src/native/nativeApi';
+import { DEFAULT_GITHUB_USERNAME } from '../../../src/rules/settings';
 import type { GitHubContributionsPayload } from '../../../src/types';
 import { GitHubWidget } from '../../../src/widgets/GitHubWidget';
 import { advance, deferred, expectLogged, setStore, settle, widgetTestSetup } from './support';

@@ -1,6 +1,6 @@
 import { render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { nativeApi } from '../../../src/lib/nativeApi';
+import { nativeApi } from '../../../src/native/nativeApi';
 import type { MediaTrackInfo } from '../../../src/types';
 import { MediaPlayerWidget } from '../../../src/widgets/MediaPlayerWidget';
 import { advance, expectLogged, settle, user, widgetTestSetup } from './support';

@@ -18,7 +18,12 @@ import type {
   WindowInfo,
   Workspace,
 } from '../types';
-import { CLIPBOARD_STORAGE_KEY, CONFIG_STORAGE_KEY, CONTRIBUTIONS_API_URL, DEFAULT_GITHUB_USERNAME } from './settings';
+import {
+  CLIPBOARD_STORAGE_KEY,
+  CONFIG_STORAGE_KEY,
+  CONTRIBUTIONS_API_URL,
+  DEFAULT_GITHUB_USERNAME,
+} from '../rules/settings';
 import {
   SAMPLE_OCR_TEXT,
   sampleAIQuotas,

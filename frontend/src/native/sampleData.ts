@@ -12,7 +12,7 @@ import type {
   WindowInfo,
   Workspace,
 } from '../types';
-import { APP_VERSION, DEFAULT_GITHUB_USERNAME, REPOSITORY_PAGE_URL, UPDATE_PAGE_URL } from './settings';
+import { APP_VERSION, DEFAULT_GITHUB_USERNAME, REPOSITORY_PAGE_URL, UPDATE_PAGE_URL } from '../rules/settings';
 
 export function sampleWorkspaces(): Workspace[] {
   return [
