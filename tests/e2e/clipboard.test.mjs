@@ -7,7 +7,16 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clipboardText, seedClipboardDock, sleep, startDock, stopAll, until } from './support.mjs';
+import {
+  clickAt,
+  clipboardText,
+  elementCentre,
+  seedClipboardDock,
+  sleep,
+  startDock,
+  stopAll,
+  until,
+} from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 
@@ -44,29 +53,12 @@ const rows = () =>
     'return Array.from(document.querySelectorAll(\'[aria-label="Itens do clipboard"] > li\')).map((li) => li.textContent)',
   );
 
-/** A real click of the X pointer on the element's centre: a trusted user gesture for the page. */
 const CAPTURE = 'button[title^="Captura a imagem/print atual do Ctrl+V"]';
 const captureLabel = () => dock.wd.run('return document.querySelector(arguments[0]).textContent', CAPTURE);
 
+/** A real click of the X pointer on the element's centre: a trusted user gesture for the page. */
 async function click(css) {
-  const rect = await until(css, () =>
-    dock.wd.run(
-      `const el = document.querySelector(arguments[0]);
-       if (!el) return null;
-       const r = el.getBoundingClientRect();
-       return [r.left + r.width / 2, r.top + r.height / 2];`,
-      css,
-    ),
-  );
-  const [ox, oy] = dock.origin();
-  const at = [String(Math.round(ox + rect[0])), String(Math.round(oy + rect[1]))];
-  // What the click-through loop does once the pointer is over the bar or the popover.
-  assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
-  dock.x('xdotool', ['mousemove', ...at]);
-  await until('the pointer over the target', () =>
-    dock.wd.run('return document.querySelector(arguments[0]).matches(":hover")', css),
-  );
-  dock.x('xdotool', ['click', '1']);
+  await clickAt(dock, await until(css, () => elementCentre(dock, css)), css);
 }
 
 before(async () => {

@@ -1,5 +1,6 @@
 // Support for the end-to-end test: a private X display with a compositor, the WebDriver service,
 // a W3C WebDriver client, and readings of the X server from outside the program.
+import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
@@ -254,6 +255,33 @@ export function seedClipboardDock(home, clips) {
   });
 }
 
+/** The centre of the first element matching `css` in the current page, or null while there is none. */
+export function elementCentre(dock, css) {
+  return dock.wd.run(
+    `const el = document.querySelector(arguments[0]);
+     if (!el) return null;
+     const r = el.getBoundingClientRect();
+     return [r.left + r.width / 2, r.top + r.height / 2];`,
+    css,
+  );
+}
+
+/**
+ * A real click of the X pointer at a point of the dock window (a trusted user gesture for the
+ * page), after the pointer is seen over `hoverCss` when one is given.
+ */
+export async function clickAt(dock, [x, y], hoverCss) {
+  const [ox, oy] = dock.origin();
+  // What the click-through loop does once the pointer is over the bar or a popover.
+  assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
+  dock.x('xdotool', ['mousemove', String(Math.round(ox + x)), String(Math.round(oy + y))]);
+  if (hoverCss)
+    await until('the pointer over the target', () =>
+      dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', hoverCss),
+    );
+  dock.x('xdotool', ['click', '1']);
+}
+
 export const LABELS = ['main', 'settings', 'clipboard-library'];
 
 export async function startDock({ fakes = ['xdg-open'], platform = false, env: extra = {}, seed, beforeStart } = {}) {
@@ -345,8 +373,12 @@ export function pasteScriptRunning() {
 // The clipboard's text as X clients see it; empty while nobody offers text (xclip's complaint about
 // that stays out of the report).
 export function clipboardText(env) {
+  return selectionText('clipboard', env);
+}
+
+function selectionText(selection, env) {
   try {
-    return execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
+    return execFileSync('xclip', ['-selection', selection, '-o'], {
       env,
       stdio: ['ignore', 'pipe', 'ignore'],
       timeout: 5000,
@@ -361,14 +393,10 @@ export function clipboardText(env) {
 export function focusedEntryText(env) {
   try {
     execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a'], { env });
-    return execFileSync('xclip', ['-selection', 'primary', '-o'], {
-      env,
-      stdio: ['ignore', 'pipe', 'ignore'],
-      timeout: 5000,
-    }).toString();
   } catch {
     return '';
   }
+  return selectionText('primary', env);
 }
 
 // Another X client on the dock's display: a zenity window titled `title` (`args` follow the

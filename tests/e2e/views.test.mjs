@@ -8,7 +8,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { seedClipboardDock, startDock, stopAll, until } from './support.mjs';
+import { clickAt, elementCentre, seedClipboardDock, startDock, stopAll, until } from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const ROWS = '[aria-label="Itens do clipboard"] > li';
@@ -57,33 +57,14 @@ after(async () => {
   else await stopAll();
 });
 
-/** A real click of the X pointer at a point of the dock window. */
-async function clickAt([x, y], hoverCss) {
-  const [ox, oy] = dock.origin();
-  assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
-  dock.x('xdotool', ['mousemove', String(Math.round(ox + x)), String(Math.round(oy + y))]);
-  if (hoverCss)
-    await until('the pointer over the target', () =>
-      dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', hoverCss),
-    );
-  dock.x('xdotool', ['click', '1']);
-}
-
-const centre = (css) =>
-  dock.wd.run(
-    `const el = document.querySelector(arguments[0]);
-     if (!el) return null;
-     const r = el.getBoundingClientRect();
-     return [r.left + r.width / 2, r.top + r.height / 2];`,
-    css,
-  );
+const centre = (css) => elementCentre(dock, css);
 
 async function openPopover() {
   const open = () =>
     dock.wd.run('return !!document.querySelector(\'[role="dialog"][aria-label="Clipboard Inteligente"]\')');
   if (await open()) return;
   const css = `button[aria-label="${TOOLTIP}"]`;
-  await clickAt(await until('the clipboard button', () => centre(css)), css);
+  await clickAt(dock, await until('the clipboard button', () => centre(css)), css);
   await until('the popover', open);
 }
 
@@ -141,7 +122,7 @@ test('with a full list every control of every row takes a click at its centre', 
   const cross = `${ROWS}:nth-child(3) button[title="Excluir este item"]`;
   await dock.wd.run('document.querySelector(arguments[0]).scrollIntoView({ block: "nearest" })', cross);
   const removed = await dock.wd.run('return document.querySelector(arguments[0]).closest("li").textContent', cross);
-  await clickAt(await centre(cross), `${ROWS}:nth-child(3)`);
+  await clickAt(dock, await centre(cross), `${ROWS}:nth-child(3)`);
   await until('the clip removed from the file', () => libraryFile().clips.length === before - 1);
   assert.ok(!libraryFile().clips.some((c) => removed.includes(c.content)));
 });
