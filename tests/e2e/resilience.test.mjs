@@ -216,15 +216,33 @@ test('the web process killed twice within seconds: the pages come back after the
   count = calls('main');
   // Within 10 s, where the shell used to give up.
   assert.ok(Date.now() - firstKill < 10000, `the second end follows within 10 s (${Date.now() - firstKill} ms)`);
+  const before = log().length;
   killPages();
   const secondKill = Date.now();
-  await until('the reload after the delay', () => log().includes('Recarregando a página da janela main (tentativa 2)'));
-  assert.ok(Date.now() - secondKill >= 900, 'not before the delay');
-  await until('the pages back after the second end', () => backSince(count), 15000);
-  const records = log();
-  assert.match(records, /O processo da página da janela main terminou; recarregando/);
-  assert.match(records, /O processo da página da janela main terminou de novo; nova tentativa em 1 s \(tentativa 2\)/);
-  assert.ok(!records.includes('a página fica vazia'));
+  // What the log says after the second end, in full when a wait fails.
+  const since = () => {
+    const text = log();
+    return text.length >= before ? text.slice(before) : text; // restarted past its size
+  };
+  const explain = (e) => {
+    const state = handStarted.exitCode === null && handStarted.signalCode === null ? 'runs' : 'ended';
+    throw new Error(`${e.message}; the dock ${state}; the log since the second end:\n${since()}`);
+  };
+  // The count goes on from the first end (an end of its own at start counts as well): the retry
+  // waits its delay, and the log names the same attempt twice.
+  const retry = await until('the retry after the second end', () =>
+    since().match(
+      /O processo da página da janela main terminou de novo; nova tentativa em (\d+) s \(tentativa (\d+)\)/,
+    ),
+  ).catch(explain);
+  assert.equal(retry[1], String(Math.min(60, 2 ** (Number(retry[2]) - 2))), 'the delay doubles from 1 s');
+  await until('the reload after the delay', () =>
+    since().includes(`Recarregando a página da janela main (tentativa ${retry[2]})`),
+  ).catch(explain);
+  assert.ok(Date.now() - secondKill >= Number(retry[1]) * 1000 - 100, 'not before the delay');
+  await until('the pages back after the second end', () => backSince(count), 15000).catch(explain);
+  assert.match(log(), /O processo da página da janela main terminou; recarregando/);
+  assert.ok(!log().includes('a página fica vazia'));
   assert.equal(handStarted.exitCode, null);
   assert.ok(
     xWindows(dock.display).find((w) => w.role === 'main'),
