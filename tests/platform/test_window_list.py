@@ -22,7 +22,7 @@ LIST = core_scripts.constant("kListScript")
 GONE = 1 << 22
 PIDS = {"code": GONE + 1, "nautilus": GONE + 2, "desktop": GONE + 3, "panel": GONE + 4, "spotify": GONE + 5,
         "bar": GONE + 6, "terminal": GONE + 7, "branded": GONE + 8, "finder": GONE + 9, "late": GONE + 10,
-        "calculator": GONE + 11}
+        "calculator": GONE + 11, "dolphin": GONE + 12}
 
 
 @dataclass
@@ -38,6 +38,7 @@ TABLE = [
     W("code", ("code", "Code")),
     W("code", ("code", "Code")),  # a second window of the same process
     W("nautilus", ("org.gnome.Nautilus", "Org.gnome.Nautilus")),  # dots on both sides of wmctrl's dot
+    W("dolphin", ("org.kde.dolphin", "dolphin")),  # dots in the instance only: wmctrl's text is ambiguous
     W("desktop", ("desktop_window", "Nautilus"), desktop=-1, window_type="DESKTOP"),
     W("panel", ("panel", "Panel"), desktop=-1, window_type="DOCK"),
     W("spotify", ("spotify", "Spotify"), desktop=-1),  # on every desktop, but an application
@@ -53,10 +54,10 @@ TABLE = [
     W("calculator", ("calc", "Calc"), mapped=False),
 ]
 
-MANAGED = ["code|Code", "nautilus|Org.gnome.Nautilus", "spotify|Spotify", "bar|Bar", "editor|text-editor",
+MANAGED = ["code|Code", "nautilus|Org.gnome.Nautilus", "dolphin|dolphin", "spotify|Spotify", "bar|Bar", "editor|text-editor",
            "late|Late", "calculator|Calc"]
 # Without a window manager every viewable window counts, desktop backgrounds and panels too.
-UNMANAGED = ["code|Code", "nautilus|Org.gnome.Nautilus", "desktop|Nautilus", "panel|Panel", "spotify|Spotify",
+UNMANAGED = ["code|Code", "nautilus|Org.gnome.Nautilus", "dolphin|dolphin", "desktop|Nautilus", "panel|Panel", "spotify|Spotify",
              "bar|Bar", "editor|text-editor", "late|Late"]
 
 XA_ATOM, XA_CARDINAL, XA_STRING, XA_WINDOW = 4, 6, 31, 33
