@@ -1,7 +1,8 @@
 import { act, createEvent, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { UpdateInfo, WindowInfo, Workspace } from '../../src/types';
+import { readWidget, themeOf } from '../../src/rules/names';
+import type { Theme, Unrecognised, UpdateInfo, WindowInfo, Workspace } from '../../src/types';
 import { TWO_WORKSPACES, quietConsole } from './dockHarness';
 import { type FakeIpc, type IpcAnswer, fakeIpc, flush, loadPage } from './helpers';
 
@@ -28,7 +29,7 @@ interface Bar {
 }
 
 async function mountBar(
-  state: { workspaces?: Workspace[]; theme?: string; iconSize?: number; activeWorkspaceId?: string } = {},
+  state: { workspaces?: Workspace[]; theme?: Theme | Unrecognised; iconSize?: number; activeWorkspaceId?: string } = {},
   answers: Record<string, IpcAnswer> = {},
 ): Promise<Bar> {
   const ipc = fakeIpc({ list_open_windows: [], check_for_updates: { has_update: false }, ...answers });
@@ -321,7 +322,7 @@ describe('bar', () => {
     ['neon', 'rgba(2, 6, 23, 0.75)', 'rgba(34, 211, 238, 0.5)'],
     ['sepia', 'rgba(0, 0, 0, 0.4)', 'rgba(255, 255, 255, 0.2)'],
   ])('theme %s', async (theme, background, border) => {
-    await mountBar({ theme });
+    await mountBar({ theme: themeOf(theme) });
     const row = screen.getByTestId('dock-bar');
     expect(row.style.background).toBe(background);
     expect(row.style.borderColor).toBe(border);
@@ -336,7 +337,7 @@ describe('bar', () => {
     const workspaces = structuredClone(TWO_WORKSPACES);
     workspaces[0].widgets = [
       { id: 'w1', widget_type: 'clock', size: 'tile', title: '' },
-      { id: 'w2', widget_type: 'mystery', size: 'tile', title: '' },
+      readWidget({ id: 'w2', widget_type: 'mystery', size: 'tile', title: '' }),
       { id: 'w3', widget_type: 'clock', size: 'wide', title: '' },
     ];
     await mountBar({ workspaces });
