@@ -1,5 +1,49 @@
 // Records exchanged with the native core; keys are the JSON keys.
 
+declare const unrecognised: unique symbol;
+
+/**
+ * A name this build does not know, kept exactly as it was read (a newer build
+ * may have written it): views show it by their rule for unknown values and the
+ * next save writes it back unchanged. Made only by the readers in rules/names.
+ */
+export type Unrecognised = string & { readonly [unrecognised]: true };
+
+/**
+ * A record as it arrives from the native side, before its names are read:
+ * every text field is plain text.
+ */
+export type AsSent<T> = T extends string
+  ? string
+  : T extends readonly (infer U)[]
+    ? AsSent<U>[]
+    : T extends object
+      ? { [K in keyof T]: AsSent<T[K]> }
+      : T;
+
+export type Theme = 'glass' | 'dark' | 'neon';
+
+export type BarPosition = 'bottom' | 'top';
+
+export type WidgetType =
+  | 'clock'
+  | 'system-stats'
+  | 'media-player'
+  | 'pomodoro'
+  | 'drop-zone'
+  | 'weather'
+  | 'github'
+  | 'terminal'
+  | 'pet'
+  | 'ai-quota'
+  | 'clipboard';
+
+export type WidgetSize = 'tile' | 'wide';
+
+export type ClipType = 'text' | 'code' | 'link' | 'color' | 'image';
+
+export type QuotaStatus = 'ok' | 'warning' | 'exceeded';
+
 export interface ShortcutConfig {
   quick_paste: string;
   clipboard_library: string;
@@ -18,8 +62,8 @@ export interface PinnedApp {
 
 export interface DockWidget {
   id: string;
-  widget_type: string;
-  size: string;
+  widget_type: WidgetType | Unrecognised;
+  size: WidgetSize | Unrecognised;
   title: string;
 }
 
@@ -32,9 +76,9 @@ export interface Workspace {
 }
 
 export interface AppConfig {
-  theme: string;
+  theme: Theme | Unrecognised;
   auto_hide: boolean;
-  bar_position: string;
+  bar_position: BarPosition | Unrecognised;
   icon_size?: number | null;
   autostart?: boolean | null;
   github_username?: string | null;
@@ -48,8 +92,8 @@ export interface AppConfig {
 
 /** The settings record as the page sends it: ten keys, never the two it does not own. */
 export interface SavedConfig {
-  theme: string;
-  bar_position: string;
+  theme: Theme | Unrecognised;
+  bar_position: BarPosition | Unrecognised;
   auto_hide: boolean;
   icon_size: number;
   autostart: boolean;
@@ -60,13 +104,11 @@ export interface SavedConfig {
   workspaces: Workspace[];
 }
 
-export type ClipType = 'text' | 'code' | 'link' | 'color' | 'image';
-
 /** Optional fields come from the native side as null when absent; views treat null and absent alike. */
 export interface ClipItem {
   id: string;
   content: string;
-  clip_type: ClipType | string;
+  clip_type: ClipType | Unrecognised;
   pinned: boolean;
   timestamp: string;
   is_sensitive?: boolean | null;
@@ -118,7 +160,7 @@ export interface AIQuotaInfo {
   total_requests: number;
   used_percentage: number;
   resets_in: string;
-  status: 'ok' | 'warning' | 'exceeded' | string;
+  status: QuotaStatus;
   cost_estimate_usd: number | null;
   source: string;
 }

@@ -26,7 +26,14 @@ export interface DockBarProps {
 }
 
 function Separator({ height }: { height: number }) {
-  return <div aria-hidden="true" className="w-px shrink-0 rounded-full bg-white/15" style={{ height }} />;
+  return (
+    <div
+      role="separator"
+      aria-orientation="vertical"
+      className="w-px shrink-0 rounded-full bg-white/15"
+      style={{ height }}
+    />
+  );
 }
 
 function UpdateDot({ downloaded }: { downloaded: boolean }) {

@@ -8,12 +8,15 @@
 import type {
   AIQuotaInfo,
   AppConfig,
+  AsSent,
+  BarPosition,
   ClipboardImageResult,
   ClipboardLibraryData,
   GitHubContributionsPayload,
   MediaTrackInfo,
   MonitorInfo,
   SystemMetrics,
+  Unrecognised,
   UpdateInfo,
   WindowInfo,
   Workspace,
@@ -85,11 +88,11 @@ export function errorText(err: unknown): string {
   return '';
 }
 
-function readStoredConfig(): AppConfig | null {
+function readStoredConfig(): AsSent<AppConfig> | null {
   try {
     const raw = window.localStorage.getItem(CONFIG_STORAGE_KEY);
     if (raw) {
-      const parsed = JSON.parse(raw) as AppConfig | null;
+      const parsed = JSON.parse(raw) as AsSent<AppConfig> | null;
       if (parsed && typeof parsed === 'object' && Array.isArray(parsed.workspaces) && parsed.workspaces.length > 0) {
         return parsed;
       }
@@ -100,11 +103,11 @@ function readStoredConfig(): AppConfig | null {
   return null;
 }
 
-function readStoredLibrary(): ClipboardLibraryData | null {
+function readStoredLibrary(): AsSent<ClipboardLibraryData> | null {
   try {
     const raw = window.localStorage.getItem(CLIPBOARD_STORAGE_KEY);
     if (raw) {
-      const parsed = JSON.parse(raw) as ClipboardLibraryData | null;
+      const parsed = JSON.parse(raw) as AsSent<ClipboardLibraryData> | null;
       if (parsed && typeof parsed === 'object' && Array.isArray(parsed.clips)) return parsed;
     }
   } catch (err) {
@@ -143,11 +146,13 @@ async function contributionsFromService(username?: string | null): Promise<GitHu
   }
 }
 
+// Replies whose records carry names (themes, widget types, clip types, quota
+// statuses) come back as sent; their readers in rules/names give the typed records.
 export const nativeApi = {
   // Settings and workspaces
-  loadConfig(): Promise<AppConfig> {
+  loadConfig(): Promise<AsSent<AppConfig>> {
     return withFallback(
-      () => call<AppConfig>('load_config'),
+      () => call<AsSent<AppConfig>>('load_config'),
       'Falha ao carregar configuração nativa:',
       async () =>
         readStoredConfig() ?? {
@@ -167,8 +172,12 @@ export const nativeApi = {
     );
   },
 
-  getWorkspaces(): Promise<Workspace[]> {
-    return withFallback(() => call<Workspace[]>('get_workspaces'), 'Falha ao chamar get_workspaces:', sampleWorkspaces);
+  getWorkspaces(): Promise<AsSent<Workspace>[]> {
+    return withFallback(
+      () => call<AsSent<Workspace>[]>('get_workspaces'),
+      'Falha ao chamar get_workspaces:',
+      sampleWorkspaces,
+    );
   },
 
   // System readings and windows
@@ -240,9 +249,9 @@ export const nativeApi = {
   },
 
   // Widget data
-  getAIQuotas(): Promise<AIQuotaInfo[]> {
+  getAIQuotas(): Promise<AsSent<AIQuotaInfo>[]> {
     return withFallback(
-      () => call<AIQuotaInfo[]>('get_ai_quotas'),
+      () => call<AsSent<AIQuotaInfo>[]>('get_ai_quotas'),
       'Falha ao coletar cotas de IA nativas:',
       sampleAIQuotas,
     );
@@ -315,7 +324,7 @@ export const nativeApi = {
     return withFallback(() => call<MonitorInfo[]>('list_monitors'), 'Falha ao listar monitores:', sampleMonitors);
   },
 
-  positionDockWindow(position: string, monitorIndex?: number | null): Promise<void> {
+  positionDockWindow(position: BarPosition | Unrecognised, monitorIndex?: number | null): Promise<void> {
     return withFallback(
       () => call('position_dock_window', { position, monitorIndex: monitorIndex ?? null }).then(nothing),
       'Falha ao posicionar janela do dock:',
@@ -365,9 +374,9 @@ export const nativeApi = {
   },
 
   // Clipboard library
-  loadClipboardLibrary(): Promise<ClipboardLibraryData> {
+  loadClipboardLibrary(): Promise<AsSent<ClipboardLibraryData>> {
     return withFallback(
-      () => call<ClipboardLibraryData>('load_clipboard_library'),
+      () => call<AsSent<ClipboardLibraryData>>('load_clipboard_library'),
       'Falha ao carregar biblioteca de clipboard nativa:',
       () => readStoredLibrary() ?? sampleLibrary(),
     );

@@ -11,6 +11,7 @@ import {
   useRef,
   useState,
 } from 'react';
+import { Search } from 'lucide-react';
 import { useDismiss } from '../hooks/useDismiss';
 import { useVirtualRows } from '../hooks/useVirtualRows';
 import { shownIndex, wrapIndex } from '../rules/overlaySearch';
@@ -121,6 +122,24 @@ export function ComboboxField({ combobox, value, onValueChange, inputRef, ...res
       }}
       onKeyDown={combobox.onKeyDown}
     />
+  );
+}
+
+/** The overlay's top row: a search icon, the field, then `children` (buttons, the Escape hint). */
+export function ComboboxSearchRow({
+  children,
+  ...field
+}: Omit<ComboboxFieldProps, 'className'> & { children?: ReactNode }) {
+  return (
+    <div className="flex items-center gap-3 border-b border-white/10 px-4 py-3">
+      <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
+      <ComboboxField
+        {...field}
+        className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
+      />
+      {children}
+      <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
+    </div>
   );
 }
 

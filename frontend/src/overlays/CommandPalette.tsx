@@ -1,5 +1,5 @@
 import { useMemo, useState } from 'react';
-import { ArrowRight, Calculator, ExternalLink, Search, Settings, Sparkles, Terminal } from 'lucide-react';
+import { ArrowRight, Calculator, ExternalLink, Settings, Sparkles, Terminal } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
 import { calculate } from '../rules/calculator';
 import { filterEntries } from '../rules/overlaySearch';
@@ -7,7 +7,7 @@ import { REPOSITORY_PAGE_URL } from '../rules/settings';
 import { writeClipboardText } from '../native/systemClipboard';
 import { useDockStore } from '../stores/dockStore';
 import { LAYER } from '../rules/layers';
-import { ComboboxField, ComboboxList, OverlayDialog, useCombobox } from './Combobox';
+import { ComboboxList, ComboboxSearchRow, OverlayDialog, useCombobox } from './Combobox';
 
 export interface CommandPaletteProps {
   isOpen: boolean;
@@ -113,19 +113,14 @@ function PaletteBody({ onClose, onOpenSettings }: Omit<CommandPaletteProps, 'isO
       zIndex={LAYER.overlay}
       className="mx-auto mt-24 flex w-full max-w-[576px] flex-col overflow-hidden rounded-2xl border border-white/10 bg-neutral-900/95 text-white shadow-2xl"
     >
-      <div className="flex items-center gap-3 border-b border-white/10 px-4 py-3">
-        <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
-        <ComboboxField
-          combobox={combobox}
-          autoFocus
-          aria-label="Buscar comandos"
-          placeholder="Digite para buscar apps, comandos ou faça contas (ex: 120 * 4)..."
-          className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
-          value={query}
-          onValueChange={setQuery}
-        />
-        <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
-      </div>
+      <ComboboxSearchRow
+        combobox={combobox}
+        autoFocus
+        aria-label="Buscar comandos"
+        placeholder="Digite para buscar apps, comandos ou faça contas (ex: 120 * 4)..."
+        value={query}
+        onValueChange={setQuery}
+      />
 
       <ComboboxList
         combobox={combobox}

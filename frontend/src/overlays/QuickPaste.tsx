@@ -10,12 +10,12 @@ import {
   Library,
   Link,
   Palette,
-  Search,
   ShieldAlert,
   Terminal,
   Zap,
 } from 'lucide-react';
 import { usePreviewImage } from '../hooks/usePreviewImage';
+import { useTimeout } from '../hooks/useTimeout';
 import { nativeApi } from '../native/nativeApi';
 import { isMonoClip, localImagePreview } from '../rules/clips';
 import { PREVIEW_CHARS, clipLine, clipPreview, textPrefix } from '../rules/clipText';
@@ -26,7 +26,7 @@ import { DEFAULT_SHORTCUTS } from '../rules/settings';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';
-import { ComboboxField, ComboboxList, OverlayDialog, useCombobox } from './Combobox';
+import { ComboboxList, ComboboxSearchRow, OverlayDialog, useCombobox } from './Combobox';
 
 export interface QuickPasteProps {
   isOpen: boolean;
@@ -82,7 +82,8 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
   const [pasting, setPasting] = useState(false);
 
   const inputRef = useRef<HTMLInputElement>(null);
-  const closeTimer = useRef<number | undefined>(undefined);
+  // The field's focus and the close after a paste; none outlives this opening.
+  const timers = useTimeout();
   const inFlight = useRef(false);
   const mounted = useRef(true);
   const onCloseRef = useRef(onClose);
@@ -100,14 +101,11 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
     const { loadLibrary, syncSystemClipboard } = useClipboardStore.getState();
     void loadLibrary();
     void syncSystemClipboard();
-    const focusTimer = window.setTimeout(() => inputRef.current?.focus(), FOCUS_DELAY_MS);
+    timers.add(() => inputRef.current?.focus(), FOCUS_DELAY_MS);
     return () => {
-      // Closing, reopening and unmounting all pass here: no timer of this opening survives it.
       mounted.current = false;
-      window.clearTimeout(focusTimer);
-      window.clearTimeout(closeTimer.current);
     };
-  }, []);
+  }, [timers]);
 
   const paste = async (text: string) => {
     if (inFlight.current) return; // one paste at a time
@@ -129,7 +127,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
       return;
     }
     setPasted(true);
-    closeTimer.current = window.setTimeout(() => {
+    timers.add(() => {
       inFlight.current = false;
       setPasted(false);
       setPasting(false);
@@ -175,18 +173,15 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
       zIndex={LAYER.quickPaste}
       className="flex w-full max-w-[672px] flex-col overflow-hidden rounded-[24px] border border-white/10 bg-neutral-950/95 text-white shadow-2xl"
     >
-      <div className="flex items-center gap-3 border-b border-white/10 px-4 py-3">
-        <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
-        <ComboboxField
-          combobox={combobox}
-          inputRef={inputRef}
-          aria-label="Buscar clips"
-          data-no-shortcut-expand="true"
-          placeholder="Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço..."
-          className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
-          value={query}
-          onValueChange={onQueryChange}
-        />
+      <ComboboxSearchRow
+        combobox={combobox}
+        inputRef={inputRef}
+        aria-label="Buscar clips"
+        data-no-shortcut-expand="true"
+        placeholder="Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço..."
+        value={query}
+        onValueChange={onQueryChange}
+      >
         <button
           type="button"
           title="Abrir janela completa da Biblioteca de Clipboard"
@@ -196,8 +191,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
           <Library className="h-3.5 w-3.5" aria-hidden />
           Biblioteca
         </button>
-        <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
-      </div>
+      </ComboboxSearchRow>
 
       <div className="grid h-[290px] grid-cols-12">
         <ComboboxList

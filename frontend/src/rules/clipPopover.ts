@@ -1,5 +1,6 @@
 // Rules of the bar's clipboard popover that need no component: the categories' labels, the
 // digit keys and where the popover and clip menu stand.
+import type { BarPosition, Unrecognised } from '../types';
 import { CLIP_CATEGORY_IDS, type ClipCategory } from './clipViews';
 
 const CATEGORY_LABELS: Record<ClipCategory, string> = {
@@ -34,7 +35,11 @@ export function digitKeyIndex(e: DigitKey): number | null {
 }
 
 /** The popover's fixed place in the dock window: from the bar's edge towards the inside. */
-export function popoverPlacement(barPosition: string): { top?: number; bottom?: number; right: number } {
+export function popoverPlacement(barPosition: BarPosition | Unrecognised): {
+  top?: number;
+  bottom?: number;
+  right: number;
+} {
   return barPosition === 'top' ? { top: 80, right: 24 } : { bottom: 80, right: 24 };
 }
 

@@ -1,6 +1,8 @@
 // Geometry and looks of the bar and its menus, as plain values.
 import type { CSSProperties } from 'react';
+import type { BarPosition, Theme, Unrecognised } from '../types';
 import { LAYER } from './layers';
+import { isTheme } from './names';
 
 /** How far a hidden bar moves off its edge, in px. */
 export const HIDE_SHIFT = 112;
@@ -10,15 +12,13 @@ export const HOT_STRIP_DEPTH = 16;
 export const BAR_EDGE_GAP = 12;
 export const REVEAL_TRANSITION = '300ms cubic-bezier(0, 0, 0.2, 1)';
 
-export type BarEdge = 'top' | 'bottom';
-
 /** "top" puts the bar at the top edge; every other value at the bottom. */
-export function barEdge(barPosition: string): BarEdge {
+export function barEdge(barPosition: BarPosition | Unrecognised): BarPosition {
   return barPosition === 'top' ? 'top' : 'bottom';
 }
 
 /** Style of the bar's container: at its edge, shifted off it and transparent while hidden. */
-export function barContainerStyle(barPosition: string, shown: boolean): CSSProperties {
+export function barContainerStyle(barPosition: BarPosition | Unrecognised, shown: boolean): CSSProperties {
   const edge = barEdge(barPosition);
   const shift = shown ? 0 : edge === 'top' ? -HIDE_SHIFT : HIDE_SHIFT;
   return {
@@ -38,7 +38,7 @@ export function barContainerStyle(barPosition: string, shown: boolean): CSSPrope
 }
 
 /** Style of the strip along the bar edge that reveals a hidden bar. */
-export function hotStripStyle(barPosition: string): CSSProperties {
+export function hotStripStyle(barPosition: BarPosition | Unrecognised): CSSProperties {
   return {
     position: 'fixed',
     left: 0,
@@ -64,15 +64,15 @@ export interface BarTheme {
   border: string;
 }
 
-const THEMES: Record<string, BarTheme> = {
+const THEMES: Record<Theme, BarTheme> = {
   glass: { background: 'rgba(0, 0, 0, 0.4)', border: 'rgba(255, 255, 255, 0.2)' },
   dark: { background: 'rgba(0, 0, 0, 0.9)', border: 'rgba(64, 64, 64, 0.6)' },
   neon: { background: 'rgba(2, 6, 23, 0.75)', border: 'rgba(34, 211, 238, 0.5)' },
 };
 
 /** The bar's look for `theme`; any unknown name looks like "glass". */
-export function barTheme(theme: string): BarTheme {
-  return Object.prototype.hasOwnProperty.call(THEMES, theme) ? THEMES[theme] : THEMES.glass;
+export function barTheme(theme: Theme | Unrecognised): BarTheme {
+  return isTheme(theme) ? THEMES[theme] : THEMES.glass;
 }
 
 export const BAR_HOVER_BORDER = 'rgba(255, 255, 255, 0.3)';

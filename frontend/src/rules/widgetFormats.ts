@@ -1,6 +1,6 @@
 // Texts, numbers and thresholds the bar's widgets show. Pure functions, so each rule has its
 // table of cases; the components only pick a colour class for the tone answered here.
-import type { SystemMetrics } from '../types';
+import type { QuotaStatus, SystemMetrics } from '../types';
 
 const LOCALE = 'pt-BR';
 
@@ -111,11 +111,11 @@ export function formatCountdown(seconds: number): string {
   return `${pad(Math.floor(seconds / 60))}:${pad(seconds % 60)}`;
 }
 
-/** Quota badge colour by status: "exceeded" rose, "warning" amber, anything else green. */
-export function quotaStatusTone(status: string): Tone {
-  if (status === 'exceeded') return 'rose';
-  if (status === 'warning') return 'amber';
-  return 'green';
+const QUOTA_STATUS_TONES: Readonly<Record<QuotaStatus, Tone>> = { exceeded: 'rose', warning: 'amber', ok: 'green' };
+
+/** Quota badge colour by status: "exceeded" rose, "warning" amber, "ok" green. */
+export function quotaStatusTone(status: QuotaStatus): Tone {
+  return QUOTA_STATUS_TONES[status];
 }
 
 /** Quota bar colour by use: above 90 rose, above 70 amber, otherwise green. */

@@ -2,7 +2,7 @@ import { Check, Monitor } from 'lucide-react';
 import { nativeApi } from '../native/nativeApi';
 import { ICON_SIZE_MAX, ICON_SIZE_MIN } from '../rules/dockLayout';
 import { useDockStore } from '../stores/dockStore';
-import type { MonitorInfo } from '../types';
+import type { BarPosition, MonitorInfo } from '../types';
 import { choiceClass, SettingsSection } from './SettingsSection';
 import { Switch } from './Switch';
 
@@ -50,7 +50,7 @@ export function AppearanceTab({
   const autostart = useDockStore((s) => s.autostart);
   const { setTheme, setIconSize, setBarPosition, toggleAutoHide } = useDockStore.getState();
 
-  const placeBar = (position: string) => {
+  const placeBar = (position: BarPosition) => {
     setBarPosition(position);
     void nativeApi.positionDockWindow(position, selectedMonitorIndex);
   };

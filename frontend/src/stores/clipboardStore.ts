@@ -4,6 +4,7 @@ import { latestOnly } from '../rules/latest';
 import { nativeApi } from '../native/nativeApi';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../rules/clips';
+import { readClip } from '../rules/names';
 import type { ClipCollection, ClipItem, ClipType } from '../types';
 
 export { classifyClip, trimClipHistory } from '../rules/clips';
@@ -13,7 +14,7 @@ export const MAX_SYNC_CHARS = 7999;
 
 export interface NewClip {
   content: string;
-  clip_type?: ClipType | string;
+  clip_type?: ClipType;
   pinned?: boolean;
   shortcut?: string;
   collection_id?: string;
@@ -95,7 +96,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
         // An unusable reply must not wipe the copy we hold (the next save would store it).
         if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
         set({
-          clips: trimClipHistory(Array.isArray(data.clips) ? data.clips : []),
+          clips: trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : []),
           collections: Array.isArray(data.collections) ? data.collections : [],
           isLoaded: true,
         });

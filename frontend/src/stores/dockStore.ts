@@ -3,15 +3,20 @@ import { create } from 'zustand';
 import { nativeApi } from '../native/nativeApi';
 import { latestOnly } from '../rules/latest';
 import { wholeMinutes } from '../rules/minutes';
+import { barPositionOf, readWorkspace, themeOf } from '../rules/names';
 import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../rules/settings';
 import type {
-  AppConfig,
+  AsSent,
+  BarPosition,
   DockWidget,
   PinnedApp,
   SavedConfig,
   ShortcutConfig,
   SystemMetrics,
+  Theme,
+  Unrecognised,
   UpdateInfo,
+  WidgetType,
   WindowInfo,
   Workspace,
 } from '../types';
@@ -22,8 +27,9 @@ export interface DockState {
   metrics: SystemMetrics | null;
   openWindows: WindowInfo[];
   isLoading: boolean;
-  theme: string;
-  barPosition: string;
+  /** An unknown theme or position read from the file stays until the user picks one. */
+  theme: Theme | Unrecognised;
+  barPosition: BarPosition | Unrecognised;
   autoHide: boolean;
   iconSize: number;
   autostart: boolean;
@@ -41,8 +47,8 @@ export interface DockState {
   updateMetrics: () => Promise<void>;
   fetchOpenWindows: () => Promise<void>;
   launchApp: (execPath: string) => Promise<void>;
-  setTheme: (theme: string) => void;
-  setBarPosition: (position: string) => void;
+  setTheme: (theme: Theme) => void;
+  setBarPosition: (position: BarPosition) => void;
   setIconSize: (size: number) => void;
   toggleAutoHide: () => void;
   /** Rejects with the native refusal; the switch and the record then stay as they were. */
@@ -55,14 +61,14 @@ export interface DockState {
   checkForUpdates: () => Promise<UpdateInfo | null>;
   addAppToWorkspace: (app: { name: string; exec_path: string; icon_name?: string }) => void;
   removeAppFromWorkspace: (appId: string) => void;
-  toggleWidget: (widgetType: string, title: string) => void;
+  toggleWidget: (widgetType: WidgetType, title: string) => void;
   togglePinApp: (appId: string) => void;
   reorderApps: (from: number, to: number) => void;
   focusWindow: (id: number) => Promise<void>;
   closeWindow: (id: number) => Promise<void>;
 }
 
-const WIDE_WIDGETS = new Set(['github', 'weather', 'media-player']);
+const WIDE_WIDGETS: ReadonlySet<WidgetType> = new Set<WidgetType>(['github', 'weather', 'media-player']);
 
 /** The settings record the page sends: ten keys in a fixed order, then the patch. */
 export function toSavedConfig(state: DockState, patch: Partial<SavedConfig> = {}): SavedConfig {
@@ -135,17 +141,18 @@ export const useDockStore = create<DockState>()((set, get) => {
     fetchWorkspaces: async (keepActiveId) => {
       const ticket = loads.next();
       try {
-        const config = (await nativeApi.loadConfig()) as AppConfig;
+        const config = await nativeApi.loadConfig();
         const fromNative = await nativeApi.getWorkspaces();
         if (!loads.isCurrent(ticket)) return;
-        const workspaces =
+        const workspaces = (
           Array.isArray(config.workspaces) && config.workspaces.length > 0
             ? config.workspaces
-            : asList<Workspace>(fromNative);
+            : asList<AsSent<Workspace>>(fromNative)
+        ).map(readWorkspace);
         set({
           workspaces,
-          theme: config.theme || 'glass',
-          barPosition: config.bar_position || 'bottom',
+          theme: config.theme ? themeOf(config.theme) : 'glass',
+          barPosition: config.bar_position ? barPositionOf(config.bar_position) : 'bottom',
           autoHide: Boolean(config.auto_hide),
           iconSize: config.icon_size || 48,
           autostart: Boolean(config.autostart),
@@ -161,7 +168,7 @@ export const useDockStore = create<DockState>()((set, get) => {
         console.error('Erro ao carregar configurações:', err);
         let workspaces: Workspace[] = [];
         try {
-          workspaces = asList<Workspace>(await nativeApi.getWorkspaces());
+          workspaces = asList<AsSent<Workspace>>(await nativeApi.getWorkspaces()).map(readWorkspace);
         } catch (inner) {
           console.error('Erro ao carregar configurações:', inner);
         }

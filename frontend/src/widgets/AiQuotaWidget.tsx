@@ -2,6 +2,7 @@ import { Cpu } from 'lucide-react';
 import { useState } from 'react';
 import { usePolling } from '../hooks/usePolling';
 import { nativeApi } from '../native/nativeApi';
+import { readQuota } from '../rules/names';
 import { quotaBarTone } from '../rules/widgetFormats';
 import type { AIQuotaInfo } from '../types';
 import { AiQuotaPanel, QuotaBadge } from './AiQuotaPanel';
@@ -45,10 +46,13 @@ const PLACEHOLDER_QUOTAS: readonly AIQuotaInfo[] = [
 ];
 
 function readQuotas(): Promise<AIQuotaInfo[] | null> {
-  return nativeApi.getAIQuotas().catch((err: unknown) => {
-    console.error('Erro ao buscar cotas de IA:', err);
-    return null;
-  });
+  return nativeApi
+    .getAIQuotas()
+    .then((reply) => (Array.isArray(reply) ? reply.map(readQuota) : null))
+    .catch((err: unknown) => {
+      console.error('Erro ao buscar cotas de IA:', err);
+      return null;
+    });
 }
 
 /** AI-usage quotas, one entry at a time, with the panel of all of them. */

@@ -1,4 +1,6 @@
 import type { ComponentType } from 'react';
+import { isWidgetType } from '../rules/names';
+import type { Unrecognised, WidgetType } from '../types';
 import { AiQuotaWidget } from './AiQuotaWidget';
 import { ClipboardWidget } from './ClipboardWidget';
 import { ClockWidget } from './ClockWidget';
@@ -11,7 +13,7 @@ import { SystemStatsWidget } from './SystemStatsWidget';
 import { WeatherWidget } from './WeatherWidget';
 
 /** The bar's widget slot: the component for each `widget_type`; any other type shows nothing. */
-export const widgetComponents: Readonly<Record<string, ComponentType>> = {
+export const widgetComponents: Readonly<Record<WidgetType, ComponentType>> = {
   clock: ClockWidget,
   'system-stats': SystemStatsWidget,
   'media-player': MediaPlayerWidget,
@@ -25,6 +27,6 @@ export const widgetComponents: Readonly<Record<string, ComponentType>> = {
   clipboard: ClipboardWidget,
 };
 
-export function widgetFor(type: string): ComponentType | null {
-  return Object.prototype.hasOwnProperty.call(widgetComponents, type) ? widgetComponents[type] : null;
+export function widgetFor(type: WidgetType | Unrecognised): ComponentType | null {
+  return isWidgetType(type) ? widgetComponents[type] : null;
 }

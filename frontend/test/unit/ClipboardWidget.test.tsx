@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { barPositionOf } from '../../src/rules/names';
 import type { ClipItem } from '../../src/types';
 import { type IpcAnswer, deferred, fakeIpc, flush, loadedClip, loadPage, stubClipboard } from './helpers';
 
@@ -81,7 +82,7 @@ async function mount({
   });
   const page = await loadPage(ipc);
   const { ClipboardWidget } = await import('../../src/widgets/ClipboardWidget');
-  page.useDockStore.setState({ barPosition });
+  page.useDockStore.setState({ barPosition: barPositionOf(barPosition) });
   const user = userEvent.setup(fakeTimers ? { advanceTimers: vi.advanceTimersByTime } : {});
   // After user-event's setup, which installs a clipboard of its own.
   const { box, clipboard } = stubClipboard(clipboardText);

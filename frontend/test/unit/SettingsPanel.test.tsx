@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { APP_VERSION, DEFAULT_SHORTCUTS } from '../../src/rules/settings';
-import type { AppConfig, Workspace } from '../../src/types';
+import type { AppConfig, AsSent, Workspace } from '../../src/types';
 import { deferred, fakeIpc, flush, loadPage, type IpcAnswer } from './helpers';
 
 const SAVED_KEYS = [
@@ -29,7 +29,7 @@ const ws = (id: string, extra: Partial<Workspace> = {}): Workspace => ({
 
 const app = (id: string) => ({ id, name: id, exec_path: `/usr/bin/${id}`, icon_name: 'Globe', is_running: false });
 
-function savedConfig(extra: Partial<AppConfig> = {}): AppConfig {
+function savedConfig(extra: Partial<AsSent<AppConfig>> = {}): AsSent<AppConfig> {
   return {
     theme: 'glass',
     auto_hide: false,
@@ -103,7 +103,7 @@ const row = (title: string) => screen.getByRole('listitem', { name: title });
 
 describe('the loading guard', () => {
   it('keeps every control disabled until the first load has answered', async () => {
-    const gate = deferred<AppConfig>();
+    const gate = deferred<AsSent<AppConfig>>();
     const { user, saves } = await openWindow({ load_config: () => gate.promise }, { waitForLoad: false });
     const neon = screen.getByRole('button', { name: /Cyber Neon/ });
     expect(neon.matches(':disabled')).toBe(true);
@@ -253,6 +253,30 @@ describe('each control saves the whole record, ten keys in order', () => {
     expect(screen.queryByRole('status')).toBeNull();
     vi.useRealTimers();
     expect((await t.saves()).map((c) => c.shortcuts)).toEqual([DEFAULT_SHORTCUTS]);
+  });
+});
+
+describe('names a newer build wrote', () => {
+  it('no theme or position shows as chosen, and an edit saves them and the unknown widget back unchanged', async () => {
+    const hologram = { id: 'h', widget_type: 'hologram', size: 'huge', title: 'Holograma' };
+    const t = await openWindow({
+      load_config: savedConfig({
+        theme: 'aurora',
+        bar_position: 'left',
+        workspaces: [{ ...ws('w1'), widgets: [hologram] }],
+      }),
+    });
+    for (const name of [/Vidro Translúcido/, /Escuro Fosco/, /Cyber Neon/, /Inferior/, /Superior/]) {
+      expect(screen.getByRole('button', { name }).getAttribute('aria-pressed')).toBe('false');
+    }
+    await t.user.click(tab('Widgets'));
+    await t.user.click(screen.getByRole('button', { name: /Relógio & Calendário/ }));
+    const [saved] = await t.saves();
+    expect(saved).toMatchObject({ theme: 'aurora', bar_position: 'left' });
+    expect((saved.workspaces as Workspace[])[0].widgets).toEqual([
+      hologram,
+      expect.objectContaining({ widget_type: 'clock' }),
+    ]);
   });
 });
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { CLIP_CATEGORIES, clipMenuPosition, digitKeyIndex, popoverPlacement } from '../../src/rules/clipPopover';
 import { type ClipCategory, visibleClips } from '../../src/rules/clipViews';
+import { barPositionOf } from '../../src/rules/names';
 import type { ClipItem } from '../../src/types';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
@@ -90,7 +91,7 @@ describe('placement', () => {
     ['bottom', { bottom: 80, right: 24 }],
     ['anything else reads as bottom', { bottom: 80, right: 24 }],
   ])('the popover with the bar at %s', (position, expected) => {
-    expect(popoverPlacement(position)).toEqual(expected);
+    expect(popoverPlacement(barPositionOf(position))).toEqual(expected);
   });
 
   it.each([

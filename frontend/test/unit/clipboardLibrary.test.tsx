@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ClipboardLibraryData, ClipItem } from '../../src/types';
+import type { AsSent, ClipboardLibraryData, ClipItem } from '../../src/types';
 import { deferred, fakeIpc, type IpcAnswer, loadedClip, loadPage, stubClipboard } from './helpers';
 
 const WELCOME = 'Olá! Seja muito bem-vindo ao Norvix Dock.';
@@ -585,7 +585,7 @@ describe('toasts', () => {
 });
 
 describe('a large library', () => {
-  const bigLibrary = (): ClipboardLibraryData => {
+  const bigLibrary = (): AsSent<ClipboardLibraryData> => {
     const base = library();
     const pinned = Array.from({ length: 800 }, (_, i) => ({
       id: `c${i + 1}`,

@@ -55,6 +55,14 @@ describe('loadLibrary', () => {
     expect(console.error).toHaveBeenCalledWith('Erro ao carregar biblioteca de clipboard:', expect.any(Error));
   });
 
+  it('a clip type of a newer build is kept and written back unchanged by the next save', async () => {
+    const audio = { ...clip('a'), clip_type: 'audio' };
+    const { s, saves } = await store({ load_clipboard_library: { clips: [audio, clip('b')], collections: [] } });
+    await s.getState().loadLibrary();
+    await s.getState().togglePinClip('b');
+    expect(saves()[0].clips.find((c) => c.id === 'a')).toEqual(audio);
+  });
+
   it('absent lists read as empty', async () => {
     const { s } = await store({ load_clipboard_library: {} }, [clip('old')]);
     await s.getState().loadLibrary();

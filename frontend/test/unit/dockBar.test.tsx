@@ -1,7 +1,10 @@
 import { act, createEvent, fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
+import { CodeXml, Folder, Globe, Layers, type LucideIcon, MessageSquare, Music, Terminal } from 'lucide-react';
+import { renderToStaticMarkup } from 'react-dom/server';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { UpdateInfo, WindowInfo, Workspace } from '../../src/types';
+import { readWidget, themeOf } from '../../src/rules/names';
+import type { Theme, Unrecognised, UpdateInfo, WindowInfo, Workspace } from '../../src/types';
 import { TWO_WORKSPACES, quietConsole } from './dockHarness';
 import { type FakeIpc, type IpcAnswer, fakeIpc, flush, loadPage } from './helpers';
 
@@ -16,6 +19,15 @@ afterEach(async () => {
   await flush();
 });
 
+/** The shapes an element's icon draws, whatever its size, colour or class. */
+const picture = (host: Element) => Array.from(host.querySelector('svg')!.children, (shape) => shape.outerHTML).join('');
+
+const pictureOf = (Icon: LucideIcon) => {
+  const host = document.createElement('div');
+  host.innerHTML = renderToStaticMarkup(<Icon />);
+  return picture(host);
+};
+
 const win = (id: number, title: string): WindowInfo => ({ id, title, process_name: '', is_minimized: false });
 
 interface Bar {
@@ -28,7 +40,7 @@ interface Bar {
 }
 
 async function mountBar(
-  state: { workspaces?: Workspace[]; theme?: string; iconSize?: number; activeWorkspaceId?: string } = {},
+  state: { workspaces?: Workspace[]; theme?: Theme | Unrecognised; iconSize?: number; activeWorkspaceId?: string } = {},
   answers: Record<string, IpcAnswer> = {},
 ): Promise<Bar> {
   const ipc = fakeIpc({ list_open_windows: [], check_for_updates: { has_update: false }, ...answers });
@@ -66,9 +78,8 @@ describe('workspace dots', () => {
     const group = screen.getByRole('group', { name: 'Alternar Ambientes (Workspaces)' });
     const dots = within(group).getAllByRole('button');
     expect(dots.map((d) => d.title)).toEqual(['Trabalho (Ctrl+Alt+1)', 'Pessoal (Ctrl+Alt+2)']);
+    // Sizes and opacity of the two kinds of dot: the browser rig's dock cases.
     expect(dots.map((d) => d.getAttribute('aria-pressed'))).toEqual(['true', 'false']);
-    expect(dots[0].className).toContain('h-4 w-4');
-    expect(dots[1].className).toContain('h-2.5 w-2.5 opacity-60');
     expect(dots[1].style.background).toBe('rgb(16, 185, 129)');
     await userEvent.setup().click(dots[1]);
     expect(bar.page.useDockStore.getState().activeWorkspaceId).toBe('personal');
@@ -136,23 +147,11 @@ describe('application icons', () => {
     ['with a window a click brings it to the front', [win(42, 'Google Chrome')], 'focus_window', { hwnd: 42 }],
     ['without one a click launches the application', [], 'launch_app', { path: 'chrome.exe' }],
   ])('%s', async (_name, windows, cmd, args) => {
+    // The bounce that follows the click, and its end 800 ms later: the browser rig's dock cases.
     const bar = await mountBar({}, { list_open_windows: windows });
     const icon = screen.getByRole('button', { name: 'Navegador' });
     await userEvent.setup().click(icon);
     expect(bar.calls(cmd)).toEqual([args]);
-    expect(icon.className).toContain('animate-dock-bounce');
-  });
-
-  it('the bounce ends 800 ms after the click', async () => {
-    await mountBar();
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
-    const icon = screen.getByRole('button', { name: 'Terminal' });
-    fireEvent.click(icon);
-    expect(icon.className).toContain('animate-dock-bounce');
-    await act(() => vi.advanceTimersByTimeAsync(790));
-    expect(icon.className).toContain('animate-dock-bounce');
-    await act(() => vi.advanceTimersByTimeAsync(20));
-    expect(icon.className).not.toContain('animate-dock-bounce');
   });
 
   it('a hovered application that does not run shows its name', async () => {
@@ -168,29 +167,24 @@ describe('application icons', () => {
     await mountBar({ workspaces, iconSize: 56 });
     const code = screen.getByRole('button', { name: 'VS Code' });
     expect([code.style.width, code.style.height]).toEqual(['56px', '56px']);
-    const svg = code.querySelector('svg')!;
-    expect(svg.getAttribute('class')).toContain('lucide-code-xml');
-    expect(svg.getAttribute('width')).toBe('28');
-    expect(screen.getByRole('button', { name: 'Navegador' }).querySelector('svg')!.getAttribute('class')).toContain(
-      'lucide-layers',
-    );
+    expect(picture(code)).toBe(pictureOf(CodeXml));
+    expect(code.querySelector('svg')!.getAttribute('width')).toBe('28');
+    expect(picture(screen.getByRole('button', { name: 'Navegador' }))).toBe(pictureOf(Layers));
   });
 
   it.each([
-    ['Globe', 'lucide-globe'],
-    ['Terminal', 'lucide-terminal'],
-    ['Music', 'lucide-music'],
-    ['MessageSquare', 'lucide-message-square'],
-    ['Folder', 'lucide-folder'],
-    ['Layers', 'lucide-layers'],
-    ['AppWindow', 'lucide-layers'],
-  ])('icon name %s draws %s', async (iconName, cls) => {
+    ['Globe', Globe],
+    ['Terminal', Terminal],
+    ['Music', Music],
+    ['MessageSquare', MessageSquare],
+    ['Folder', Folder],
+    ['Layers', Layers],
+    ['AppWindow', Layers],
+  ])('icon name %s draws its picture', async (iconName, Icon) => {
     const workspaces = structuredClone(TWO_WORKSPACES);
     workspaces[0].pinned_apps[0].icon_name = iconName;
     await mountBar({ workspaces });
-    expect(screen.getByRole('button', { name: 'Navegador' }).querySelector('svg')!.getAttribute('class')).toContain(
-      cls,
-    );
+    expect(picture(screen.getByRole('button', { name: 'Navegador' }))).toBe(pictureOf(Icon));
   });
 
   it('a right-click on an icon goes to the application menu only', async () => {
@@ -287,8 +281,8 @@ describe('settings button and update dot', () => {
       expect(dot).toBeNull();
     } else {
       expect(dot?.title).toBe(tooltip);
+      // The pulse itself, and its absence once downloaded: the browser rig's dock cases.
       expect(dot?.style.background).toBe(pulsing ? 'rgb(34, 211, 238)' : 'rgb(52, 211, 153)');
-      expect(dot?.className.includes('animate-pulse')).toBe(pulsing);
     }
     await userEvent.setup().click(button);
     expect(bar.onOpenSettings).toHaveBeenCalledTimes(1);
@@ -309,8 +303,8 @@ describe('settings button and update dot', () => {
     expect(button.title).toBe('Ajustes do Norvix Dock');
     const handle = screen.getByTitle('Clique e segure para arrastar o Dock para outro local ou monitor');
     expect(handle.style.height).toBe(side);
-    const seps = screen.getByTestId('dock-bar').querySelectorAll<HTMLElement>('[aria-hidden="true"].w-px');
-    expect([...seps].map((s) => s.style.height)).toEqual([sep, sep, sep]);
+    const seps = screen.getAllByRole('separator');
+    expect(seps.map((s) => s.style.height)).toEqual([sep, sep, sep]);
   });
 });
 
@@ -321,7 +315,7 @@ describe('bar', () => {
     ['neon', 'rgba(2, 6, 23, 0.75)', 'rgba(34, 211, 238, 0.5)'],
     ['sepia', 'rgba(0, 0, 0, 0.4)', 'rgba(255, 255, 255, 0.2)'],
   ])('theme %s', async (theme, background, border) => {
-    await mountBar({ theme });
+    await mountBar({ theme: themeOf(theme) });
     const row = screen.getByTestId('dock-bar');
     expect(row.style.background).toBe(background);
     expect(row.style.borderColor).toBe(border);
@@ -336,7 +330,7 @@ describe('bar', () => {
     const workspaces = structuredClone(TWO_WORKSPACES);
     workspaces[0].widgets = [
       { id: 'w1', widget_type: 'clock', size: 'tile', title: '' },
-      { id: 'w2', widget_type: 'mystery', size: 'tile', title: '' },
+      readWidget({ id: 'w2', widget_type: 'mystery', size: 'tile', title: '' }),
       { id: 'w3', widget_type: 'clock', size: 'wide', title: '' },
     ];
     await mountBar({ workspaces });
@@ -354,7 +348,7 @@ describe('bar', () => {
 
   it('no widgets: no widget separator', async () => {
     await mountBar({ activeWorkspaceId: 'personal' });
-    expect(screen.getByTestId('dock-bar').querySelectorAll('[aria-hidden="true"].w-px')).toHaveLength(2);
+    expect(screen.getAllByRole('separator')).toHaveLength(2);
   });
 
   it.each<[string, () => HTMLElement, number, number]>([

@@ -9,6 +9,7 @@ import {
   separatorHeight,
   settingsButtonSide,
 } from '../../src/rules/dockLayout';
+import { barPositionOf, themeOf } from '../../src/rules/names';
 import { expandSnippet } from '../../src/rules/snippets';
 import type { ClipItem, PinnedApp, WindowInfo } from '../../src/types';
 
@@ -133,7 +134,7 @@ describe('auto-hide geometry', () => {
     ['top, hidden: 112 px up, transparent', 'top', false, { top: 12, transform: 'translateY(-112px)', opacity: 0 }],
     ['any other value is the bottom edge', 'left', false, { bottom: 12, transform: 'translateY(112px)', opacity: 0 }],
   ])('%s', (_name, position, shown, expected) => {
-    const style = barContainerStyle(position, shown);
+    const style = barContainerStyle(barPositionOf(position), shown);
     expect(style).toMatchObject({ ...expected, padding: 8, pointerEvents: 'none', left: 0, right: 0 });
     expect(style.transition).toBe(
       'transform 300ms cubic-bezier(0, 0, 0.2, 1), opacity 300ms cubic-bezier(0, 0, 0.2, 1)',
@@ -144,7 +145,13 @@ describe('auto-hide geometry', () => {
     ['bottom', { bottom: 0 }],
     ['top', { top: 0 }],
   ])('the hot strip lies along the %s edge, 16 px deep, taking the pointer', (position, edge) => {
-    expect(hotStripStyle(position)).toMatchObject({ ...edge, height: 16, left: 0, right: 0, pointerEvents: 'auto' });
+    expect(hotStripStyle(barPositionOf(position))).toMatchObject({
+      ...edge,
+      height: 16,
+      left: 0,
+      right: 0,
+      pointerEvents: 'auto',
+    });
   });
 });
 
@@ -157,7 +164,7 @@ describe('bar looks', () => {
     ['', { background: 'rgba(0, 0, 0, 0.4)', border: 'rgba(255, 255, 255, 0.2)' }],
     ['toString', { background: 'rgba(0, 0, 0, 0.4)', border: 'rgba(255, 255, 255, 0.2)' }],
   ])('theme "%s"', (theme, expected) => {
-    expect(barTheme(theme)).toEqual(expected);
+    expect(barTheme(themeOf(theme))).toEqual(expected);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sampleWorkspaces } from '../../src/native/sampleData';
 import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../../src/rules/settings';
+import type { DockState } from '../../src/stores/dockStore';
 import type { Workspace } from '../../src/types';
 import { deferred, fakeIpc, flush, loadPage } from './helpers';
 
@@ -154,6 +155,61 @@ describe('fetchWorkspaces', () => {
       barPosition: 'bottom',
       workspaces: sampleWorkspaces(),
     });
+  });
+});
+
+describe('names a newer build wrote', () => {
+  const hologram = { id: 'h1', widget_type: 'hologram', size: 'huge', title: 'Holograma' };
+  const config = {
+    theme: 'aurora',
+    auto_hide: false,
+    bar_position: 'left',
+    workspaces: [
+      {
+        id: 'w1',
+        name: 'w1',
+        color: '#111111',
+        pinned_apps: [],
+        widgets: [{ id: 'c1', widget_type: 'clock', size: 'tile', title: 'Relógio' }, hologram],
+      },
+      ws('w2'),
+    ],
+  };
+
+  it.each([
+    ['toggleAutoHide', (s: DockState) => s.toggleAutoHide()],
+    ['setIconSize', (s: DockState) => s.setIconSize(36)],
+    ['toggleWidget', (s: DockState) => s.toggleWidget('clock', 'Relógio')],
+    ['removeAppFromWorkspace', (s: DockState) => s.removeAppFromWorkspace('none')],
+  ])('are kept in the state and written back unchanged by %s', async (_action, edit) => {
+    const { useDockStore, saves } = await loaded({ load_config: structuredClone(config) });
+    await useDockStore.getState().fetchWorkspaces();
+    expect(useDockStore.getState()).toMatchObject({ theme: 'aurora', barPosition: 'left' });
+    edit(useDockStore.getState());
+    const [saved] = await saves();
+    expect(saved).toMatchObject({ theme: 'aurora', bar_position: 'left' });
+    const widgets = (saved.workspaces as Workspace[])[0].widgets;
+    expect(widgets).toContainEqual(hologram);
+  });
+
+  it('are replaced only by a name the user picks', async () => {
+    const { useDockStore, saves } = await loaded({ load_config: structuredClone(config) });
+    await useDockStore.getState().fetchWorkspaces();
+    useDockStore.getState().setTheme('dark');
+    useDockStore.getState().setBarPosition('top');
+    const last = (await saves()).at(-1);
+    expect(last).toMatchObject({ theme: 'dark', bar_position: 'top' });
+  });
+
+  it('outside the shell, stored settings keep them too', async () => {
+    localStorage.setItem('norvix_dock_config', JSON.stringify(config));
+    const { useDockStore } = await loadPage();
+    await useDockStore.getState().fetchWorkspaces();
+    useDockStore.getState().toggleAutoHide();
+    await flush();
+    const stored = JSON.parse(localStorage.getItem('norvix_dock_config')!);
+    expect(stored).toMatchObject({ theme: 'aurora', bar_position: 'left', auto_hide: true });
+    expect(stored.workspaces[0].widgets).toContainEqual(hologram);
   });
 });
 

@@ -26,6 +26,8 @@ import {
   terminalShiftMs,
   weekdayShort,
 } from '../../src/rules/widgetFormats';
+import { readQuota } from '../../src/rules/names';
+import { sampleAIQuotas } from '../../src/native/sampleData';
 import type { SystemMetrics } from '../../src/types';
 
 const metrics = (cpu: number, memory = 50): SystemMetrics => ({
@@ -213,8 +215,8 @@ describe('AI quotas', () => {
     ['Exceeded', 'green'],
     ['unknown', 'green'],
     ['', 'green'],
-  ] as const)('status %s is %s', (status, tone) => {
-    expect(quotaStatusTone(status)).toBe(tone);
+  ] as const)('status %s, as read, is %s', (status, tone) => {
+    expect(quotaStatusTone(readQuota({ ...sampleAIQuotas()[0], status }).status)).toBe(tone);
   });
 
   it.each([

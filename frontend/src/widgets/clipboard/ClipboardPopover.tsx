@@ -6,7 +6,7 @@ import { useVirtualRows } from '../../hooks/useVirtualRows';
 import { CLIP_CATEGORIES, popoverPlacement } from '../../rules/clipPopover';
 import type { ClipCategory } from '../../rules/clipViews';
 import { useClipboardStore } from '../../stores/clipboardStore';
-import type { ClipItem } from '../../types';
+import type { BarPosition, ClipItem, Unrecognised } from '../../types';
 import { ClipMenu } from './ClipMenu';
 import { ClipRow } from './ClipRow';
 import type { ClipActions, CopiedMark } from './types';
@@ -18,7 +18,7 @@ const CAPTURE_TOOLTIP =
 const CLEAR_TOOLTIP = 'Limpar itens não fixados';
 
 export interface ClipboardPopoverProps {
-  barPosition: string;
+  barPosition: BarPosition | Unrecognised;
   /** The filtered clips, in the store's order. */
   clips: readonly ClipItem[];
   search: string;

@@ -366,6 +366,84 @@ export const cases = [
   },
 
   {
+    name: 'the active workspace dot is 16 px; the others are 10 px at 60 % opacity, and a click swaps them',
+    open: { label: 'main', answers: answersWith() },
+    async run(ctx) {
+      await barShown(ctx);
+      const group = ctx.page.getByRole('group', { name: 'Alternar Ambientes (Workspaces)' });
+      const dots = () =>
+        group.getByRole('button').evaluateAll((els) =>
+          els.map((el) => {
+            const cs = getComputedStyle(el);
+            return [el.title, cs.width, cs.height, cs.opacity];
+          }),
+        );
+      await animationsEnded(group);
+      assert.deepEqual(await dots(), [
+        ['Trabalho (Ctrl+Alt+1)', '16px', '16px', '1'],
+        ['Pessoal (Ctrl+Alt+2)', '10px', '10px', '0.6'],
+      ]);
+      await group.getByRole('button', { name: 'Pessoal (Ctrl+Alt+2)' }).click();
+      await ctx.page.mouse.move(0, 0);
+      await waitUntil(async () => (await dots())[1][1] === '16px');
+      await animationsEnded(group);
+      assert.deepEqual(await dots(), [
+        ['Trabalho (Ctrl+Alt+1)', '10px', '10px', '0.6'],
+        ['Pessoal (Ctrl+Alt+2)', '16px', '16px', '1'],
+      ]);
+    },
+  },
+
+  ...[
+    [
+      'with a window it comes to the front',
+      [{ id: 42, title: 'Google Chrome', process_name: '', is_minimized: false }],
+      'focus_window',
+    ],
+    ['without one the application starts', [], 'launch_app'],
+  ].map(([label, windows, cmd]) => ({
+    name: `a clicked icon bounces once a second for 800 ms; ${label}`,
+    open: { label: 'main', answers: answersWith({}, { list_open_windows: { reply: windows } }) },
+    async run(ctx) {
+      await barShown(ctx);
+      // The click must find the window list the store holds.
+      await waitUntil(
+        async () => (await ctx.hooks((h) => h.useDockStore.getState().openWindows.length)) === windows.length,
+      );
+      const icon = ctx.page.getByRole('button', { name: 'Navegador' });
+      const seen = await icon.evaluate(async (el) => {
+        const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+        const start = performance.now();
+        el.click();
+        await frame();
+        const cs = getComputedStyle(el);
+        const during = [cs.animationName, cs.animationDuration, cs.animationIterationCount];
+        while (getComputedStyle(el).animationName !== 'none') await frame();
+        return { during, lasted: performance.now() - start };
+      });
+      assert.deepEqual(seen.during, ['dockBounce', '1s', 'infinite']);
+      assert.ok(seen.lasted >= 795, `the bounce ended after ${seen.lasted} ms`);
+      await ctx.waitForCalls(cmd);
+    },
+  })),
+
+  {
+    name: 'separators are 1 px lines of white at 15 %, as high as 0.65 of the icon size',
+    open: { label: 'main', answers: answersWith({ icon_size: 40 }) },
+    async run(ctx) {
+      await barShown(ctx);
+      const lines = await ctx.page.getByRole('separator').evaluateAll((els) =>
+        els.map((el) => {
+          const cs = getComputedStyle(el);
+          return [cs.width, cs.height, cs.backgroundColor];
+        }),
+      );
+      // Before the applications, before the widgets and before the settings button.
+      assert.deepEqual(lines, Array(3).fill(['1px', '26px', 'rgba(255, 255, 255, 0.15)']));
+    },
+  },
+
+  {
     name: 'the update dot pulses cyan while a download runs, then turns emerald',
     open: {
       label: 'main',

@@ -234,6 +234,30 @@ export const cases = [
     },
   },
 
+  ...[
+    [0, '12%', 'rgb(52, 211, 153)'],
+    [60, '60%', 'rgb(52, 211, 153)'],
+    [60.6, '61%', 'rgb(251, 191, 36)'],
+    [80, '80%', 'rgb(251, 191, 36)'],
+    [81, '81%', 'rgb(251, 113, 133)'],
+  ].map(([cpu, figure, colour]) => ({
+    name: `widgets: the statistics tile shows CPU ${cpu} as ${figure} in ${colour}, memory in light sky blue`,
+    open: openWith(workspaceWith('system-stats'), {
+      get_system_metrics: { reply: { cpu_usage: cpu, memory_used_mb: 1, memory_total_mb: 2, memory_percentage: 50 } },
+    }),
+    async run(ctx) {
+      const tile = await shown(ctx, `[title="CPU: ${figure} | RAM: 50%"]`);
+      const colourOf = (text) => tile.getByText(text, { exact: true }).evaluate((el) => getComputedStyle(el).color);
+      assert.equal(await colourOf(figure), colour);
+      assert.equal(await colourOf('50%'), 'rgb(125, 211, 252)');
+      // The CPU bar is green and the memory bar sky blue, whatever the reading.
+      const bars = await tile
+        .locator('[data-meter-fill]')
+        .evaluateAll((els) => els.map((el) => getComputedStyle(el).backgroundColor));
+      assert.deepEqual(bars, ['rgb(52, 211, 153)', 'rgb(56, 189, 248)']);
+    },
+  })),
+
   {
     name: 'widgets: with the bar at the top a popover opens downward, inside the window',
     open: openWith({ ...workspaceWith('clock'), bar_position: 'top' }),

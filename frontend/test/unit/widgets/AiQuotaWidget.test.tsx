@@ -2,7 +2,7 @@ import { render, screen, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import { nativeApi } from '../../../src/native/nativeApi';
 import { sampleAIQuotas } from '../../../src/native/sampleData';
-import type { AIQuotaInfo } from '../../../src/types';
+import type { AIQuotaInfo, AsSent } from '../../../src/types';
 import { AiQuotaWidget } from '../../../src/widgets/AiQuotaWidget';
 import { advance, deferred, expectLogged, settle, user, widgetTestSetup } from './support';
 
@@ -11,7 +11,7 @@ widgetTestSetup();
 const tile = () => screen.getByRole('button', { name: /Reseta em/ });
 const shownName = () => /^Cotas de IA: (.*) \(/.exec(tile().title)![1];
 const panel = () => screen.getByRole('dialog', { name: 'Cotas de IA & Modelos' });
-const quota = (id: string, over: Partial<AIQuotaInfo> = {}): AIQuotaInfo => ({
+const quota = (id: string, over: Partial<AsSent<AIQuotaInfo>> = {}): AsSent<AIQuotaInfo> => ({
   id,
   name: id,
   used_requests: 1,
@@ -79,7 +79,7 @@ describe('AiQuotaWidget', () => {
   });
 
   it('a new list length restarts the rotation without resetting the index; past the end shows the first', async () => {
-    const first = deferred<AIQuotaInfo[]>();
+    const first = deferred<AsSent<AIQuotaInfo>[]>();
     vi.spyOn(nativeApi, 'getAIQuotas').mockReturnValue(first.promise);
     render(<AiQuotaWidget />);
     await advance(12_000);

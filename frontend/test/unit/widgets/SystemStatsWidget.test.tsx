@@ -18,10 +18,11 @@ const reading = (cpu: number, memory: number): SystemMetrics => ({
   memory_percentage: memory,
 });
 
-function figures(container: HTMLElement) {
-  const cpu = container.querySelector('[data-figure="cpu"]')!;
-  const memory = container.querySelector('[data-figure="memory"]')!;
-  return { cpu: cpu.textContent, memory: memory.textContent, cpuClass: cpu.parentElement!.className };
+/** The two figures the tile shows, top row (CPU) first, and its tooltip. */
+function figures() {
+  const tile = screen.getByTitle(/^CPU: /);
+  const [cpu, memory] = tile.textContent!.match(/\d+%/g)!;
+  return { cpu, memory, tooltip: tile.title };
 }
 
 describe('SystemStatsWidget', () => {
@@ -53,24 +54,21 @@ describe('SystemStatsWidget', () => {
   });
 
   it('without a reading shows 12 % and 48 %', () => {
-    const view = render(<SystemStatsWidget />);
-    expect(figures(view.container)).toMatchObject({ cpu: '12%', memory: '48%' });
-    expect(screen.getByTitle('CPU: 12% | RAM: 48%')).toBeTruthy();
+    render(<SystemStatsWidget />);
+    expect(figures()).toEqual({ cpu: '12%', memory: '48%', tooltip: 'CPU: 12% | RAM: 48%' });
   });
 
+  // The colour of each CPU figure: the browser rig's widget cases.
   it.each([
-    { cpu: 0, memory: 0, shown: ['12%', '48%'], tone: 'text-emerald-400' },
-    { cpu: 60, memory: 37.5, shown: ['60%', '38%'], tone: 'text-emerald-400' },
-    { cpu: 60.6, memory: 50, shown: ['61%', '50%'], tone: 'text-amber-400' },
-    { cpu: 80, memory: 50, shown: ['80%', '50%'], tone: 'text-amber-400' },
-    { cpu: 81, memory: 50, shown: ['81%', '50%'], tone: 'text-rose-400' },
-  ])('CPU $cpu and memory $memory show $shown in $tone', ({ cpu, memory, shown, tone }) => {
-    const view = render(<SystemStatsWidget />);
+    { cpu: 0, memory: 0, shown: ['12%', '48%'] },
+    { cpu: 60, memory: 37.5, shown: ['60%', '38%'] },
+    { cpu: 60.6, memory: 50, shown: ['61%', '50%'] },
+    { cpu: 80, memory: 50, shown: ['80%', '50%'] },
+    { cpu: 81, memory: 50, shown: ['81%', '50%'] },
+  ])('CPU $cpu and memory $memory show $shown', ({ cpu, memory, shown }) => {
+    render(<SystemStatsWidget />);
     setStore({ metrics: reading(cpu, memory) });
-    const f = figures(view.container);
-    expect([f.cpu, f.memory]).toEqual(shown);
-    expect(f.cpuClass).toContain(tone);
-    expect(screen.getByTitle(`CPU: ${shown[0]} | RAM: ${shown[1]}`)).toBeTruthy();
+    expect(figures()).toEqual({ cpu: shown[0], memory: shown[1], tooltip: `CPU: ${shown[0]} | RAM: ${shown[1]}` });
   });
 
   it('a value above 100 fills its bar and no more', () => {
@@ -85,9 +83,9 @@ describe('SystemStatsWidget', () => {
     render(<SystemStatsWidget />);
     await advance(10);
     // Outside the shell the sample reading lands in the store: between 18 and 63 %.
-    const cpu = Number(document.querySelector('[data-figure="cpu"]')!.textContent!.replace('%', ''));
-    expect(cpu).toBeGreaterThanOrEqual(18);
-    expect(cpu).toBeLessThanOrEqual(63);
-    expect(document.querySelector('[data-figure="memory"]')!.textContent).toBe('51%');
+    const { cpu, memory } = figures();
+    expect(parseInt(cpu)).toBeGreaterThanOrEqual(18);
+    expect(parseInt(cpu)).toBeLessThanOrEqual(63);
+    expect(memory).toBe('51%');
   });
 });
