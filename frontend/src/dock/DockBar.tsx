@@ -27,8 +27,10 @@ export interface DockBarProps {
 
 function Separator({ height }: { height: number }) {
   return (
+    // A line between groups for the eye; the toolbar's groups need no announcing.
     <div
       role="separator"
+      aria-hidden="true"
       aria-orientation="vertical"
       className="w-px shrink-0 rounded-full bg-white/15"
       style={{ height }}

@@ -303,7 +303,7 @@ describe('settings button and update dot', () => {
     expect(button.title).toBe('Ajustes do Norvix Dock');
     const handle = screen.getByTitle('Clique e segure para arrastar o Dock para outro local ou monitor');
     expect(handle.style.height).toBe(side);
-    const seps = screen.getAllByRole('separator');
+    const seps = screen.getAllByRole('separator', { hidden: true });
     expect(seps.map((s) => s.style.height)).toEqual([sep, sep, sep]);
   });
 });
@@ -348,7 +348,7 @@ describe('bar', () => {
 
   it('no widgets: no widget separator', async () => {
     await mountBar({ activeWorkspaceId: 'personal' });
-    expect(screen.getAllByRole('separator')).toHaveLength(2);
+    expect(screen.getAllByRole('separator', { hidden: true })).toHaveLength(2);
   });
 
   it.each<[string, () => HTMLElement, number, number]>([

@@ -432,7 +432,7 @@ export const cases = [
     open: { label: 'main', answers: answersWith({ icon_size: 40 }) },
     async run(ctx) {
       await barShown(ctx);
-      const lines = await ctx.page.getByRole('separator').evaluateAll((els) =>
+      const lines = await ctx.page.getByRole('separator', { includeHidden: true }).evaluateAll((els) =>
         els.map((el) => {
           const cs = getComputedStyle(el);
           return [cs.width, cs.height, cs.backgroundColor];
