@@ -3,11 +3,10 @@ import { barContainerStyle, hotStripStyle } from '../rules/dockLayout';
 import { isNativeShell, nativeApi } from '../native/nativeApi';
 import { subscribeNative } from '../native/nativeEvents';
 import { CLIPBOARD_STORAGE_KEY } from '../rules/settings';
-import { CommandPalette } from '../overlays/CommandPalette';
-import { QuickPaste } from '../overlays/QuickPaste';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
+import { afterNextPaint, lazyView } from '../views/lazyView';
 import { addPickedApp } from './addPickedApp';
 import { DockBar } from './DockBar';
 import { type ContextMenuData, DockContextMenu } from './DockContextMenu';
@@ -17,6 +16,10 @@ import { useSnippetExpansion } from './useSnippetExpansion';
 
 // Only the page outside the shell shows the settings as an overlay; inside it they have a window.
 const SettingsPanel = lazy(() => import('../settings/SettingsPanel').then((m) => ({ default: m.SettingsPanel })));
+// The overlays are not needed for the bar's first paint: they load right after it.
+const quickPaste = lazyView(() => import('../overlays/QuickPaste').then((m) => m.QuickPaste));
+const commandPalette = lazyView(() => import('../overlays/CommandPalette').then((m) => m.CommandPalette));
+export const preloadOverlays = () => Promise.all([quickPaste.preload(), commandPalette.preload()]);
 
 /** Root of the dock window. */
 export function DockApp() {
@@ -74,6 +77,11 @@ export function DockApp() {
       window.removeEventListener('open-quick-paste', showQuickPaste);
     };
   }, [showQuickPaste]);
+
+  useEffect(() => {
+    if (isLoading) return undefined;
+    return afterNextPaint(() => void preloadOverlays());
+  }, [isLoading]);
 
   useDockKeys(shortcuts, workspaces, {
     toggleQuickPaste: () => {
@@ -147,8 +155,16 @@ export function DockApp() {
           />
         </div>
       </div>
-      <CommandPalette isOpen={isPaletteOpen} onClose={() => setPaletteOpen(false)} onOpenSettings={openSettings} />
-      <QuickPaste isOpen={isQuickPasteOpen} onClose={() => setQuickPasteOpen(false)} />
+      {isPaletteOpen && (
+        <Suspense fallback={null}>
+          <commandPalette.View isOpen onClose={() => setPaletteOpen(false)} onOpenSettings={openSettings} />
+        </Suspense>
+      )}
+      {isQuickPasteOpen && (
+        <Suspense fallback={null}>
+          <quickPaste.View isOpen onClose={() => setQuickPasteOpen(false)} />
+        </Suspense>
+      )}
       <DockContextMenu
         data={contextMenu}
         onClose={closeContextMenu}

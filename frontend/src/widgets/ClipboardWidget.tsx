@@ -1,5 +1,5 @@
 import { Clipboard } from 'lucide-react';
-import { type MouseEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { type MouseEvent, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
 import { clipMenuPosition, digitKeyIndex } from '../rules/clipPopover';
 import { type ClipCategory, visibleClips } from '../rules/clipViews';
@@ -10,10 +10,14 @@ import { writeClipboardText, writeTextWhenKnown } from '../native/systemClipboar
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';
-import { ClipboardPopover } from './clipboard/ClipboardPopover';
+import { afterNextPaint, lazyView } from '../views/lazyView';
 import type { ClipActions, CopiedMark, CopyControl } from './clipboard/types';
 
 export const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
+
+// The popover and its list load right after the bar's first paint, not before it.
+const popover = lazyView(() => import('./clipboard/ClipboardPopover').then((m) => m.ClipboardPopover));
+export const preloadClipboardPopover = popover.preload;
 
 const NO_CLIPS: readonly ClipItem[] = [];
 const COPIED_MS = 1500;
@@ -54,8 +58,10 @@ export function ClipboardWidget() {
     });
     const onFocus = () => void useClipboardStore.getState().syncSystemClipboard();
     window.addEventListener('focus', onFocus);
+    const cancelPreload = afterNextPaint(() => void preloadClipboardPopover());
     return () => {
       unsubscribe();
+      cancelPreload();
       window.removeEventListener('focus', onFocus);
     };
   }, []);
@@ -215,22 +221,24 @@ export function ClipboardWidget() {
         <Clipboard className="h-5 w-5 text-amber-400" aria-hidden="true" />
       </button>
       {open && (
-        <ClipboardPopover
-          barPosition={barPosition}
-          clips={filtered}
-          search={search}
-          onSearch={setSearch}
-          category={category}
-          onCategory={setCategory}
-          copied={copied}
-          status={status}
-          ocrShown={ocrShown}
-          isExtractingOcrId={isExtractingOcrId}
-          editor={editor}
-          menu={menu}
-          actions={actions}
-          onClose={close}
-        />
+        <Suspense fallback={null}>
+          <popover.View
+            barPosition={barPosition}
+            clips={filtered}
+            search={search}
+            onSearch={setSearch}
+            category={category}
+            onCategory={setCategory}
+            copied={copied}
+            status={status}
+            ocrShown={ocrShown}
+            isExtractingOcrId={isExtractingOcrId}
+            editor={editor}
+            menu={menu}
+            actions={actions}
+            onClose={close}
+          />
+        </Suspense>
       )}
     </>
   );

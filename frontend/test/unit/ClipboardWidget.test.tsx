@@ -80,7 +80,9 @@ async function mount({
     ...answers,
   });
   const page = await loadPage(ipc);
-  const { ClipboardWidget } = await import('../../src/widgets/ClipboardWidget');
+  const { ClipboardWidget, preloadClipboardPopover } = await import('../../src/widgets/ClipboardWidget');
+  // As on screen, where the popover has arrived by the time a person clicks.
+  await preloadClipboardPopover();
   page.useDockStore.setState({ barPosition });
   const user = userEvent.setup(fakeTimers ? { advanceTimers: vi.advanceTimersByTime } : {});
   // After user-event's setup, which installs a clipboard of its own.
