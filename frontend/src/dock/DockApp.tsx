@@ -6,7 +6,8 @@ import { CLIPBOARD_STORAGE_KEY } from '../rules/settings';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
-import { afterNextPaint, lazyView } from '../views/lazyView';
+import { afterNextPaint } from '../hooks/afterNextPaint';
+import { lazyView } from '../views/lazyView';
 import { addPickedApp } from './addPickedApp';
 import { DockBar } from './DockBar';
 import { type ContextMenuData, DockContextMenu } from './DockContextMenu';
@@ -53,7 +54,6 @@ export function DockApp() {
 
   useEffect(() => {
     void useDockStore.getState().fetchWorkspaces();
-    void useClipboardStore.getState().loadLibrary();
 
     const unsubscribe = subscribeNative({
       // A reload makes the first workspace active; keep the one on screen, in the same write.
@@ -80,7 +80,12 @@ export function DockApp() {
 
   useEffect(() => {
     if (isLoading) return undefined;
-    return afterNextPaint(() => void preloadOverlays());
+    // The bar comes first: the library (with screenshots, a hundred megabytes to receive and read)
+    // loads once the bar has painted, in the same turn as the widget's load, so they share it.
+    return afterNextPaint(() => {
+      void useClipboardStore.getState().loadLibrary();
+      void preloadOverlays();
+    });
   }, [isLoading]);
 
   useDockKeys(shortcuts, workspaces, {

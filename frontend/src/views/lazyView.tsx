@@ -39,15 +39,3 @@ export function lazyView<P extends object>(load: () => Promise<ComponentType<P>>
       ),
   };
 }
-
-/** Runs `task` once the next frame has been painted; returns its cancellation. */
-export function afterNextPaint(task: () => void): () => void {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const frame = requestAnimationFrame(() => {
-    timer = setTimeout(task, 0);
-  });
-  return () => {
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-  };
-}

@@ -10,7 +10,8 @@ import { writeClipboardText, writeTextWhenKnown } from '../native/systemClipboar
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';
-import { afterNextPaint, lazyView } from '../views/lazyView';
+import { afterNextPaint } from '../hooks/afterNextPaint';
+import { lazyView } from '../views/lazyView';
 import type { ClipActions, CopiedMark, CopyControl } from './clipboard/types';
 
 export const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
@@ -52,16 +53,19 @@ export function ClipboardWidget() {
   );
 
   useEffect(() => {
-    void useClipboardStore.getState().loadLibrary();
     const unsubscribe = subscribeNative({
       'clipboard-library-updated': () => void useClipboardStore.getState().loadLibrary(),
     });
     const onFocus = () => void useClipboardStore.getState().syncSystemClipboard();
     window.addEventListener('focus', onFocus);
-    const cancelPreload = afterNextPaint(() => void preloadClipboardPopover());
+    // After the bar's first paint, as the dock window's own load, which this one joins.
+    const cancelAfterPaint = afterNextPaint(() => {
+      void useClipboardStore.getState().loadLibrary();
+      void preloadClipboardPopover();
+    });
     return () => {
       unsubscribe();
-      cancelPreload();
+      cancelAfterPaint();
       window.removeEventListener('focus', onFocus);
     };
   }, []);
