@@ -1,5 +1,7 @@
 // The page's copy of the clipboard library.
 import { create } from 'zustand';
+import { afterNextPaint } from '../hooks/afterNextPaint';
+import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
 import { nativeApi } from '../native/nativeApi';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
@@ -85,6 +87,8 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
         collections: Array.isArray(data.collections) ? data.collections : [],
         isLoaded: true,
       });
+      // A search's texts for 10,000 clips take a while to make: not on the first keystroke.
+      afterNextPaint(() => prepareSearch(get().clips));
     } catch (err) {
       console.error('Erro ao carregar biblioteca de clipboard:', err);
       if (loads.isCurrent(ticket)) set({ isLoaded: true });
