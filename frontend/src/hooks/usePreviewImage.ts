@@ -86,10 +86,13 @@ export function usePreviewImage(src: string | null, box: PreviewBox): PreviewSta
     const current = srcRef.current;
     if (current === null) return undefined;
     let live = true;
-    // The list shows first; decoding megabytes of picture starts once it has painted.
-    const cancel = afterNextPaint(() => {
-      void previewAt(current, { width, height, fit }).then((small) => {
-        if (live) setState({ key, value: small === null ? { status: 'none' } : { status: 'ready', src: small } });
+    // The list shows first: reading megabytes of picture holds the page, so it starts a frame after
+    // the one that showed the list, when the page has answered what came with it.
+    let cancel = afterNextPaint(() => {
+      cancel = afterNextPaint(() => {
+        void previewAt(current, { width, height, fit }).then((small) => {
+          if (live) setState({ key, value: small === null ? { status: 'none' } : { status: 'ready', src: small } });
+        });
       });
     });
     return () => {
