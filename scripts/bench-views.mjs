@@ -452,8 +452,11 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
   };
   const painting = probe('firstpaint', 'main');
   const dock = track(spawn(exe, ['--automation'], { env, stdio: 'ignore' }));
+  // Each start's own driver goes with it, so that later starts do not run beside the earlier ones'.
+  let driver = null;
   const cleanup = async () => {
-    for (const c of [painting.child, dock]) if (c.exitCode === null && c.signalCode === null) c.kill('SIGTERM');
+    for (const c of [painting.child, dock, driver])
+      if (c && c.exitCode === null && c.signalCode === null) c.kill('SIGTERM');
     await Promise.race([new Promise((r) => (dock.exitCode === null ? dock.once('exit', r) : r())), sleep(5000)]);
   };
   try {
@@ -464,7 +467,7 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
     result.bar_paint = painting.seen.painted - painting.seen.mapped;
 
     const driverPort = await freePort();
-    track(
+    driver = track(
       spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${inspector}`], { env, stdio: 'ignore' }),
     );
     const wd = new PatientDriver(driverPort);

@@ -3,11 +3,11 @@ import { barContainerStyle, hotStripStyle } from '../rules/dockLayout';
 import { isNativeShell, nativeApi } from '../native/nativeApi';
 import { subscribeNative } from '../native/nativeEvents';
 import { CLIPBOARD_STORAGE_KEY } from '../rules/settings';
-import { CommandPalette } from '../overlays/CommandPalette';
-import { QuickPaste } from '../overlays/QuickPaste';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
+import { afterNextPaint } from '../hooks/afterNextPaint';
+import { lazyView } from '../views/lazyView';
 import { addPickedApp } from './addPickedApp';
 import { DockBar } from './DockBar';
 import { type ContextMenuData, DockContextMenu } from './DockContextMenu';
@@ -17,6 +17,10 @@ import { useSnippetExpansion } from './useSnippetExpansion';
 
 // Only the page outside the shell shows the settings as an overlay; inside it they have a window.
 const SettingsPanel = lazy(() => import('../settings/SettingsPanel').then((m) => ({ default: m.SettingsPanel })));
+// The overlays are not needed for the bar's first paint: they load right after it.
+const quickPaste = lazyView(() => import('../overlays/QuickPaste').then((m) => m.QuickPaste));
+const commandPalette = lazyView(() => import('../overlays/CommandPalette').then((m) => m.CommandPalette));
+export const preloadOverlays = () => Promise.all([quickPaste.preload(), commandPalette.preload()]);
 
 /** Root of the dock window. */
 export function DockApp() {
@@ -50,7 +54,6 @@ export function DockApp() {
 
   useEffect(() => {
     void useDockStore.getState().fetchWorkspaces();
-    void useClipboardStore.getState().loadLibrary();
 
     const unsubscribe = subscribeNative({
       // A reload makes the first workspace active; keep the one on screen, in the same write.
@@ -74,6 +77,16 @@ export function DockApp() {
       window.removeEventListener('open-quick-paste', showQuickPaste);
     };
   }, [showQuickPaste]);
+
+  useEffect(() => {
+    if (isLoading) return undefined;
+    // The bar comes first: the library (with screenshots, a hundred megabytes to receive and read)
+    // loads once the bar has painted, in the same turn as the widget's load, so they share it.
+    return afterNextPaint(() => {
+      void useClipboardStore.getState().loadLibrary();
+      void preloadOverlays();
+    });
+  }, [isLoading]);
 
   useDockKeys(shortcuts, workspaces, {
     toggleQuickPaste: () => {
@@ -147,8 +160,16 @@ export function DockApp() {
           />
         </div>
       </div>
-      <CommandPalette isOpen={isPaletteOpen} onClose={() => setPaletteOpen(false)} onOpenSettings={openSettings} />
-      <QuickPaste isOpen={isQuickPasteOpen} onClose={() => setQuickPasteOpen(false)} />
+      {isPaletteOpen && (
+        <Suspense fallback={null}>
+          <commandPalette.View isOpen onClose={() => setPaletteOpen(false)} onOpenSettings={openSettings} />
+        </Suspense>
+      )}
+      {isQuickPasteOpen && (
+        <Suspense fallback={null}>
+          <quickPaste.View isOpen onClose={() => setQuickPasteOpen(false)} />
+        </Suspense>
+      )}
       <DockContextMenu
         data={contextMenu}
         onClose={closeContextMenu}

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
+import { afterNextPaint } from './afterNextPaint';
 
 // A capture's preview is the whole screenshot as a data URL (megabytes). Given to an <img> as it
 // is, the engine keeps the full-size pixels of every copy on screen and decodes them again for
@@ -85,11 +86,18 @@ export function usePreviewImage(src: string | null, box: PreviewBox): PreviewSta
     const current = srcRef.current;
     if (current === null) return undefined;
     let live = true;
-    void previewAt(current, { width, height, fit }).then((small) => {
-      if (live) setState({ key, value: small === null ? { status: 'none' } : { status: 'ready', src: small } });
+    // The list shows first: reading megabytes of picture holds the page, so it starts a frame after
+    // the one that showed the list, when the page has answered what came with it.
+    let cancel = afterNextPaint(() => {
+      cancel = afterNextPaint(() => {
+        void previewAt(current, { width, height, fit }).then((small) => {
+          if (live) setState({ key, value: small === null ? { status: 'none' } : { status: 'ready', src: small } });
+        });
+      });
     });
     return () => {
       live = false;
+      cancel();
     };
   }, [key, width, height, fit]);
 

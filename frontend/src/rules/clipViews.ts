@@ -59,6 +59,11 @@ function lowerTexts(clip: ClipItem): string[] {
   return texts;
 }
 
+/** Makes every clip's search texts now, so that the first keystroke lowers nothing either. */
+export function prepareSearch(clips: readonly ClipItem[]): void {
+  for (const clip of clips) lowerTexts(clip);
+}
+
 /** What a search looks for: the text trimmed and in lower case ('' finds everything). */
 export function searchKey(search: string): string {
   return search.trim().toLowerCase();

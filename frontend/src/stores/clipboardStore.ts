@@ -1,5 +1,7 @@
 // The page's copy of the clipboard library.
 import { create } from 'zustand';
+import { afterNextPaint } from '../hooks/afterNextPaint';
+import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
 import { nativeApi } from '../native/nativeApi';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
@@ -74,6 +76,27 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
   // A library load is applied only when no later load or change started after it.
   const loads = latestOnly();
 
+  /** One request for the saved library, applied if still current when it arrives. */
+  const load = async (ticket: number) => {
+    try {
+      const data = await nativeApi.loadClipboardLibrary();
+      if (!loads.isCurrent(ticket)) return;
+      // An unusable reply must not wipe the copy we hold (the next save would store it).
+      if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
+      set({
+        clips: trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : []),
+        collections: Array.isArray(data.collections) ? data.collections : [],
+        isLoaded: true,
+      });
+      // A search's texts for 10,000 clips take a while to make: not on the first keystroke.
+      afterNextPaint(() => prepareSearch(get().clips));
+    } catch (err) {
+      console.error('Erro ao carregar biblioteca de clipboard:', err);
+      if (loads.isCurrent(ticket)) set({ isLoaded: true });
+    }
+  };
+  let sharedLoad: { ticket: number; done: Promise<void> } | null = null;
+
   /** Sets the clips, then saves the whole library as it now is. */
   const commit = async (partial: Partial<ClipboardState>) => {
     loads.next();
@@ -88,22 +111,18 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     isLoaded: false,
     isExtractingOcrId: null,
 
-    loadLibrary: async () => {
+    loadLibrary: () => {
+      // Loads asked for in one turn of the page (the dock window and its widget, both hearing one
+      // event) share one reply: with screenshots it is a hundred megabytes to receive and read.
+      if (sharedLoad && loads.isCurrent(sharedLoad.ticket)) return sharedLoad.done;
       const ticket = loads.next();
-      try {
-        const data = await nativeApi.loadClipboardLibrary();
-        if (!loads.isCurrent(ticket)) return;
-        // An unusable reply must not wipe the copy we hold (the next save would store it).
-        if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
-        set({
-          clips: trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : []),
-          collections: Array.isArray(data.collections) ? data.collections : [],
-          isLoaded: true,
-        });
-      } catch (err) {
-        console.error('Erro ao carregar biblioteca de clipboard:', err);
-        if (loads.isCurrent(ticket)) set({ isLoaded: true });
-      }
+      const done = load(ticket);
+      const shared = { ticket, done };
+      sharedLoad = shared;
+      queueMicrotask(() => {
+        if (sharedLoad === shared) sharedLoad = null;
+      });
+      return done;
     },
 
     syncSystemClipboard: async () => {

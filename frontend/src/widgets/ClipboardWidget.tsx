@@ -1,5 +1,5 @@
 import { Clipboard } from 'lucide-react';
-import { type MouseEvent, useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { type MouseEvent, Suspense, useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
 import { clipMenuPosition, digitKeyIndex } from '../rules/clipPopover';
 import { type ClipCategory, visibleClips } from '../rules/clipViews';
@@ -10,10 +10,15 @@ import { writeClipboardText, writeTextWhenKnown } from '../native/systemClipboar
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';
-import { ClipboardPopover } from './clipboard/ClipboardPopover';
+import { afterNextPaint } from '../hooks/afterNextPaint';
+import { lazyView } from '../views/lazyView';
 import type { ClipActions, CopiedMark, CopyControl } from './clipboard/types';
 
 export const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
+
+// The popover and its list load right after the bar's first paint, not before it.
+const popover = lazyView(() => import('./clipboard/ClipboardPopover').then((m) => m.ClipboardPopover));
+export const preloadClipboardPopover = popover.preload;
 
 const NO_CLIPS: readonly ClipItem[] = [];
 const COPIED_MS = 1500;
@@ -48,14 +53,19 @@ export function ClipboardWidget() {
   );
 
   useEffect(() => {
-    void useClipboardStore.getState().loadLibrary();
     const unsubscribe = subscribeNative({
       'clipboard-library-updated': () => void useClipboardStore.getState().loadLibrary(),
     });
     const onFocus = () => void useClipboardStore.getState().syncSystemClipboard();
     window.addEventListener('focus', onFocus);
+    // After the bar's first paint, as the dock window's own load, which this one joins.
+    const cancelAfterPaint = afterNextPaint(() => {
+      void useClipboardStore.getState().loadLibrary();
+      void preloadClipboardPopover();
+    });
     return () => {
       unsubscribe();
+      cancelAfterPaint();
       window.removeEventListener('focus', onFocus);
     };
   }, []);
@@ -215,22 +225,24 @@ export function ClipboardWidget() {
         <Clipboard className="h-5 w-5 text-amber-400" aria-hidden="true" />
       </button>
       {open && (
-        <ClipboardPopover
-          barPosition={barPosition}
-          clips={filtered}
-          search={search}
-          onSearch={setSearch}
-          category={category}
-          onCategory={setCategory}
-          copied={copied}
-          status={status}
-          ocrShown={ocrShown}
-          isExtractingOcrId={isExtractingOcrId}
-          editor={editor}
-          menu={menu}
-          actions={actions}
-          onClose={close}
-        />
+        <Suspense fallback={null}>
+          <popover.View
+            barPosition={barPosition}
+            clips={filtered}
+            search={search}
+            onSearch={setSearch}
+            category={category}
+            onCategory={setCategory}
+            copied={copied}
+            status={status}
+            ocrShown={ocrShown}
+            isExtractingOcrId={isExtractingOcrId}
+            editor={editor}
+            menu={menu}
+            actions={actions}
+            onClose={close}
+          />
+        </Suspense>
       )}
     </>
   );

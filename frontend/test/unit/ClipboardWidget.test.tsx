@@ -42,6 +42,10 @@ const LIBRARY: ClipItem[] = [
 // Each test loads fresh page modules; the first load (transforms, bridge chunks) happens here,
 // with time to spare on a busy machine, so that no test pays for it.
 vi.setConfig({ testTimeout: 20000 });
+// Testing Library moves fake timers itself (0 ms after each action, a poll's interval while a query
+// waits) only when it sees them as Jest's; without this its async helpers would wait forever on a
+// stopped clock.
+Object.assign(globalThis, { jest: { advanceTimersByTime: (ms: number) => vi.advanceTimersByTime(ms) } });
 beforeAll(async () => {
   await loadPage(fakeIpc());
   await import('../../src/widgets/ClipboardWidget');
@@ -73,7 +77,6 @@ async function mount({
   open = true,
   fakeTimers = false,
 }: MountOptions = {}) {
-  if (fakeTimers) vi.useFakeTimers({ shouldAdvanceTime: true });
   // Records as the native side answers them; the shell's read answers what the stubbed clipboard holds.
   const ipc = fakeIpc({
     load_clipboard_library: { clips: clips.map(loadedClip), collections: [] },
@@ -81,7 +84,9 @@ async function mount({
     ...answers,
   });
   const page = await loadPage(ipc);
-  const { ClipboardWidget } = await import('../../src/widgets/ClipboardWidget');
+  const { ClipboardWidget, preloadClipboardPopover } = await import('../../src/widgets/ClipboardWidget');
+  // As on screen, where the popover has arrived by the time a person clicks.
+  await preloadClipboardPopover();
   page.useDockStore.setState({ barPosition: barPositionOf(barPosition) });
   const user = userEvent.setup(fakeTimers ? { advanceTimers: vi.advanceTimersByTime } : {});
   // After user-event's setup, which installs a clipboard of its own.
@@ -94,6 +99,9 @@ async function mount({
   );
   await waitFor(() => expect(page.useClipboardStore.getState().clips).toHaveLength(clips.length));
   const button = screen.getByRole('button', { name: TOOLTIP });
+  // From here on the timeouts (the periods of marks and status texts) move only when a test moves
+  // them, so that a slow machine cannot end one between two checks.
+  if (fakeTimers) vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
   if (open) await user.click(button);
   const popover = () => screen.getByRole('dialog', { name: 'Clipboard Inteligente' });
   const rows = () => within(popover()).queryAllByRole('listitem');

@@ -374,17 +374,21 @@ describe('inspector', () => {
 
   it('"Colar no App" sends the stored content, then says so; a failure shows nothing', async () => {
     const paste = deferred<null>();
-    const { user, ipc } = await renderLibrary({ paste_into_active_app: () => paste.promise });
-    await user.click(screen.getByRole('button', { name: 'Colar no App' }));
+    const { ipc } = await renderLibrary({ paste_into_active_app: () => paste.promise });
+    // The toasts' own time stands still, so that a slow machine cannot clear one between two checks.
+    vi.useFakeTimers();
+    fireEvent.click(screen.getByRole('button', { name: 'Colar no App' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
     expect(ipc.calls.filter((c) => c.cmd === 'paste_into_active_app').map((c) => c.args)).toEqual([{ text: WELCOME }]);
     expect(screen.getByRole('status').textContent).toBe('');
     await act(async () => paste.resolve(null));
     expect(screen.getByRole('status').textContent).toBe('✓ Enviado para colagem!');
 
     ipc.answers.paste_into_active_app = { reject: 'Falha ao colar no aplicativo ativo no macOS: x' };
-    await user.click(screen.getByRole('button', { name: 'Copiar Clip' }));
-    await user.click(screen.getByRole('button', { name: 'Colar no App' }));
-    await waitFor(() => expect(console.error).toHaveBeenCalled());
+    fireEvent.click(screen.getByRole('button', { name: 'Copiar Clip' }));
+    fireEvent.click(screen.getByRole('button', { name: 'Colar no App' }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(console.error).toHaveBeenCalled();
     expect(screen.getByRole('status').textContent).toBe('✓ Copiado para a área de transferência!');
   });
 

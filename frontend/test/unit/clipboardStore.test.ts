@@ -97,6 +97,28 @@ describe('loadLibrary replies out of order', () => {
   });
 });
 
+describe('loadLibrary asked for more than once', () => {
+  it.each([
+    // Two listeners of one event, or the dock window and its widget after the first paint.
+    ['twice in one turn of the page: one request', ['load', 'load'], 1],
+    ['in two turns: two requests', ['load', 'turn', 'load'], 2],
+    ['with a change between them, in one turn: two requests', ['load', 'change', 'load'], 2],
+  ])('%s', async (_name, steps, requests) => {
+    const reply = deferred<unknown>();
+    const { s, ipc } = await store({ load_clipboard_library: () => reply.promise }, [clip('old')]);
+    const pending: Promise<void>[] = [];
+    for (const step of steps) {
+      if (step === 'load') pending.push(s.getState().loadLibrary());
+      else if (step === 'change') void s.getState().updateClip('old', { content: 'changed' });
+      else await flush();
+    }
+    reply.resolve({ clips: [clip('new')], collections: [] });
+    await Promise.all(pending);
+    expect(ipc.calls.filter((c) => c.cmd === 'load_clipboard_library')).toHaveLength(requests);
+    expect(s.getState().clips.map((c) => c.id)).toEqual(['new']);
+  });
+});
+
 describe('syncSystemClipboard', () => {
   it.each([
     { name: 'empty after trimming', text: ' \n\t ', taken: false },

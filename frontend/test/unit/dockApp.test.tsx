@@ -31,6 +31,9 @@ const palette = () => screen.queryByRole('dialog', { name: 'Paleta de comandos' 
 const quickPaste = () => screen.queryByRole('dialog', { name: 'Colar rápido' });
 const settingsOverlay = () => screen.queryByRole('dialog', { name: 'Ajustes' });
 const container = () => screen.getByTestId('bar-container');
+// The dock window asks for the library once the bar has painted.
+const libraryLoaded = (dock: { calls: (cmd: string) => unknown[] }) =>
+  waitFor(() => expect(dock.calls('load_clipboard_library')).toHaveLength(1));
 const activeDot = () => screen.getAllByRole('button', { pressed: true })[0];
 
 describe('loading', () => {
@@ -261,6 +264,7 @@ describe('events', () => {
   it('config-updated reloads and keeps the workspace on screen in the same write', async () => {
     const dock = await mountDock(dockAnswers({ load_config: () => structuredClone(config()) }));
     await barShown();
+    await libraryLoaded(dock);
     const { useDockStore } = dock.page;
     act(() => useDockStore.getState().setActiveWorkspace('personal'));
     const seen: string[] = [];
@@ -288,9 +292,23 @@ describe('events', () => {
     expect(useDockStore.getState().activeWorkspaceId).toBe('work');
   });
 
+  it('the library is asked for after what the bar needs, once', async () => {
+    const dock = await mountDock();
+    await barShown();
+    await libraryLoaded(dock);
+    await flush();
+    const asked = dock.calls().map((c) => c.cmd);
+    expect(asked.filter((cmd) => ['load_config', 'get_workspaces', 'load_clipboard_library'].includes(cmd))).toEqual([
+      'load_config',
+      'get_workspaces',
+      'load_clipboard_library',
+    ]);
+  });
+
   it('clipboard-library-updated and a storage change of the library reload it', async () => {
     const dock = await mountDock();
     await barShown();
+    await libraryLoaded(dock);
     const count = () => dock.calls('load_clipboard_library').length;
     const start = count();
     await act(async () => {

@@ -69,13 +69,15 @@ export async function mountDock(
 ): Promise<Dock> {
   const ipc = shell ? fakeIpc(answers) : null;
   const page = await loadPage(ipc ?? undefined);
-  const { DockApp } = await import('../../src/dock/DockApp');
+  const { DockApp, preloadOverlays } = await import('../../src/dock/DockApp');
   render(
     <>
       <DockApp />
       {extra}
     </>,
   );
+  // As on screen, where the overlays have arrived by the time a person asks for one.
+  await preloadOverlays();
   return {
     ipc,
     page,
