@@ -99,13 +99,15 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
     <div
       data-testid="dock-bar"
       data-theme={theme}
-      className="flex items-center gap-2.5 rounded-3xl border px-4 py-2 transition-[border-color,box-shadow] duration-300"
+      className="isolate flex items-center gap-2.5 rounded-3xl border px-4 py-2 transition-[border-color,box-shadow] duration-300"
       style={{
         // The container takes no pointer events; the bar does (unless the container hides it).
         pointerEvents: 'auto',
         // No backdrop blur: nothing in the page lies behind the bar, and the desktop behind the
         // window is never blurred by the page, so it would cost every frame and show nothing.
         background: look.background,
+        // What the tiles draw behind themselves (see tileClass).
+        ['--tile-underlay' as string]: look.background,
         borderColor: hovered ? BAR_HOVER_BORDER : look.border,
         boxShadow: barShadow(active.color),
       }}

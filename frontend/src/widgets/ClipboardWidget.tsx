@@ -12,6 +12,7 @@ import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';
 import { afterNextPaint } from '../hooks/afterNextPaint';
 import { lazyView } from '../views/lazyView';
+import { UNDERLAY } from './WidgetFrame';
 import type { ClipActions, CopiedMark, CopyControl } from './clipboard/types';
 
 export const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
@@ -220,7 +221,7 @@ export function ClipboardWidget() {
           e.preventDefault();
           e.stopPropagation();
         }}
-        className="flex h-12 w-12 items-center justify-center rounded-2xl border border-white/20 bg-white/10 text-white shadow-lg backdrop-blur-md transition-colors hover:bg-white/15 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400"
+        className={`relative flex h-12 w-12 items-center justify-center rounded-2xl border border-white/20 bg-white/10 text-white shadow-lg ${UNDERLAY} transition-colors hover:bg-white/15 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400`}
       >
         <Clipboard className="h-5 w-5 text-amber-400" aria-hidden="true" />
       </button>

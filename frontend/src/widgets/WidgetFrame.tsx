@@ -43,13 +43,22 @@ export const TONE_BADGE: Record<Tone, string> = {
 const FOCUS = 'outline-none focus-visible:ring-2 focus-visible:ring-white/70';
 
 /**
- * Class of a tile: the common glass look, or another surface. The backdrop blur stays: over the
- * bar's translucent background it draws the bar once more behind the tile, which makes the tile
- * darker than the bar (without it every tile is visibly lighter).
+ * What a tile draws behind itself: the bar's background once more (the bar sets
+ * `--tile-underlay`), which makes a tile darker than the bar. A backdrop blur drew the same, since
+ * nothing but the bar's uniform background lies behind a tile, but it is a layer of its own that
+ * the renderer blurs again for every frame of the window. It lies under the tile's own background
+ * because the bar is a stacking context and a tile is not; a scaled tile is one, so the drop
+ * zone's highlight keeps a copy of what lies behind it (unblurred, which looks the same).
  */
+export const UNDERLAY =
+  'before:absolute before:-inset-px before:-z-10 before:rounded-[inherit] before:bg-[var(--tile-underlay)]';
+const BACKDROP_COPY = 'backdrop-brightness-100';
+
+/** Class of a tile: the common glass look, or another surface. */
 export function tileClass(tint: Tint | null, extra = ''): string {
   const surface = tint ? TINTS[tint] : `bg-white/10 hover:bg-white/15 border-white/20 ${SOFT_SHADOW}`;
-  return `relative h-12 shrink-0 rounded-2xl border ${surface} text-white backdrop-blur-md transition duration-200 ${FOCUS} ${extra}`;
+  const under = tint === 'drop' ? BACKDROP_COPY : UNDERLAY;
+  return `relative h-12 shrink-0 rounded-2xl border ${surface} text-white ${under} transition duration-200 ${FOCUS} ${extra}`;
 }
 
 /** Small icon-only button inside a tile or a popover; its label is also its tooltip. */

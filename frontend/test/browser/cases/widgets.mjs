@@ -258,6 +258,37 @@ export const cases = [
     },
   })),
 
+  ...[
+    ['glass', 'rgba(0, 0, 0, 0.4)'],
+    ['dark', 'rgba(0, 0, 0, 0.9)'],
+  ].map(([theme, background]) => ({
+    name: `widgets: under theme "${theme}" a tile draws the bar's background once more behind itself, without a backdrop filter`,
+    open: openWith({ ...workspaceWith('clock', 'clipboard'), theme }),
+    async run(ctx) {
+      for (const selector of ['button[title="Clique para abrir o calendário"]', 'button[title^="Clipboard"]']) {
+        const tile = await shown(ctx, selector);
+        const look = await tile.evaluate((el) => {
+          const under = getComputedStyle(el, '::before');
+          const box = el.getBoundingClientRect();
+          return {
+            under: under.backgroundColor,
+            position: under.position,
+            behind: Number(under.zIndex) < 0,
+            covers: [under.width, under.height].map(parseFloat).join('x') === `${box.width}x${box.height}`,
+            backdrop: getComputedStyle(el).backdropFilter,
+          };
+        });
+        assert.deepEqual(look, {
+          under: background,
+          position: 'absolute',
+          behind: true,
+          covers: true,
+          backdrop: 'none',
+        });
+      }
+    },
+  })),
+
   {
     name: 'widgets: with the bar at the top a popover opens downward, inside the window',
     open: openWith({ ...workspaceWith('clock'), bar_position: 'top' }),
