@@ -65,8 +65,12 @@ export function readWorkspace(sent: AsSent<Workspace>): Workspace {
   return { ...sent, widgets: sent.widgets.map(readWidget) };
 }
 
+/**
+ * The clip as sent: its type, known or not, is the same text `clipTypeOf` gives, so the record is taken as it
+ * is: a library of 10,000 clips is not copied record by record at every load.
+ */
 export function readClip(sent: AsSent<ClipItem>): ClipItem {
-  return { ...sent, clip_type: clipTypeOf(sent.clip_type) };
+  return sent as ClipItem;
 }
 
 /** A quota entry is a reading and never saved: an unknown status shows as "ok" does. */
