@@ -9,9 +9,6 @@ import { LibraryTimeline } from './LibraryTimeline';
 import { LibraryToast, useToast } from './LibraryToast';
 import { type NewSnippet, SnippetModal } from './SnippetModal';
 
-/** How long a library window made hidden at start waits before it reads the library. */
-const HIDDEN_LOAD_DELAY_MS = 3000;
-
 export interface ClipboardLibraryProps {
   isStandaloneWindow?: boolean;
   onClose?: () => void;
@@ -29,13 +26,7 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
   const [toast, showToast] = useToast();
 
   useEffect(() => {
-    const load = () => void useClipboardStore.getState().loadLibrary();
-    // The windows' pages share one process: a window made hidden at start reads its copy a little
-    // later, so that a library of screenshots (a hundred megabytes) does not hold back the bar's
-    // first paint. Every opening reads it again at once.
-    if (document.visibilityState !== 'hidden') return void load();
-    const timer = setTimeout(load, HIDDEN_LOAD_DELAY_MS);
-    return () => clearTimeout(timer);
+    void useClipboardStore.getState().loadLibrary();
   }, []);
 
   // A keystroke filters over texts lowered once per clip record.

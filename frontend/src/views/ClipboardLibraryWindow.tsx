@@ -8,8 +8,8 @@ import { useClipboardStore } from '../stores/clipboardStore';
 /** Root of the clipboard library window: reloads the library when shown or changed. */
 export function ClipboardLibraryWindow() {
   useEffect(() => {
-    // The first read is the library view's own.
     const reload = () => void useClipboardStore.getState().loadLibrary();
+    reload();
     return subscribeNative({
       'clipboard-library-opened': reload,
       'clipboard-library-updated': reload,

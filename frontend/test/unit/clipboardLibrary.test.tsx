@@ -627,30 +627,3 @@ describe('a large library', () => {
     expect(savedClip('long')?.content).toBe(`>> ${long}`);
   });
 });
-
-describe('the library window made hidden at start', () => {
-  it('reads the library after the bar has had time to paint, and at once when it is opened', async () => {
-    vi.useFakeTimers();
-    const visibility = vi.spyOn(document, 'visibilityState', 'get').mockReturnValue('hidden');
-    try {
-      const ipc = fakeIpc({ load_clipboard_library: library() }, 'clipboard-library');
-      await loadPage(ipc);
-      const { ClipboardLibraryWindow } = await import('../../src/views/ClipboardLibraryWindow');
-      const loads = () => ipc.calls.filter((c) => c.cmd === 'load_clipboard_library').length;
-      const view = render(<ClipboardLibraryWindow />);
-      await act(() => vi.advanceTimersByTimeAsync(2900));
-      expect(loads()).toBe(0);
-      await act(() => vi.advanceTimersByTimeAsync(100));
-      expect(loads()).toBe(1);
-      view.unmount();
-
-      // Opened before the delay: read at once.
-      render(<ClipboardLibraryWindow />);
-      await act(() => vi.advanceTimersByTimeAsync(0)); // its listeners in place
-      await act(async () => ipc.emit('clipboard-library-opened'));
-      expect(loads()).toBe(2);
-    } finally {
-      visibility.mockRestore();
-    }
-  });
-});
