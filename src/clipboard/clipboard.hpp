@@ -69,7 +69,9 @@ struct ClipboardService {
   static Result<std::filesystem::path> get_library_path();
 
   // Never fails: a missing, unreadable or invalid file gives the sample library (a missing file
-  // is created with it, an invalid one is kept aside, an unreadable one is left in place).
+  // is created with it, an invalid one is kept aside, an unreadable one is left in place). Loads
+  // and saves never overlap: the start-up load runs on a worker beside the page's commands, and a
+  // load tidies the folder a save writes in.
   static ClipboardLibraryData load();
   static Status save(const ClipboardLibraryData& library);
 

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 #include "clipboard/clipboard.hpp"
 #include "store/record_file.hpp"
@@ -58,16 +59,16 @@ Result<fs::path> ClipboardService::get_library_path() {
   return *dir / kFileName;
 }
 
-ClipboardLibraryData ClipboardService::load() {
-  auto path = get_library_path();
-  if (!path) return ClipboardLibraryData::default_library();
-  return files::load_record_file<ClipboardLibraryData>(
-      *path, &ClipboardLibraryData::default_library, &ClipboardService::save,
-      {kTarget, "Biblioteca de clipboard ilegível", "usando a biblioteca de exemplo"});
+namespace {
+
+std::mutex& file_mutex() {
+  static std::mutex mutex;
+  return mutex;
 }
 
-Status ClipboardService::save(const ClipboardLibraryData& library) {
-  auto path = get_library_path();
+// The file written whole; the caller holds the file's lock.
+Status write_library(const ClipboardLibraryData& library) {
+  auto path = ClipboardService::get_library_path();
   if (!path) return err(path.error());
   std::string content;
   try {
@@ -80,6 +81,22 @@ Status ClipboardService::save(const ClipboardLibraryData& library) {
     return err("Falha ao salvar biblioteca de clipboard: " + written.error());
   }
   return {};
+}
+
+}  // namespace
+
+ClipboardLibraryData ClipboardService::load() {
+  std::lock_guard lock(file_mutex());
+  auto path = get_library_path();
+  if (!path) return ClipboardLibraryData::default_library();
+  return files::load_record_file<ClipboardLibraryData>(
+      *path, &ClipboardLibraryData::default_library, &write_library,
+      {kTarget, "Biblioteca de clipboard ilegível", "usando a biblioteca de exemplo"});
+}
+
+Status ClipboardService::save(const ClipboardLibraryData& library) {
+  std::lock_guard lock(file_mutex());
+  return write_library(library);
 }
 
 }  // namespace norvix

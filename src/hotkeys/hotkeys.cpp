@@ -4,8 +4,9 @@
 
 namespace norvix {
 
-void start_global_hotkey_listener(shell::App& /*app*/) {
-  (void)ClipboardService::load();
+void start_global_hotkey_listener(shell::App& app) {
+  // On a worker: with screenshots the file is a hundred megabytes, which held back the windows.
+  app.spawn([] { (void)ClipboardService::load(); });
 }
 
 }  // namespace norvix

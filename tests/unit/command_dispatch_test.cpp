@@ -10,6 +10,7 @@
 #include <thread>
 #include <tuple>
 
+#include "clipboard/clipboard.hpp"
 #include "lib/commands.hpp"
 #include "lib/run.hpp"
 #include "lib/setup.hpp"
@@ -123,6 +124,23 @@ TEST_F(CommandDispatch, AsynchronousCommandsReplyFromAWorkerAndTouchWindowsOnThe
   EXPECT_EQ(events[0].event, "settings-opened");
 }
 
+TEST_F(CommandDispatch, ASaveBesideTheStartUpLoadIsKept) {
+  with_windows({"main"});
+  const shell::TrayConfig tray = tray_config(shell::AppDescription{});
+  ClipboardLibraryData library;
+  library.clips.push_back(ClipItem{.id = "kept", .content = "da página", .clip_type = "text"});
+  // The start-up load creates the missing file on a worker while the page's save runs on the UI
+  // thread: whichever comes first, the page's library is what the file holds.
+  for (int round = 0; round < 20; ++round) {
+    std::filesystem::remove(home.data_dir() / "clipboard_library.json");
+    ASSERT_TRUE(setup_app(app, tray));
+    EXPECT_EQ(call("save_clipboard_library", {{"data", json::to_value(library)}}).second[0],
+              (json::Value{{"reply", nullptr}}));
+    app.wait_idle();
+    ASSERT_EQ(ClipboardService::load(), library) << "round " << round;
+  }
+}
+
 TEST_F(CommandDispatch, APasteGivesTheFocusBackBeforeTheKeystrokeUnlessThereIsNothingToPaste) {
   with_windows({"main"});
   EXPECT_EQ(call("paste_into_active_app", {{"text", ""}}).second[0], (json::Value{{"reply", nullptr}}));
@@ -175,8 +193,9 @@ TEST_F(CommandDispatch, SetupBuildsTheMenuAndSkipsAMissingDock) {
                    }));
   EXPECT_EQ(set->tooltip, "Norvix Dock");
   EXPECT_TRUE(set->icon_rgba.empty());
-  // No dock window: the state stays false, and the hotkey listener still ran.
+  // No dock window: the state stays false, and the hotkey listener still ran (its load on a worker).
   EXPECT_FALSE(IGNORE_CURSOR_STATE.load());
+  app.wait_idle();
   EXPECT_TRUE(std::filesystem::exists(home.data_dir() / "clipboard_library.json"));
 
   auto desktop = app.desktop();
