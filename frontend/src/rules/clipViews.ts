@@ -43,25 +43,47 @@ export function categoryCounts(clips: readonly ClipItem[]): Record<ClipCategory,
   return counts;
 }
 
-// The lower-cased texts a search looks in, made once per clip record: a library change makes
-// new records only for the clips it touched, and a keystroke then lowers nothing.
-const searchTexts = new WeakMap<ClipItem, string[]>();
+// The lower-cased text a search looks in, made once per clip record (a library change makes new
+// records only for the clips it touched): the content, the recognised text and the shortcut,
+// joined by a character no typed search holds, so one `includes` per clip finds a key in any of
+// them and never across two.
+const SEPARATOR = '\u0000';
+const searchTexts = new WeakMap<ClipItem, string>();
 
-function lowerTexts(clip: ClipItem): string[] {
-  let texts = searchTexts.get(clip);
-  if (!texts) {
-    texts = [];
-    for (const text of [clip.content, clip.ocr_text, clip.shortcut]) {
-      if (typeof text === 'string' && text !== '') texts.push(text.toLowerCase());
+function searchText(clip: ClipItem): string {
+  let text = searchTexts.get(clip);
+  if (text === undefined) {
+    const parts: string[] = [];
+    for (const part of [clip.content, clip.ocr_text, clip.shortcut]) {
+      if (typeof part === 'string' && part !== '') parts.push(part.toLowerCase());
     }
-    searchTexts.set(clip, texts);
+    text = parts.join(SEPARATOR);
+    searchTexts.set(clip, text);
   }
-  return texts;
+  return text;
 }
 
-/** Makes every clip's search texts now, so that the first keystroke lowers nothing either. */
+// The search texts of a whole list, in its order: a keystroke then reads one array instead of
+// looking up every clip.
+const searchIndexes = new WeakMap<readonly ClipItem[], string[]>();
+
+function searchIndex(clips: readonly ClipItem[]): string[] {
+  let index = searchIndexes.get(clips);
+  if (!index) {
+    index = clips.map(searchText);
+    searchIndexes.set(clips, index);
+  }
+  return index;
+}
+
+/** Makes the library's search texts now, so that the first keystroke lowers nothing either. */
 export function prepareSearch(clips: readonly ClipItem[]): void {
-  for (const clip of clips) lowerTexts(clip);
+  searchIndex(clips);
+}
+
+function foundIn(text: string, key: string): boolean {
+  if (!key.includes(SEPARATOR)) return text.includes(key);
+  return text.split(SEPARATOR).some((part) => part.includes(key));
 }
 
 /** What a search looks for: the text trimmed and in lower case ('' finds everything). */
@@ -71,7 +93,7 @@ export function searchKey(search: string): string {
 
 /** True when `key` (see searchKey) is empty or found in the content, note or shortcut. */
 export function clipMatchesKey(clip: ClipItem, key: string): boolean {
-  return key === '' || lowerTexts(clip).some((text) => text.includes(key));
+  return key === '' || foundIn(searchText(clip), key);
 }
 
 /** True when the trimmed, lower-cased search is empty or found in the content, note or shortcut. */
@@ -82,7 +104,11 @@ export function clipMatchesSearch(clip: ClipItem, search: string): boolean {
 /** The clips a search finds, in the store's order; the list itself when the search is empty. */
 export function searchClips(clips: readonly ClipItem[], search: string): readonly ClipItem[] {
   const key = searchKey(search);
-  return key === '' ? clips : clips.filter((clip) => clipMatchesKey(clip, key));
+  if (key === '') return clips;
+  const index = searchIndex(clips);
+  const found: ClipItem[] = [];
+  for (let i = 0; i < clips.length; i++) if (foundIn(index[i], key)) found.push(clips[i]);
+  return found;
 }
 
 /**
@@ -91,5 +117,10 @@ export function searchClips(clips: readonly ClipItem[], search: string): readonl
  */
 export function visibleClips(clips: readonly ClipItem[], view: ClipView, search: string): ClipItem[] {
   const key = searchKey(search);
-  return clips.filter((clip) => clipMatchesKey(clip, key) && clipInView(clip, view));
+  const index = key === '' ? null : searchIndex(clips);
+  const found: ClipItem[] = [];
+  for (let i = 0; i < clips.length; i++) {
+    if ((index === null || foundIn(index[i], key)) && clipInView(clips[i], view)) found.push(clips[i]);
+  }
+  return found;
 }

@@ -60,6 +60,7 @@ describe('searchClips', () => {
     expect(searchClips(LIBRARY, '   ')).toBe(LIBRARY);
     expect(searchClips(LIBRARY, ' EACCES ').map((c) => c.id)).toEqual(['shot']);
     expect(searchClips(LIBRARY, ';b').map((c) => c.id)).toEqual(['build']);
+    expect(searchClips(LIBRARY, 'png erro')).toEqual([]);
   });
 
   it('reads a changed clip record anew and tolerates fields that are null', () => {
@@ -82,6 +83,8 @@ describe('clipMatchesSearch', () => {
     [';cy', 'cyan', true],
     ['ghp_', 'token', true], // a sensitive clip is found by its content
     ['nada', 'site', false],
+    ['png erro', 'shot', false], // never across the content and the recognised text
+    ['build;b', 'build', false], // nor across the content and the shortcut
   ])('%j finds %s: %s', (search, id, found) => {
     expect(
       clipMatchesSearch(
