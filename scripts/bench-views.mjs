@@ -11,9 +11,11 @@
 //   library rows  Ctrl+Alt+L → the library window mapped (X) and its timeline's first row rendered
 //                 in a visible page, whichever comes later
 //   web RSS       Rss of the web processes (smaps_rollup), after the steps above and 1 s of rest
-// Keystrokes are timed from xdotool's return on the wall clock; the page reports
-// performance.timeOrigin + performance.now() on the same clock. Before each step the pages settle:
-// every command answered (the command trace) and 300 ms without a task over 50 ms. Starts go round
+// Quick paste, the search and the popover are timed from the first key (not a modifier) or button
+// press the page received (the event's time stamp); the library window, whose page gets no input,
+// from xdotool's return on the wall clock, on which the page reports performance.timeOrigin +
+// performance.now(). Before each step the pages settle: every command answered (the command
+// trace) and 300 ms without a task over 50 ms. Starts go round
 // the libraries (and the executables) in turn, BENCH_RUNS times; each figure is the median of the
 // runs and a ratio to the default library of the same executable in the same run.
 // Run through scripts/bench-views. Not a test: it prints figures and the targets they meet.
@@ -387,7 +389,10 @@ const SETTLE = `const done = arguments[arguments.length - 1];
 
 // Records in window.__bench[name] the wall-clock time of the first frame after the element of
 // `selector` is there (holding `text`, when given; in a visible page, when `visible`), checked at
-// every change of the DOM and of the page's visibility from now on.
+// every change of the DOM and of the page's visibility from now on; and in
+// window.__bench[name + '_input'] when the page received the first key (not a modifier) or button
+// press after that (the event's own time stamp), so that a step is timed from the input the page
+// saw rather than from when xdotool returned.
 const WATCH = `const [name, selector, text, visible] = arguments;
   const ready = () => {
     if (visible && document.hidden) return false;
@@ -396,12 +401,22 @@ const WATCH = `const [name, selector, text, visible] = arguments;
   };
   window.__bench = window.__bench || {};
   delete window.__bench[name];
+  delete window.__bench[name + '_input'];
+  const input = (e) => {
+    // A chord is typed when its last key goes down, not its modifiers.
+    if (e.type === 'keydown' && ['Control', 'Alt', 'AltGraph', 'Shift', 'Meta'].includes(e.key)) return;
+    if (!((name + '_input') in window.__bench)) window.__bench[name + '_input'] = performance.timeOrigin + e.timeStamp;
+  };
+  window.addEventListener('keydown', input, true);
+  window.addEventListener('mousedown', input, true);
   let seen = false;
   const check = () => {
     if (seen || !ready()) return;
     seen = true;
     observer.disconnect();
     document.removeEventListener('visibilitychange', check);
+    window.removeEventListener('keydown', input, true);
+    window.removeEventListener('mousedown', input, true);
     requestAnimationFrame(() => setTimeout(() => { window.__bench[name] = performance.timeOrigin + performance.now(); }));
   };
   const observer = new MutationObserver(check);
@@ -492,6 +507,12 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
       on(handle, WATCH, name, selector, text, visible);
     const mark = (handle, name) =>
       until(name, () => on(handle, 'return window.__bench && window.__bench[arguments[0]]', name), STEP_LIMIT);
+    // From the input the page received, or from `t` (when xdotool returned) when it received none.
+    const since = async (handle, name, t) => {
+      const shown = await mark(handle, name);
+      const input = await on(handle, 'return window.__bench[arguments[0] + "_input"] || null', name);
+      return shown - (input ?? t);
+    };
     const keysToMain = (...keys) => {
       x('windowfocus', '--sync', String(Number(winId('main'))));
       x('key', '--clearmodifiers', ...keys);
@@ -523,7 +544,7 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
     await watch(main, 'quick_paste', QUICK_PASTE_ROW);
     let t = keysToMain('ctrl+alt+v');
     result.quick_paste = Infinity;
-    result.quick_paste = (await mark(main, 'quick_paste')) - t;
+    result.quick_paste = await since(main, 'quick_paste', t);
     await settle(main);
     await waitFor('the search field to take the keys', () =>
       on(main, 'return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
@@ -532,7 +553,7 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
     x('type', '--delay', '0', '#');
     t = Date.now();
     result.search = Infinity;
-    result.search = (await mark(main, 'search')) - t;
+    result.search = await since(main, 'search', t);
     await settle(main);
     keysToMain('Escape');
     await waitFor(
@@ -566,7 +587,7 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
     x('click', '1');
     t = Date.now();
     result.popover = Infinity;
-    result.popover = (await mark(main, 'popover')) - t;
+    result.popover = await since(main, 'popover', t);
     await settle(main);
     keysToMain('Escape');
     await waitFor(

@@ -8,9 +8,10 @@
  *                                   viewable and prints "mapped <ms>" (wall clock, Unix ms)
  *   norvix_xprobe firstpaint <role> <s>
  *                                   the same, then prints "painted <ms>" once the screen inside
- *                                   that window shows anything but the colour the empty screen
- *                                   had when the probe began (the benchmark's first paint of the
- *                                   bar; the screen must be empty and of one colour until then)
+ *                                   that window shows anything but the colour of the empty screen
+ *                                   beside it (the benchmark's first paint of the bar; the screen
+ *                                   must be of one colour outside the window, and the window must
+ *                                   not cover the screen's top-left corner)
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -164,7 +165,6 @@ static int shows_something(Display* d, Window w, unsigned long empty) {
 static int watch(Display* d, const char* role, double seconds, int paint) {
   XSetErrorHandler(ignore_errors);
   const double end = now_ms() + seconds * 1e3;
-  const unsigned long empty = screen_pixel(d, 0, 0); /* the screen before the window shows */
   Window w = 0;
   while (!(w = viewable_with_role(d, DefaultRootWindow(d), role, 0))) {
     if (now_ms() > end) return 1;
@@ -173,7 +173,9 @@ static int watch(Display* d, const char* role, double seconds, int paint) {
   printf("mapped %.3f\n", now_ms());
   fflush(stdout);
   if (!paint) return 0;
-  while (!shows_something(d, w, empty)) {
+  /* Read beside the window, not when the probe began: a compositor that starts late repaints the
+   * empty screen (the server's own pattern becomes its background) and would count as a paint. */
+  while (!shows_something(d, w, screen_pixel(d, 0, 0))) {
     if (now_ms() > end) return 1;
     usleep(5000);
   }
