@@ -11,10 +11,10 @@
 //   library rows  Ctrl+Alt+L → the library window mapped (X) and its timeline's first row rendered
 //                 in a visible page, whichever comes later
 //   web RSS       Rss of the web processes (smaps_rollup), after the steps above and 1 s of rest
-// Quick paste, the search and the popover are timed from the first key (not a modifier) or button
-// press the page received (the event's time stamp); the library window, whose page gets no input,
-// from xdotool's return on the wall clock, on which the page reports performance.timeOrigin +
-// performance.now(). Before each step the pages settle: every command answered (the command
+// Every step is timed from the first key (not a modifier) or button press the page received (the
+// event's time stamp); the library window's from its shortcut as the dock window's page received
+// it (the page that handles it), on the wall clock, on which the pages report
+// performance.timeOrigin + performance.now(). Before each step the pages settle: every command answered (the command
 // trace) and 300 ms without a task over 50 ms. Starts go round
 // the libraries (and the executables) in turn, BENCH_RUNS times; each figure is the median of the
 // runs and a ratio to the default library of the same executable in the same run.
@@ -424,6 +424,18 @@ const WATCH = `const [name, selector, text, visible] = arguments;
   document.addEventListener('visibilitychange', check);
   check();`;
 
+// Records in window.__bench[name + '_input'] when the page received the next key that is not a
+// modifier (the event's own time stamp).
+const KEY = `const [name] = arguments;
+  window.__bench = window.__bench || {};
+  delete window.__bench[name + '_input'];
+  const input = (e) => {
+    if (['Control', 'Alt', 'AltGraph', 'Shift', 'Meta'].includes(e.key)) return;
+    window.__bench[name + '_input'] = performance.timeOrigin + e.timeStamp;
+    window.removeEventListener('keydown', input, true);
+  };
+  window.addEventListener('keydown', input, true);`;
+
 async function startOnce(exe, display, tmp, config, libraryFile, n) {
   const home = path.join(tmp, `home-${n}`);
   const runtime = path.join(tmp, `run-${n}`);
@@ -598,13 +610,15 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
 
     // The library window.
     await watch(library, 'library', TIMELINE_ROW, '', true);
+    await on(main, KEY, 'library');
     const mapping = probe('mapped', 'clipboard-library');
     await sleep(100); // the probe is looking before the key
     t = keysToMain('ctrl+alt+l');
     result.library_rows = Infinity;
     const rows = await mark(library, 'library');
     await mapping.child.done;
-    result.library_rows = Math.max(rows, mapping.seen.mapped ?? Infinity) - t;
+    const key = await on(main, 'return window.__bench.library_input || null');
+    result.library_rows = Math.max(rows, mapping.seen.mapped ?? Infinity) - (key ?? t);
     await settle(library);
     await wd.runAsync(
       `const done = arguments[arguments.length - 1];
