@@ -45,7 +45,7 @@ function ClipList({ clips, copied, ocrShown, isExtractingOcrId, editor, actions 
   // A one-line row is about 32 px high (an image row about 60), 4 px apart.
   const list = useVirtualRows<ClipItem>({ items: clips, keyOf: keyOfClip, estimateSize: 32, gap: 4 });
   return (
-    <div ref={list.scrollRef} className="scroll-beside max-h-48 overflow-y-auto pr-1">
+    <div ref={list.scrollRef} className="max-h-48 overflow-y-auto pr-1">
       <ul aria-label="Itens do clipboard" style={list.listStyle}>
         {list.rows.map((row) => {
           const clip = clips[row.index];
