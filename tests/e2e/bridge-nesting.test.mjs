@@ -1,13 +1,19 @@
-// The real bridge under a command argument nested far deeper than any stack allows to copy:
-// the page gets an error reply and the dock goes on answering.
+// The real bridge under a command argument nested far deeper than any stack allows to copy (the
+// page gets an error reply and the dock goes on answering), and with a reply of megabytes.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { startDock } from './support.mjs';
+import { seedClipboardDock, startDock } from './support.mjs';
+
+// A clip of over 2 MB, with characters outside ASCII at both ends.
+const BIG = `início ${'x'.repeat(2_000_000)} fim ✓`;
 
 let dock;
 before(async () => {
-  dock = await startDock();
+  dock = await startDock({
+    seed: (home) =>
+      seedClipboardDock(home, [{ id: 'big', content: BIG, clip_type: 'text', pinned: true, timestamp: 'Fixo' }]),
+  });
 });
 after(async () => {
   await dock?.stop();
@@ -50,4 +56,46 @@ test('arguments nested too deep are refused with a reply, and the dock lives on'
   assert.equal(fine[0], 0);
   assert.equal(fine[1].theme, 'glass');
   process.kill(dock.pid, 0);
+});
+
+test('a reply of megabytes reaches the page whole, its text fetched once', async () => {
+  await dock.wd.switchTo(dock.handles.main);
+  const got = await dock.wd.runAsync(
+    `const done = arguments[arguments.length - 1];
+     window.__NORVIX_IPC__.invoke('load_clipboard_library').then((v) => {
+       const c = v.clips.find((clip) => clip.id === 'big').content;
+       done({ length: c.length, head: c.slice(0, 10), tail: c.slice(-6) });
+     }, (e) => done({ err: String(e) }));`,
+  );
+  assert.deepEqual(got, { length: BIG.length, head: BIG.slice(0, 10), tail: BIG.slice(-6) });
+
+  // The raw reply names the text; a second fetch of it finds nothing.
+  const raw = JSON.parse(await post('{"cmd":"load_clipboard_library","args":{}}'));
+  assert.equal(raw[0], 2);
+  const fetches = await dock.wd.runAsync(
+    `const done = arguments[arguments.length - 1];
+     const url = '/.reply/' + arguments[0];
+     fetch(url)
+       .then((r) => r.text())
+       .then((t) => fetch(url).then(() => done([JSON.parse(t)[1].clips.length, 'again']), () => done([JSON.parse(t)[1].clips.length, 'gone'])))
+       .catch((e) => done(['failed', String(e)]));`,
+    raw[1],
+  );
+  assert.deepEqual(fetches, [1, 'gone']);
+});
+
+test('an event of megabytes reaches a listening page whole', async () => {
+  await dock.wd.switchTo(dock.handles.main);
+  const got = await dock.wd.runAsync(
+    `const done = arguments[arguments.length - 1];
+     const ipc = window.__NORVIX_IPC__;
+     ipc.listen('clipboard-library-updated', (e) => {
+       const c = e.payload.clips.find((clip) => clip.id === 'big').content;
+       done({ clips: e.payload.clips.length, length: c.length, tail: c.slice(-6) });
+     }).then(() => ipc.invoke('load_clipboard_library')).then((library) => {
+       library.clips.push({ id: 'small', content: 'pequeno', clip_type: 'text', pinned: false, timestamp: '09:00' });
+       return ipc.invoke('save_clipboard_library', { data: library });
+     }).catch((e) => done({ err: String(e) }));`,
+  );
+  assert.deepEqual(got, { clips: 2, length: BIG.length, tail: BIG.slice(-6) });
 });

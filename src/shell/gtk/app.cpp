@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <tuple>
 
 #include "shell/assets.hpp"
+#include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/internal.hpp"
 #include "shell/worker_pool.hpp"
@@ -95,6 +97,10 @@ class PageResponder final : public Responder {
 
  private:
   void send(std::string text) {
+    // Made into a JavaScript string on the UI thread, a reply of a hundred megabytes (a library of
+    // screenshots) held it for seconds, and with it the window's first frame: the page fetches
+    // such a reply instead, as bytes.
+    if (text.size() >= kInlineReplyMax) text = "[2," + dump(json::Value(app_.stash_reply(std::move(text)))) + "]";
     auto deliver = [app = &app_, reply = reply_, context = context_, text = std::move(text), command = command_,
                     label = label_] {
       app->trace("reply", command, label);
@@ -467,6 +473,10 @@ void ShellApp::serve(WebKitURISchemeRequest* request) {
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
+  if (path != nullptr && std::string_view(path).starts_with(kReplyPath)) {
+    serve_reply(request, std::string_view(path).substr(std::strlen(kReplyPath)));
+    return;
+  }
   trace("serve", path != nullptr ? path : "", "-");
   auto served = assets::serve(description_, path != nullptr ? path : "/");
   if (!served) {
@@ -486,6 +496,53 @@ void ShellApp::serve(WebKitURISchemeRequest* request) {
   soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
   if (served->csp) soup_message_headers_append(headers, "Content-Security-Policy", served->csp->c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+std::string ShellApp::stash_reply(std::string text, size_t uses) {
+  char token[33];
+  std::snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(assets::random_nonce()),
+                static_cast<unsigned long long>(assets::random_nonce()));
+  std::lock_guard lock(stashed_mutex_);
+  // A page that never fetches (closed, reloaded) must not keep its megabytes here for good.
+  constexpr size_t kKept = 8;
+  if (stashed_.size() >= kKept) stashed_.pop_front();
+  stashed_.push_back({token, std::move(text), uses});
+  return token;
+}
+
+void ShellApp::serve_reply(WebKitURISchemeRequest* request, std::string_view token) {
+  std::unique_ptr<std::string> text;
+  {
+    std::lock_guard lock(stashed_mutex_);
+    const auto found =
+        std::find_if(stashed_.begin(), stashed_.end(), [&](const Stashed& entry) { return entry.token == token; });
+    if (found != stashed_.end()) {
+      if (--found->uses > 0) {
+        text = std::make_unique<std::string>(found->text);
+      } else {
+        text = std::make_unique<std::string>(std::move(found->text));
+        stashed_.erase(found);
+      }
+    }
+  }
+  if (!text) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such reply");
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  const gsize size = text->size();
+  const char* data = text->data();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      data, size, [](gpointer p) { delete static_cast<std::string*>(p); }, text.release());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
 }
@@ -564,18 +621,27 @@ Status ShellApp::emit_json(std::string_view event, std::string payload) {
 }
 
 void ShellApp::deliver(std::string label, std::string event, std::string payload) {
-  // The payload becomes the script in place: with screenshots it is a hundred megabytes.
-  std::string script = std::move(payload);
-  script.insert(0, "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + dump(json::Value(event)) + ",");
-  script += ')';
-  auto send = [this, label = std::move(label), event = std::move(event), script = std::move(script)] {
+  auto send = [this, label = std::move(label), event = std::move(event), payload = std::move(payload)]() mutable {
     // Hidden windows too: each page keeps its own copy of the stores in step.
+    std::vector<WebKitWebView*> views;
     for (auto& w : windows_) {
       if (!label.empty() && w->label() != label) continue;
-      if (w->view() != nullptr && w->listens_to(event)) {
-        webkit_web_view_evaluate_javascript(w->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                            nullptr, nullptr, nullptr, nullptr);
-      }
+      if (w->view() != nullptr && w->listens_to(event)) views.push_back(w->view());
+    }
+    if (views.empty()) return;
+    // A payload of megabytes (the library after a save) is fetched by each page, as a reply of
+    // that size is; the others become the script in place.
+    std::string script;
+    if (payload.size() >= kInlineReplyMax) {
+      script = "undefined," + dump(json::Value(stash_reply(std::move(payload), views.size())));
+    } else {
+      script = std::move(payload);
+    }
+    script.insert(0, "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + dump(json::Value(event)) + ",");
+    script += ')';
+    for (auto* view : views) {
+      webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
     }
   };
   if (on_ui_thread()) {

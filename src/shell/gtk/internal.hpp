@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +23,8 @@ namespace norvix::shell::gtk {
 // Our own pages live at this origin; nothing else may load in a dock window.
 inline constexpr const char* kScheme = "norvix";
 inline constexpr const char* kOrigin = "norvix://localhost";
+// Replies of this many bytes or more are fetched by the page (see ShellApp::stash_reply).
+inline constexpr size_t kInlineReplyMax = size_t{1} << 20;
 
 // The built-in command that answers the clipboard's text (or null) to a page.
 inline constexpr const char* kReadClipboardText = "plugin:clipboard-manager|read_text";
@@ -190,8 +194,12 @@ class ShellApp final : public App {
   // A window moved or was shown: the pointer may now be somewhere else within it.
   void window_changed();
   void trace(const char* what, const std::string& command, const std::string& label);
+  // Keeps a reply's or an event's text for `uses` fetches from kReplyPath + the token returned (one
+  // per page it goes to); any thread.
+  std::string stash_reply(std::string text, size_t uses = 1);
 
  private:
+  void serve_reply(WebKitURISchemeRequest* request, std::string_view token);
   void create_initial_windows();
   Result<std::shared_ptr<ShellWindow>> make_window(const WindowConfig& config, bool show_now, bool load_now);
   // Delivers to the listening pages of the window `label` (of every window when empty), on the UI thread.
@@ -219,6 +227,13 @@ class ShellApp final : public App {
   std::unique_ptr<Tray> tray_;
   std::vector<std::unique_ptr<PointerWatcher>> pointer_watchers_;
   std::FILE* trace_ = nullptr;
+  std::mutex stashed_mutex_;
+  struct Stashed {
+    std::string token;
+    std::string text;
+    size_t uses;
+  };
+  std::deque<Stashed> stashed_;  // oldest first
 };
 
 // Pixels of the description's icon as a pixbuf (nullptr when there is none).
