@@ -504,11 +504,13 @@ std::string ShellApp::stash_reply(std::string text, size_t uses) {
   char token[33];
   std::snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(assets::random_nonce()),
                 static_cast<unsigned long long>(assets::random_nonce()));
+  const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(stashed_mutex_);
-  // A page that never fetches (closed, reloaded) must not keep its megabytes here for good.
+  // A page fetches at once; one that never does (closed, reloaded) must not keep megabytes here.
   constexpr size_t kKept = 8;
-  if (stashed_.size() >= kKept) stashed_.pop_front();
-  stashed_.push_back({token, std::move(text), uses});
+  constexpr auto kKeptFor = std::chrono::seconds(60);
+  while (!stashed_.empty() && (stashed_.size() >= kKept || now - stashed_.front().at > kKeptFor)) stashed_.pop_front();
+  stashed_.push_back({token, std::move(text), uses, now});
   return token;
 }
 

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -232,6 +233,7 @@ class ShellApp final : public App {
     std::string token;
     std::string text;
     size_t uses;
+    std::chrono::steady_clock::time_point at;
   };
   std::deque<Stashed> stashed_;  // oldest first
 };
