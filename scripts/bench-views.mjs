@@ -14,9 +14,9 @@
 // Every step is timed from the first key (not a modifier) or button press the page received (the
 // event's time stamp); the library window's from its shortcut as the dock window's page received
 // it (the page that handles it), on the wall clock, on which the pages report
-// performance.timeOrigin + performance.now(). Before each step the pages settle: every command answered (the command
-// trace) and 300 ms without a task over 50 ms. Starts go round
-// the libraries (and the executables) in turn, BENCH_RUNS times; each figure is the median of the
+// performance.timeOrigin + performance.now(). Before each step the pages settle: every command
+// answered (the command trace) and 300 ms without a task over 50 ms. Starts go round the
+// libraries (and the executables) in turn, BENCH_RUNS times; each figure is the median of the
 // runs and a ratio to the default library of the same executable in the same run.
 // Run through scripts/bench-views. Not a test: it prints figures and the targets they meet.
 //   BENCH_RUNS       starts per library and executable (default 5)
@@ -393,6 +393,9 @@ const SETTLE = `const done = arguments[arguments.length - 1];
 // window.__bench[name + '_input'] when the page received the first key (not a modifier) or button
 // press after that (the event's own time stamp), so that a step is timed from the input the page
 // saw rather than from when xdotool returned.
+// A chord is typed when its last key goes down, not its modifiers.
+const MODIFIERS = JSON.stringify(['Control', 'Alt', 'AltGraph', 'Shift', 'Meta']);
+
 const WATCH = `const [name, selector, text, visible] = arguments;
   const ready = () => {
     if (visible && document.hidden) return false;
@@ -403,8 +406,7 @@ const WATCH = `const [name, selector, text, visible] = arguments;
   delete window.__bench[name];
   delete window.__bench[name + '_input'];
   const input = (e) => {
-    // A chord is typed when its last key goes down, not its modifiers.
-    if (e.type === 'keydown' && ['Control', 'Alt', 'AltGraph', 'Shift', 'Meta'].includes(e.key)) return;
+    if (e.type === 'keydown' && ${MODIFIERS}.includes(e.key)) return;
     if (!((name + '_input') in window.__bench)) window.__bench[name + '_input'] = performance.timeOrigin + e.timeStamp;
   };
   window.addEventListener('keydown', input, true);
@@ -430,7 +432,7 @@ const KEY = `const [name] = arguments;
   window.__bench = window.__bench || {};
   delete window.__bench[name + '_input'];
   const input = (e) => {
-    if (['Control', 'Alt', 'AltGraph', 'Shift', 'Meta'].includes(e.key)) return;
+    if (${MODIFIERS}.includes(e.key)) return;
     window.__bench[name + '_input'] = performance.timeOrigin + e.timeStamp;
     window.removeEventListener('keydown', input, true);
   };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "support/text.hpp"
@@ -147,6 +148,13 @@ uint64_t random_nonce() {
   uint64_t value = 0;
   std::memcpy(&value, buf, sizeof value);
   return value;
+}
+
+std::string random_token() {
+  char token[33];
+  std::snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(random_nonce()),
+                static_cast<unsigned long long>(random_nonce()));
+  return token;
 }
 
 std::vector<Directive> parse_policy(std::string_view policy) {

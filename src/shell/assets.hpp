@@ -30,6 +30,8 @@ std::string mime_for(std::string_view path);
 
 // 8 bytes from the operating system's random source, as an unsigned number.
 uint64_t random_nonce();
+// 16 bytes from the same source, as 32 lower-case hexadecimal digits.
+std::string random_token();
 
 using NonceSource = std::function<uint64_t()>;
 

@@ -116,11 +116,5 @@ export function searchClips(clips: readonly ClipItem[], search: string): readonl
  * content, the recognised text and the shortcut, sensitive clips included.
  */
 export function visibleClips(clips: readonly ClipItem[], view: ClipView, search: string): ClipItem[] {
-  const key = searchKey(search);
-  const index = key === '' ? null : searchIndex(clips);
-  const found: ClipItem[] = [];
-  for (let i = 0; i < clips.length; i++) {
-    if ((index === null || foundIn(index[i], key)) && clipInView(clips[i], view)) found.push(clips[i]);
-  }
-  return found;
+  return searchClips(clips, search).filter((clip) => clipInView(clip, view));
 }

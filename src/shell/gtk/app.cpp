@@ -460,16 +460,38 @@ void ShellApp::builtin_command(ShellWindow& window, const std::string& command, 
   }
 }
 
+namespace {
+
+void fail_request(WebKitURISchemeRequest* request, const std::string& message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+// Answers `request` with `bytes` (taken), of type `mime`, under the policy `csp` when given.
+void respond(WebKitURISchemeRequest* request, GBytes* bytes, const std::string& mime, const std::string* csp) {
+  const gsize size = g_bytes_get_size(bytes);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
+  g_object_unref(stream);
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  webkit_uri_scheme_response_set_content_type(response, mime.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", mime.c_str());
+  if (csp != nullptr) soup_message_headers_append(headers, "Content-Security-Policy", csp->c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+}
+
+}  // namespace
+
 void ShellApp::serve(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const std::string origin = std::string(kOrigin) + "/";
-  auto fail = [&](const std::string& message) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, message.c_str());
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
-  };
   if (uri == nullptr || !std::string_view(uri).starts_with(origin)) {
-    fail("unknown origin");
+    fail_request(request, "unknown origin");
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
@@ -481,29 +503,15 @@ void ShellApp::serve(WebKitURISchemeRequest* request) {
   auto served = assets::serve(description_, path != nullptr ? path : "/");
   if (!served) {
     log::warn(kTarget, served.error());
-    fail(served.error());
+    fail_request(request, served.error());
     return;
   }
-  const gsize size = served->body.size();
-  GBytes* bytes = g_bytes_new(served->body.data(), size);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
-  if (served->csp) soup_message_headers_append(headers, "Content-Security-Policy", served->csp->c_str());
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  respond(request, g_bytes_new(served->body.data(), served->body.size()), served->mime,
+          served->csp ? &*served->csp : nullptr);
 }
 
 std::string ShellApp::stash_reply(std::string text, size_t uses) {
-  char token[33];
-  std::snprintf(token, sizeof token, "%016llx%016llx", static_cast<unsigned long long>(assets::random_nonce()),
-                static_cast<unsigned long long>(assets::random_nonce()));
+  std::string token = assets::random_token();
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(stashed_mutex_);
   // A page fetches at once; one that never does (closed, reloaded) must not keep megabytes here.
@@ -530,23 +538,15 @@ void ShellApp::serve_reply(WebKitURISchemeRequest* request, std::string_view tok
     }
   }
   if (!text) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such reply");
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    fail_request(request, "no such reply");
     return;
   }
-  const gsize size = text->size();
   const char* data = text->data();
-  GBytes* bytes = g_bytes_new_with_free_func(
-      data, size, [](gpointer p) { delete static_cast<std::string*>(p); }, text.release());
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  g_bytes_unref(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(size));
-  g_object_unref(stream);
-  webkit_uri_scheme_response_set_status(response, 200, "OK");
-  webkit_uri_scheme_response_set_content_type(response, "application/json");
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
+  const gsize size = text->size();
+  respond(request,
+          g_bytes_new_with_free_func(
+              data, size, [](gpointer p) { delete static_cast<std::string*>(p); }, text.release()),
+          "application/json", nullptr);
 }
 
 std::shared_ptr<Window> ShellApp::get_window(std::string_view label) {

@@ -129,12 +129,8 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 
 }  // namespace
 
-ShellWindow::ShellWindow(ShellApp& app, WindowConfig config) : app_(app), config_(std::move(config)) {
-  char key[33];
-  std::snprintf(key, sizeof key, "%016llx%016llx", static_cast<unsigned long long>(assets::random_nonce()),
-                static_cast<unsigned long long>(assets::random_nonce()));
-  key_ = key;
-}
+ShellWindow::ShellWindow(ShellApp& app, WindowConfig config)
+    : app_(app), config_(std::move(config)), key_(assets::random_token()) {}
 
 ShellWindow::~ShellWindow() {
   if (reload_timer_ != 0) g_source_remove(reload_timer_);
