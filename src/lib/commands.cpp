@@ -1,5 +1,9 @@
 #include "lib/commands.hpp"
 
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
 #include <string_view>
 #include <unordered_map>
 
@@ -11,6 +15,7 @@
 #include "lib/launch.hpp"
 #include "lib/windows.hpp"
 #include "media/media.hpp"
+#include "support/log.hpp"
 #include "updater/updater.hpp"
 
 namespace norvix {
@@ -103,8 +108,9 @@ void get_workspaces(Call& c) {
   c.resolve(json::to_value(ConfigService::load().workspaces));
 }
 
-// The library travels as text written straight from the records: with screenshots it is a
-// hundred megabytes, which a tree would copy and escape once more.
+// The library's two commands run on a worker, in the order asked (Runs::in_order). The library
+// travels as text written straight from the records: with screenshots it is a hundred megabytes,
+// which a tree would copy and escape once more.
 void load_clipboard_library(Call& c) {
   if (c.inv.responder) c.inv.responder->resolve_json(json::to_compact(ClipboardService::load()));
 }
@@ -302,58 +308,114 @@ void get_github_contributions(Call& c) {
 
 }  // namespace handlers
 
-struct Entry {
-  Handler handler;
-  bool async;  // runs on a worker, answering when it is done
+enum class Runs {
+  ui,      // on the UI thread, answering before it returns
+  worker,  // on a worker, answering when it is done
+  // On a worker, one at a time in the order asked: the library file's loads and saves. Read and
+  // written on the UI thread, a library of screenshots (a hundred megabytes) held the windows'
+  // frames for seconds; in order, a load asked after a save still reads what the save wrote.
+  in_order,
 };
 
+struct Entry {
+  Handler handler;
+  Runs runs;
+};
+
+// Tasks run one at a time on the workers, in the order they were posted.
+class InOrder {
+ public:
+  void post(shell::App& app, std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      queue_.push_back(std::move(task));
+      if (running_) return;
+      running_ = true;
+    }
+    app.spawn([this] { drain(); });
+  }
+
+ private:
+  void drain() {
+    for (;;) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(mutex_);
+        if (queue_.empty()) {
+          running_ = false;
+          return;
+        }
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      // A task that throws must not stop the ones behind it.
+      try {
+        task();
+      } catch (const std::exception& e) {
+        log::error("app_lib::runtime", std::string("Tarefa assíncrona falhou: ") + e.what());
+      } catch (...) {
+        log::error("app_lib::runtime", "Tarefa assíncrona falhou");
+      }
+    }
+  }
+
+  std::mutex mutex_;
+  std::deque<std::function<void()>> queue_;
+  bool running_ = false;
+};
+
+InOrder& library_file_queue() {
+  static InOrder queue;
+  return queue;
+}
+
 // The command's name is spelled once, so a handler cannot drift from it.
-#define NORVIX_COMMAND(name, async) \
-  {                                 \
-#name, {                        \
-      &handlers::name, async        \
-    }                               \
+#define NORVIX_COMMAND(name, runs) \
+  {                                \
+#name, {                       \
+      &handlers::name, Runs::runs  \
+    }                              \
   }
 
 const std::unordered_map<std::string_view, Entry>& command_table() {
   static const std::unordered_map<std::string_view, Entry> table = {
-      NORVIX_COMMAND(load_config, false),
-      NORVIX_COMMAND(save_config, false),
-      NORVIX_COMMAND(get_workspaces, false),
-      NORVIX_COMMAND(load_clipboard_library, false),
-      NORVIX_COMMAND(save_clipboard_library, false),
-      NORVIX_COMMAND(paste_into_active_app, false),
-      NORVIX_COMMAND(copy_image_file_to_clipboard, false),
-      NORVIX_COMMAND(save_clipboard_image_for_wsl, false),
-      NORVIX_COMMAND(extract_image_ocr, true),
-      NORVIX_COMMAND(get_system_metrics, false),
-      NORVIX_COMMAND(get_media_track, false),
-      NORVIX_COMMAND(send_media_command, false),
-      NORVIX_COMMAND(get_ai_quotas, false),
-      NORVIX_COMMAND(get_github_contributions, true),
-      NORVIX_COMMAND(list_open_windows, false),
-      NORVIX_COMMAND(focus_window, false),
-      NORVIX_COMMAND(close_window, false),
-      NORVIX_COMMAND(select_file, false),
-      NORVIX_COMMAND(set_autostart, false),
-      NORVIX_COMMAND(launch_app, false),
-      NORVIX_COMMAND(extract_icon, false),
-      NORVIX_COMMAND(check_fullscreen_app, false),
-      NORVIX_COMMAND(check_for_updates, true),
-      NORVIX_COMMAND(download_update_silent, true),
-      NORVIX_COMMAND(install_update, true),
-      NORVIX_COMMAND(restart_and_update, false),
-      NORVIX_COMMAND(position_dock_window, false),
-      NORVIX_COMMAND(list_monitors, false),
-      NORVIX_COMMAND(get_cursor_in_window, false),
-      NORVIX_COMMAND(set_ignore_cursor_events, false),
-      NORVIX_COMMAND(start_drag_window, false),
-      NORVIX_COMMAND(open_settings_window, true),
-      NORVIX_COMMAND(close_settings_window, false),
-      NORVIX_COMMAND(open_clipboard_library_window, true),
-      NORVIX_COMMAND(close_clipboard_library_window, false),
-      NORVIX_COMMAND(register_app_bar, false),
-      NORVIX_COMMAND(unregister_app_bar, false),
+      NORVIX_COMMAND(load_config, ui),
+      NORVIX_COMMAND(save_config, ui),
+      NORVIX_COMMAND(get_workspaces, ui),
+      NORVIX_COMMAND(load_clipboard_library, in_order),
+      NORVIX_COMMAND(save_clipboard_library, in_order),
+      NORVIX_COMMAND(paste_into_active_app, ui),
+      NORVIX_COMMAND(copy_image_file_to_clipboard, ui),
+      NORVIX_COMMAND(save_clipboard_image_for_wsl, ui),
+      NORVIX_COMMAND(extract_image_ocr, worker),
+      NORVIX_COMMAND(get_system_metrics, ui),
+      NORVIX_COMMAND(get_media_track, ui),
+      NORVIX_COMMAND(send_media_command, ui),
+      NORVIX_COMMAND(get_ai_quotas, ui),
+      NORVIX_COMMAND(get_github_contributions, worker),
+      NORVIX_COMMAND(list_open_windows, ui),
+      NORVIX_COMMAND(focus_window, ui),
+      NORVIX_COMMAND(close_window, ui),
+      NORVIX_COMMAND(select_file, ui),
+      NORVIX_COMMAND(set_autostart, ui),
+      NORVIX_COMMAND(launch_app, ui),
+      NORVIX_COMMAND(extract_icon, ui),
+      NORVIX_COMMAND(check_fullscreen_app, ui),
+      NORVIX_COMMAND(check_for_updates, worker),
+      NORVIX_COMMAND(download_update_silent, worker),
+      NORVIX_COMMAND(install_update, worker),
+      NORVIX_COMMAND(restart_and_update, ui),
+      NORVIX_COMMAND(position_dock_window, ui),
+      NORVIX_COMMAND(list_monitors, ui),
+      NORVIX_COMMAND(get_cursor_in_window, ui),
+      NORVIX_COMMAND(set_ignore_cursor_events, ui),
+      NORVIX_COMMAND(start_drag_window, ui),
+      NORVIX_COMMAND(open_settings_window, worker),
+      NORVIX_COMMAND(close_settings_window, ui),
+      NORVIX_COMMAND(open_clipboard_library_window, worker),
+      NORVIX_COMMAND(close_clipboard_library_window, ui),
+      NORVIX_COMMAND(register_app_bar, ui),
+      NORVIX_COMMAND(unregister_app_bar, ui),
   };
   return table;
 }
@@ -368,12 +430,17 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
   if (it == table.end()) return false;
   const Entry entry = it->second;
   Call call{&app, &state, std::move(invocation)};
-  if (!entry.async) {
+  if (entry.runs == Runs::ui) {
     entry.handler(call);
     return true;
   }
   // The task owns the invocation and answers it; nobody waits for it.
-  app.spawn([call = std::move(call), handler = entry.handler]() mutable { handler(call); });
+  auto task = [call = std::move(call), handler = entry.handler]() mutable { handler(call); };
+  if (entry.runs == Runs::in_order) {
+    library_file_queue().post(app, std::move(task));
+  } else {
+    app.spawn(std::move(task));
+  }
   return true;
 }
 

@@ -141,6 +141,41 @@ TEST_F(CommandDispatch, ASaveBesideTheStartUpLoadIsKept) {
   }
 }
 
+TEST_F(CommandDispatch, LibraryLoadsAndSavesRunOffTheUiThreadInTheOrderAsked) {
+  with_windows({"main"});
+  std::vector<ClipboardLibraryData> saved;
+  std::vector<std::shared_ptr<Recorder>> loads;
+  // Saves and loads asked in a row, none waited for: each load reads the save just before it.
+  for (int i = 0; i < 12; ++i) {
+    ClipboardLibraryData library;
+    library.clips.push_back(
+        ClipItem{.id = "clip-" + std::to_string(i), .content = std::string(20000, 'x'), .clip_type = "text"});
+    saved.push_back(library);
+    ASSERT_TRUE(dispatch_command(
+        app, state,
+        shell::Invocation{
+            "save_clipboard_library", {{"data", json::to_value(library)}}, "main", std::make_shared<Recorder>()}));
+    loads.push_back(std::make_shared<Recorder>());
+    ASSERT_TRUE(dispatch_command(
+        app, state, shell::Invocation{"load_clipboard_library", json::Value::object(), "main", loads.back()}));
+  }
+  app.wait_idle();
+  for (size_t i = 0; i < loads.size(); ++i) {
+    const auto answers = loads[i]->answers();
+    ASSERT_EQ(answers.size(), 1u);
+    const auto read = json::from_value<ClipboardLibraryData>(answers[0]["reply"]);
+    ASSERT_TRUE(read) << "load " << i;
+    EXPECT_EQ(*read, saved[i]) << "load " << i;
+    EXPECT_NE(loads[i]->thread(), std::this_thread::get_id());
+  }
+  // Each save told the pages, in the same order.
+  const auto events = app.take_events();
+  ASSERT_EQ(events.size(), saved.size());
+  const auto last = json::from_value<ClipboardLibraryData>(events.back().payload);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(*last, saved.back());
+}
+
 TEST_F(CommandDispatch, APasteGivesTheFocusBackBeforeTheKeystrokeUnlessThereIsNothingToPaste) {
   with_windows({"main"});
   EXPECT_EQ(call("paste_into_active_app", {{"text", ""}}).second[0], (json::Value{{"reply", nullptr}}));
