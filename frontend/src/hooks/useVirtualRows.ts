@@ -14,6 +14,11 @@ export interface VirtualRowsOptions<T> {
    * active descendant must exist even after the wheel has moved it out of view.
    */
   keep?: number;
+  /**
+   * The scrolling box's height before it is measured, in px: the first render then holds the rows
+   * in view, instead of an empty list that the measure fills in a second layout.
+   */
+  initialHeight?: number;
 }
 
 export interface VirtualRowProps {
@@ -28,7 +33,7 @@ export interface VirtualRowProps {
  * inside it `listStyle`, and spread `rowProps(row)` on each rendered row.
  */
 export function useVirtualRows<T, S extends HTMLElement = HTMLDivElement>(options: VirtualRowsOptions<T>) {
-  const { items, keyOf, estimateSize, gap = 0, padding = 0, keep } = options;
+  const { items, keyOf, estimateSize, gap = 0, padding = 0, keep, initialHeight = 0 } = options;
   const scrollRef = useRef<S>(null);
 
   const getItemKey = useCallback((index: number) => keyOf(items[index]), [items, keyOf]);
@@ -52,6 +57,7 @@ export function useVirtualRows<T, S extends HTMLElement = HTMLDivElement>(option
     paddingStart: padding,
     paddingEnd: padding,
     overscan: 6,
+    initialRect: { width: 0, height: initialHeight },
     // Rows render with the next batch of updates; a synchronous flush from a row's measuring
     // (inside React's commit) is what React warns against.
     useFlushSync: false,

@@ -154,8 +154,11 @@ export interface ComboboxListProps<T> {
   empty: ReactNode;
   optionClassName: (selected: boolean) => string;
   renderOption: (item: T, index: number, selected: boolean) => ReactNode;
-  /** Renders only the options in view; they are about `estimateSize` px high before measured. */
-  virtual?: { estimateSize: number; padding: number };
+  /**
+   * Renders only the options in view; they are about `estimateSize` px high before measured, in a
+   * box `height` px high.
+   */
+  virtual?: { estimateSize: number; padding: number; height: number };
 }
 
 export function ComboboxList<T>(props: ComboboxListProps<T>) {
@@ -212,13 +215,14 @@ function AllOptions<T>(props: ComboboxListProps<T>) {
   );
 }
 
-function VirtualOptions<T>(props: ComboboxListProps<T> & { virtual: { estimateSize: number; padding: number } }) {
+function VirtualOptions<T>(props: ComboboxListProps<T> & { virtual: NonNullable<ComboboxListProps<T>['virtual']> }) {
   const { combobox, items } = props;
   const list = useVirtualRows<T>({
     items,
     keyOf: props.keyOf,
     estimateSize: props.virtual.estimateSize,
     padding: props.virtual.padding,
+    initialHeight: props.virtual.height,
     keep: Math.min(combobox.selected, items.length - 1),
   });
   useRevealOnMove(combobox, list.reveal);

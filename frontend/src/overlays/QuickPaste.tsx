@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import {
   Check,
@@ -16,6 +16,7 @@ import {
 } from 'lucide-react';
 import { usePreviewImage } from '../hooks/usePreviewImage';
 import { useTimeout } from '../hooks/useTimeout';
+import { useTypedSearch } from '../hooks/useTypedSearch';
 import { nativeApi } from '../native/nativeApi';
 import { isMonoClip, localImagePreview } from '../rules/clips';
 import { PREVIEW_CHARS, clipLine, clipPreview, textPrefix } from '../rules/clipText';
@@ -37,6 +38,8 @@ const FOCUS_DELAY_MS = 40;
 const CLOSE_DELAY_MS = 220;
 // A row before it is measured: one line of text-sm with py-2.
 const ROW_HEIGHT = 36;
+// The list's box: the grid's height, h-[290px].
+const LIST_HEIGHT = 290;
 // The preview box: the panel's five twelfths less its padding, 96 px high.
 const PREVIEW_BOX = { width: 256, height: 96, fit: 'contain' } as const;
 
@@ -89,12 +92,9 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
 
-  // The field shows each keystroke at once; the list follows when the engine has time, so a
-  // search over a large library never holds up typing.
-  const shownQuery = useDeferredValue(query);
-  const list = useMemo(() => searchClips(clips, shownQuery), [clips, shownQuery]);
+  const { list, listQuery } = useTypedSearch(clips, query);
   // Keys act on the query as typed, even before the list has caught up with it.
-  const listNow = () => (shownQuery === query ? list : searchClips(clips, query));
+  const listNow = () => (listQuery === query ? list : searchClips(clips, query));
 
   useEffect(() => {
     mounted.current = true;
@@ -200,7 +200,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
           keyOf={keyOfClip}
           label="Clips"
           className="col-span-7 min-h-0 overflow-y-auto border-r border-white/10 px-2"
-          virtual={{ estimateSize: ROW_HEIGHT, padding: 8 }}
+          virtual={{ estimateSize: ROW_HEIGHT, padding: 8, height: LIST_HEIGHT }}
           empty={
             <div className="flex h-full flex-col items-center justify-center gap-2 text-sm text-white/40">
               <Clipboard className="h-8 w-8" aria-hidden />

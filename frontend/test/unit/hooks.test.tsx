@@ -4,6 +4,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDismiss } from '../../src/hooks/useDismiss';
 import { usePolling } from '../../src/hooks/usePolling';
 import { type Timeout, useTimeout } from '../../src/hooks/useTimeout';
+import { QUICK_SEARCH_MS, resetSearchCost, useTypedSearch } from '../../src/hooks/useTypedSearch';
+import type { ClipItem } from '../../src/types';
 
 describe('usePolling', () => {
   beforeEach(() => vi.useFakeTimers());
@@ -206,5 +208,46 @@ describe('useDismiss', () => {
     expect(log).toEqual([]);
     press(view.getByText('outside'));
     expect(log).toEqual(['menu', 'popover']);
+  });
+});
+
+describe('useTypedSearch', () => {
+  const clips = ['alpha', 'beta', '#fff'].map((content): ClipItem => ({
+    id: content,
+    content,
+    clip_type: 'text',
+    pinned: false,
+    timestamp: '',
+  }));
+  const ids = (list: readonly ClipItem[]) => list.map((c) => c.id).join(',');
+
+  // What each render shows (field and list), for a page whose searches take `cost` ms.
+  function typeInto(cost: number, queries: string[]) {
+    resetSearchCost();
+    let now = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => (now += cost));
+    const seen: string[] = [];
+    function Probe({ query }: { query: string }) {
+      const { list, listQuery } = useTypedSearch(clips, query);
+      const shown = `${query}|${listQuery}|${ids(list)}`;
+      if (seen[seen.length - 1] !== shown) seen.push(shown); // a render that shows nothing new
+      return null;
+    }
+    const view = render(<Probe query="" />);
+    for (const q of queries) act(() => view.rerender(<Probe query={q} />));
+    vi.restoreAllMocks();
+    return seen;
+  }
+
+  it.each([
+    ['quick: the list of each keystroke comes with it', 1, ['||alpha,beta,#fff', 'a|a|alpha,beta', 'al|al|alpha']],
+    [
+      'slow: the field first, the list after it',
+      QUICK_SEARCH_MS + 1,
+      // The first search cannot know; after it each list follows its keystroke.
+      ['||alpha,beta,#fff', 'a|a|alpha,beta', 'al|a|alpha,beta', 'al|al|alpha'],
+    ],
+  ])('%s', (_, cost, expected) => {
+    expect(typeInto(cost, ['a', 'al'])).toEqual(expected);
   });
 });

@@ -42,8 +42,15 @@ const keyOfClip = (clip: ClipItem) => clip.id;
 
 /** The filtered clips, only those in view rendered; rows differ in height and are measured. */
 function ClipList({ clips, copied, ocrShown, isExtractingOcrId, editor, actions }: ClipboardPopoverProps) {
-  // A one-line row is about 32 px high (an image row about 60), 4 px apart.
-  const list = useVirtualRows<ClipItem>({ items: clips, keyOf: keyOfClip, estimateSize: 32, gap: 4 });
+  // A one-line row is about 32 px high (an image row about 60), 4 px apart; the box is at most
+  // 192 px high (max-h-48).
+  const list = useVirtualRows<ClipItem>({
+    items: clips,
+    keyOf: keyOfClip,
+    estimateSize: 32,
+    gap: 4,
+    initialHeight: 192,
+  });
   return (
     <div ref={list.scrollRef} className="max-h-48 overflow-y-auto pr-1">
       <ul aria-label="Itens do clipboard" style={list.listStyle}>
