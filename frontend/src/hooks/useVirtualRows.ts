@@ -56,7 +56,9 @@ export function useVirtualRows<T, S extends HTMLElement = HTMLDivElement>(option
     gap,
     paddingStart: padding,
     paddingEnd: padding,
-    overscan: 6,
+    // Two rows beyond each end: a list's opening styles and lays out every row it renders (a few
+    // milliseconds each on a slow machine), and a wheel's step needs no more.
+    overscan: 2,
     initialRect: { width: 0, height: initialHeight },
     // Rows render with the next batch of updates; a synchronous flush from a row's measuring
     // (inside React's commit) is what React warns against.
