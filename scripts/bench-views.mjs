@@ -395,8 +395,13 @@ const SETTLE = `const done = arguments[arguments.length - 1];
 // saw rather than from when xdotool returned.
 // A chord is typed when its last key goes down, not its modifiers.
 const MODIFIERS = JSON.stringify(['Control', 'Alt', 'AltGraph', 'Shift', 'Meta']);
+// An input's time stamp comes from the event the engine received; now and then a key's lands tens of
+// milliseconds after the page's listener ran (after the input event that the key caused), which
+// made whole starts' steps short or negative. The listener's own time bounds it.
+const INPUT_TIME = 'const inputTime = (e) => Math.min(e.timeStamp, performance.now());';
 
 const WATCH = `const [name, selector, text, visible] = arguments;
+  ${INPUT_TIME}
   const ready = () => {
     if (visible && document.hidden) return false;
     const el = document.querySelector(selector);
@@ -407,7 +412,7 @@ const WATCH = `const [name, selector, text, visible] = arguments;
   delete window.__bench[name + '_input'];
   const input = (e) => {
     if (e.type === 'keydown' && ${MODIFIERS}.includes(e.key)) return;
-    if (!((name + '_input') in window.__bench)) window.__bench[name + '_input'] = performance.timeOrigin + e.timeStamp;
+    if (!((name + '_input') in window.__bench)) window.__bench[name + '_input'] = performance.timeOrigin + inputTime(e);
   };
   window.addEventListener('keydown', input, true);
   window.addEventListener('mousedown', input, true);
@@ -429,11 +434,12 @@ const WATCH = `const [name, selector, text, visible] = arguments;
 // Records in window.__bench[name + '_input'] when the page received the next key that is not a
 // modifier (the event's own time stamp).
 const KEY = `const [name] = arguments;
+  ${INPUT_TIME}
   window.__bench = window.__bench || {};
   delete window.__bench[name + '_input'];
   const input = (e) => {
     if (${MODIFIERS}.includes(e.key)) return;
-    window.__bench[name + '_input'] = performance.timeOrigin + e.timeStamp;
+    window.__bench[name + '_input'] = performance.timeOrigin + inputTime(e);
     window.removeEventListener('keydown', input, true);
   };
   window.addEventListener('keydown', input, true);`;
