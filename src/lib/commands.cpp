@@ -1,7 +1,6 @@
 #include "lib/commands.hpp"
 
 #include <deque>
-#include <exception>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -15,7 +14,7 @@
 #include "lib/launch.hpp"
 #include "lib/windows.hpp"
 #include "media/media.hpp"
-#include "support/log.hpp"
+#include "shell/worker_pool.hpp"
 #include "updater/updater.hpp"
 
 namespace norvix {
@@ -349,13 +348,7 @@ class InOrder {
         queue_.pop_front();
       }
       // A task that throws must not stop the ones behind it.
-      try {
-        task();
-      } catch (const std::exception& e) {
-        log::error("app_lib::runtime", std::string("Tarefa assíncrona falhou: ") + e.what());
-      } catch (...) {
-        log::error("app_lib::runtime", "Tarefa assíncrona falhou");
-      }
+      shell::run_task(task);
     }
   }
 

@@ -25,16 +25,20 @@ struct WorkerPool::Impl {
         task = std::move(queue.front());
         queue.pop_front();
       }
-      try {
-        task();
-      } catch (const std::exception& e) {
-        log::error("app_lib::runtime", std::string("Tarefa assíncrona falhou: ") + e.what());
-      } catch (...) {
-        log::error("app_lib::runtime", "Tarefa assíncrona falhou");
-      }
+      run_task(task);
     }
   }
 };
+
+void run_task(const std::function<void()>& task) {
+  try {
+    task();
+  } catch (const std::exception& e) {
+    log::error("app_lib::runtime", std::string("Tarefa assíncrona falhou: ") + e.what());
+  } catch (...) {
+    log::error("app_lib::runtime", "Tarefa assíncrona falhou");
+  }
+}
 
 WorkerPool& WorkerPool::shared() {
   static WorkerPool* pool = new WorkerPool();  // never destroyed: workers may outlive main

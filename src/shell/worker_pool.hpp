@@ -6,6 +6,10 @@
 
 namespace norvix::shell {
 
+// Runs a task on the calling thread; an exception it lets escape is logged, so the thread that
+// runs tasks goes on with the next.
+void run_task(const std::function<void()>& task);
+
 class WorkerPool {
  public:
   // The process's one pool. It is never destroyed, so a task still running when the
