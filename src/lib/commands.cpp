@@ -358,8 +358,8 @@ class InOrder {
 };
 
 InOrder& library_file_queue() {
-  static InOrder queue;
-  return queue;
+  static InOrder* queue = new InOrder();  // never destroyed: its worker may outlive main
+  return *queue;
 }
 
 // The command's name is spelled once, so a handler cannot drift from it.
