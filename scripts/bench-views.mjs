@@ -387,21 +387,33 @@ const SETTLE = `const done = arguments[arguments.length - 1];
   };
   setTimeout(tick, 10);`;
 
+// Defines recordInput(name, types): records in window.__bench[name + '_input'] when the page
+// receives its next event of `types` that is not a modifier's key (a chord is typed when its last
+// key goes down), then stops listening; it answers a function that stops it earlier. The event's
+// time stamp comes from the input the engine received; now and then a key's lands tens of
+// milliseconds after the page's listener ran (after the input event that the key caused), which
+// made whole starts' steps short or negative, so the listener's own time bounds it.
+const RECORD_INPUT = `const recordInput = (name, types) => {
+    window.__bench = window.__bench || {};
+    delete window.__bench[name + '_input'];
+    const stop = () => types.forEach((type) => window.removeEventListener(type, input, true));
+    const input = (e) => {
+      if (e.type === 'keydown' && ['Control', 'Alt', 'AltGraph', 'Shift', 'Meta'].includes(e.key)) return;
+      window.__bench[name + '_input'] = performance.timeOrigin + Math.min(e.timeStamp, performance.now());
+      stop();
+    };
+    types.forEach((type) => window.addEventListener(type, input, true));
+    return stop;
+  };`;
+
 // Records in window.__bench[name] the wall-clock time of the first frame after the element of
 // `selector` is there (holding `text`, when given; in a visible page, when `visible`), checked at
 // every change of the DOM and of the page's visibility from now on; and in
 // window.__bench[name + '_input'] when the page received the first key (not a modifier) or button
 // press after that (the event's own time stamp), so that a step is timed from the input the page
 // saw rather than from when xdotool returned.
-// A chord is typed when its last key goes down, not its modifiers.
-const MODIFIERS = JSON.stringify(['Control', 'Alt', 'AltGraph', 'Shift', 'Meta']);
-// An input's time stamp comes from the event the engine received; now and then a key's lands tens of
-// milliseconds after the page's listener ran (after the input event that the key caused), which
-// made whole starts' steps short or negative. The listener's own time bounds it.
-const INPUT_TIME = 'const inputTime = (e) => Math.min(e.timeStamp, performance.now());';
-
 const WATCH = `const [name, selector, text, visible] = arguments;
-  ${INPUT_TIME}
+  ${RECORD_INPUT}
   const ready = () => {
     if (visible && document.hidden) return false;
     const el = document.querySelector(selector);
@@ -409,21 +421,14 @@ const WATCH = `const [name, selector, text, visible] = arguments;
   };
   window.__bench = window.__bench || {};
   delete window.__bench[name];
-  delete window.__bench[name + '_input'];
-  const input = (e) => {
-    if (e.type === 'keydown' && ${MODIFIERS}.includes(e.key)) return;
-    if (!((name + '_input') in window.__bench)) window.__bench[name + '_input'] = performance.timeOrigin + inputTime(e);
-  };
-  window.addEventListener('keydown', input, true);
-  window.addEventListener('mousedown', input, true);
+  const stopInput = recordInput(name, ['keydown', 'mousedown']);
   let seen = false;
   const check = () => {
     if (seen || !ready()) return;
     seen = true;
     observer.disconnect();
     document.removeEventListener('visibilitychange', check);
-    window.removeEventListener('keydown', input, true);
-    window.removeEventListener('mousedown', input, true);
+    stopInput();
     requestAnimationFrame(() => setTimeout(() => { window.__bench[name] = performance.timeOrigin + performance.now(); }));
   };
   const observer = new MutationObserver(check);
@@ -431,18 +436,10 @@ const WATCH = `const [name, selector, text, visible] = arguments;
   document.addEventListener('visibilitychange', check);
   check();`;
 
-// Records in window.__bench[name + '_input'] when the page received the next key that is not a
-// modifier (the event's own time stamp).
+// Records in window.__bench[name + '_input'] when the page receives its next key (see RECORD_INPUT).
 const KEY = `const [name] = arguments;
-  ${INPUT_TIME}
-  window.__bench = window.__bench || {};
-  delete window.__bench[name + '_input'];
-  const input = (e) => {
-    if (${MODIFIERS}.includes(e.key)) return;
-    window.__bench[name + '_input'] = performance.timeOrigin + inputTime(e);
-    window.removeEventListener('keydown', input, true);
-  };
-  window.addEventListener('keydown', input, true);`;
+  ${RECORD_INPUT}
+  recordInput(name, ['keydown']);`;
 
 async function startOnce(exe, display, tmp, config, libraryFile, n) {
   const home = path.join(tmp, `home-${n}`);

@@ -518,23 +518,20 @@ std::string ShellApp::stash_reply(std::string text, size_t uses) {
   constexpr size_t kKept = 8;
   constexpr auto kKeptFor = std::chrono::seconds(60);
   while (!stashed_.empty() && (stashed_.size() >= kKept || now - stashed_.front().at > kKeptFor)) stashed_.pop_front();
-  stashed_.push_back({token, std::move(text), uses, now});
+  stashed_.push_back({token, std::make_shared<const std::string>(std::move(text)), uses, now});
   return token;
 }
 
 void ShellApp::serve_reply(WebKitURISchemeRequest* request, std::string_view token) {
-  std::unique_ptr<std::string> text;
+  // Every page an event goes to reads the same text: the last one's fetch lets it go.
+  std::shared_ptr<const std::string> text;
   {
     std::lock_guard lock(stashed_mutex_);
     const auto found =
         std::find_if(stashed_.begin(), stashed_.end(), [&](const Stashed& entry) { return entry.token == token; });
     if (found != stashed_.end()) {
-      if (--found->uses > 0) {
-        text = std::make_unique<std::string>(found->text);
-      } else {
-        text = std::make_unique<std::string>(std::move(found->text));
-        stashed_.erase(found);
-      }
+      text = found->text;
+      if (--found->uses == 0) stashed_.erase(found);
     }
   }
   if (!text) {
@@ -545,7 +542,8 @@ void ShellApp::serve_reply(WebKitURISchemeRequest* request, std::string_view tok
   const gsize size = text->size();
   respond(request,
           g_bytes_new_with_free_func(
-              data, size, [](gpointer p) { delete static_cast<std::string*>(p); }, text.release()),
+              data, size, [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); },
+              new std::shared_ptr<const std::string>(std::move(text))),
           "application/json", nullptr);
 }
 

@@ -231,7 +231,7 @@ class ShellApp final : public App {
   std::mutex stashed_mutex_;
   struct Stashed {
     std::string token;
-    std::string text;
+    std::shared_ptr<const std::string> text;
     size_t uses;
     std::chrono::steady_clock::time_point at;
   };
