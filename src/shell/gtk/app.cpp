@@ -21,6 +21,8 @@ namespace norvix::shell::gtk {
 namespace {
 
 constexpr const char* kTarget = "app_lib::shell";
+// Seconds between WebKit's measurements of its processes' memory (see init).
+constexpr double kMemoryPollSeconds = 180;
 
 std::string dump(const json::Value& v) {
   return v.dump(-1, ' ', false, json::Value::error_handler_t::replace);
@@ -212,9 +214,18 @@ Status ShellApp::init() {
 
   const std::string data = std::string(g_get_user_data_dir()) + "/" + description_.product_name + "/webview";
   const std::string cache = std::string(g_get_user_cache_dir()) + "/" + description_.product_name + "/webview";
+  // WebKit measures each of its processes' memory by reading all of /proc/self/smaps (tens of
+  // thousands of lines, about 15 ms of CPU) every 30 s by default: the largest wake-up left in a
+  // dock at rest. Its pages' memory grows only with the clipboard library, so every few minutes
+  // is soon enough to release caches; the limits keep WebKit's defaults.
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+  webkit_website_data_manager_set_memory_pressure_settings(memory);
   WebKitWebsiteDataManager* store = webkit_website_data_manager_new("base-data-directory", data.c_str(),
                                                                     "base-cache-directory", cache.c_str(), nullptr);
-  context_ = webkit_web_context_new_with_website_data_manager(store);
+  context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", store,
+                                             "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
   g_object_unref(store);
   // Everything the pages load is embedded: no page cache is worth its memory.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
