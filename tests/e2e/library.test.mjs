@@ -115,6 +115,8 @@ function png(width, height) {
 test('Ctrl+Alt+L on the dock shows the library window with the sample library', async () => {
   assert.equal(dock.win('clipboard-library').viewable, false);
   await openLibraryWithKeys();
+  // The page is up before its library: the clips arrive with the load's reply.
+  await until('the sample library in the page', async () => (await bodyText()).includes('3 itens salvos'));
   const text = await bodyText();
   for (const expected of [
     'Biblioteca de Clipboard, OCR & Inline Shortcuts',
