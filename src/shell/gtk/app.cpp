@@ -162,6 +162,17 @@ bool has_render_node() {
   return found;
 }
 
+// Sets one of WebKit's runtime features by its identifier; an unknown one is left alone.
+void set_feature(WebKitSettings* settings, const char* identifier, bool enabled) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); i++) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::strcmp(webkit_feature_get_identifier(feature), identifier) == 0)
+      webkit_settings_set_feature_enabled(settings, feature, enabled ? TRUE : FALSE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 }  // namespace
 
 GdkPixbuf* pixbuf_from_rgba(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
@@ -241,6 +252,11 @@ Status ShellApp::init() {
   webkit_settings_set_enable_developer_extras(settings_, FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings_, FALSE);
   webkit_settings_set_allow_universal_access_from_file_urls(settings_, FALSE);
+  // Without a GPU a scrollable list of thousands of rows kept as a layer of its own has its tiles
+  // painted over several frames after each change, and every frame composites the whole window
+  // (with a blurred overlay, a tenth of a second each): a keystroke then waited for them. Drawn in
+  // the page's own layer, the rows on screen cost one frame.
+  if (!has_render_node()) set_feature(settings_, "AsyncOverflowScrolling", false);
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
