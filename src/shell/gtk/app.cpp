@@ -162,13 +162,15 @@ bool has_render_node() {
   return found;
 }
 
-// Sets one of WebKit's runtime features by its identifier; an unknown one is left alone.
-void set_feature(WebKitSettings* settings, const char* identifier, bool enabled) {
+// Turns off one of WebKit's runtime features by its identifier; an unknown one is left alone.
+void disable_feature(WebKitSettings* settings, const char* identifier) {
   WebKitFeatureList* features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); i++) {
     WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (std::strcmp(webkit_feature_get_identifier(feature), identifier) == 0)
-      webkit_settings_set_feature_enabled(settings, feature, enabled ? TRUE : FALSE);
+    if (std::strcmp(webkit_feature_get_identifier(feature), identifier) == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+      break;
+    }
   }
   webkit_feature_list_unref(features);
 }
@@ -209,7 +211,8 @@ Status ShellApp::init() {
   // more than the drawing: two threads take a quarter off the dock's cost at rest (one would take
   // half, but a full-window overlay then draws at 7 frames a second instead of 13). A value the user
   // set wins; the web process inherits it.
-  if (!has_render_node()) g_setenv("LP_NUM_THREADS", "2", FALSE);
+  const bool gpu = has_render_node();
+  if (!gpu) g_setenv("LP_NUM_THREADS", "2", FALSE);
   // The dock places itself and stays on top, which only X11 lets a client do; XWayland serves it there.
   gdk_set_allowed_backends("x11,*");
   g_set_prgname(description_.product_name.c_str());
@@ -256,7 +259,7 @@ Status ShellApp::init() {
   // painted over several frames after each change, and every frame composites the whole window
   // (with a blurred overlay, a tenth of a second each): a keystroke then waited for them. Drawn in
   // the page's own layer, the rows on screen cost one frame.
-  if (!has_render_node()) set_feature(settings_, "AsyncOverflowScrolling", false);
+  if (!gpu) disable_feature(settings_, "AsyncOverflowScrolling");
 
   if (automation_) {
     webkit_web_context_set_automation_allowed(context_, TRUE);
