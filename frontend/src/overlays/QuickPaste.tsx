@@ -38,7 +38,7 @@ const FOCUS_DELAY_MS = 40;
 const CLOSE_DELAY_MS = 220;
 // A row before it is measured: one line of text-sm with py-2.
 const ROW_HEIGHT = 36;
-// The list's box: the grid's height, h-[290px].
+// The list's box: the grid's height.
 const LIST_HEIGHT = 290;
 // The preview box: the panel's five twelfths less its padding, 96 px high.
 const PREVIEW_BOX = { width: 256, height: 96, fit: 'contain' } as const;
@@ -193,7 +193,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
         </button>
       </ComboboxSearchRow>
 
-      <div className="grid h-[290px] grid-cols-12">
+      <div className="grid grid-cols-12" style={{ height: LIST_HEIGHT }}>
         <ComboboxList
           combobox={combobox}
           items={list}

@@ -39,20 +39,21 @@ const headerButton =
   'flex items-center gap-1 rounded-lg border border-white/10 bg-white/5 px-2 py-1 text-[11px] font-medium text-white/80 transition-colors hover:bg-white/10 hover:text-white focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
 
 const keyOfClip = (clip: ClipItem) => clip.id;
+// The list's box is at most this high, in px.
+const LIST_MAX_HEIGHT = 192;
 
 /** The filtered clips, only those in view rendered; rows differ in height and are measured. */
 function ClipList({ clips, copied, ocrShown, isExtractingOcrId, editor, actions }: ClipboardPopoverProps) {
-  // A one-line row is about 32 px high (an image row about 60), 4 px apart; the box is at most
-  // 192 px high (max-h-48).
+  // A one-line row is about 32 px high (an image row about 60), 4 px apart.
   const list = useVirtualRows<ClipItem>({
     items: clips,
     keyOf: keyOfClip,
     estimateSize: 32,
     gap: 4,
-    initialHeight: 192,
+    initialHeight: LIST_MAX_HEIGHT,
   });
   return (
-    <div ref={list.scrollRef} className="max-h-48 overflow-y-auto pr-1">
+    <div ref={list.scrollRef} className="overflow-y-auto pr-1" style={{ maxHeight: LIST_MAX_HEIGHT }}>
       <ul aria-label="Itens do clipboard" style={list.listStyle}>
         {list.rows.map((row) => {
           const clip = clips[row.index];
