@@ -17,6 +17,9 @@ export interface PreviewBox {
 }
 
 const MAX_ENTRIES = 120;
+// What a decoding element points at when done. Given an empty address instead, the engine keeps
+// the full-size pixels (32 MiB for a 4K capture) for as long as the page lives.
+const RELEASED = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
 // Insertion order is use order: a hit is moved to the end, the oldest goes first.
 const cache = new Map<string, Promise<string | null>>();
 
@@ -31,23 +34,28 @@ async function scaled(src: string, width: number, height: number, fit: PreviewFi
   img.decoding = 'async';
   img.src = src;
   try {
-    await img.decode();
-  } catch {
-    return null; // not an image the engine can read: shown as a clip without a preview
+    try {
+      await img.decode();
+    } catch {
+      return null; // not an image the engine can read: shown as a clip without a preview
+    }
+    const { naturalWidth: w, naturalHeight: h } = img;
+    if (!w || !h) return null;
+    const ratio = fit === 'cover' ? Math.max(width / w, height / h) : Math.min(width / w, height / h);
+    if (ratio >= 1) return src; // already no larger than drawn
+    const canvas = document.createElement('canvas');
+    canvas.width = Math.max(1, Math.round(w * ratio));
+    canvas.height = Math.max(1, Math.round(h * ratio));
+    // Read back at once, so drawn in memory: a canvas the engine accelerates (any but the smallest,
+    // even without a GPU) keeps a full-size copy of the picture for as long as the page lives.
+    const ctx = canvas.getContext('2d', { willReadFrequently: true });
+    if (!ctx) return null;
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(img, 0, 0, canvas.width, canvas.height);
+    return canvas.toDataURL('image/png');
+  } finally {
+    img.src = RELEASED; // lets the full-size pixels go
   }
-  const { naturalWidth: w, naturalHeight: h } = img;
-  if (!w || !h) return null;
-  const ratio = fit === 'cover' ? Math.max(width / w, height / h) : Math.min(width / w, height / h);
-  if (ratio >= 1) return src; // already no larger than drawn
-  const canvas = document.createElement('canvas');
-  canvas.width = Math.max(1, Math.round(w * ratio));
-  canvas.height = Math.max(1, Math.round(h * ratio));
-  const ctx = canvas.getContext('2d');
-  if (!ctx) return null;
-  ctx.imageSmoothingQuality = 'high';
-  ctx.drawImage(img, 0, 0, canvas.width, canvas.height);
-  img.src = ''; // lets the full-size pixels go
-  return canvas.toDataURL('image/png');
 }
 
 /** The preview drawn at `box` in device pixels: a cached promise shared by every element of that size. */
