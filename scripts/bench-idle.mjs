@@ -14,7 +14,10 @@
 //   BENCH_EXE      the executable measured (default build/bin/norvix-dock)
 //   BENCH_BARE     another executable measured the same way, at the same time on a display of its
 //                  own (another build, or the shell without the bar); ratios are printed against it
-//   BENCH_SHOTS    a folder: keeps screenshots of the dock window and compares both executables'
+//   BENCH_SHOTS    a folder: keeps screenshots of the dock window and compares the two executables'
+//                  (the closest pair per workspace). A build can differ from itself at icon edges
+//                  from one start to the next (the build before the work on frames does, by up to
+//                  50/255): BENCH_BARE set to the same executable as BENCH_EXE shows by how much
 //   BENCH_CPU      "real" shows the programs this machine's CPU reading; by default (when a private
 //                  mount namespace is allowed) they read a made-up /proc/stat of a machine otherwise
 //                  idle, 2-14 % busy and changing every second, so that the widgets show the same
