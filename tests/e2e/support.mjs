@@ -16,6 +16,8 @@ export const platformPath = [path.join(path.dirname(binDir), 'platform-bin'), pa
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+const shown = (v) => (v instanceof Error ? v.message : JSON.stringify(v));
+
 // Polls `probe` until it answers something truthy; fails with `what` after `ms`.
 export async function until(what, probe, ms = 15000) {
   const end = Date.now() + ms;
@@ -27,11 +29,30 @@ export async function until(what, probe, ms = 15000) {
     } catch (e) {
       last = e;
     }
-    if (Date.now() > end)
-      throw new Error(
-        `timed out waiting for ${what} (last: ${last instanceof Error ? last.message : JSON.stringify(last)})`,
-      );
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${shown(last)})`);
     await sleep(100);
+  }
+}
+
+// Polls `probe` throughout `ms` and fails as soon as it answers something falsy or throws: for
+// showing that nothing happened. `what` says what holds; a function is asked only on failure, so
+// that it can tell what was seen then.
+export async function stays(what, probe, ms, every = 100) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const last = Date.now() >= end;
+    let got;
+    try {
+      got = await probe();
+    } catch (e) {
+      got = e;
+    }
+    if (!got || got instanceof Error) {
+      const name = typeof what === 'function' ? what() : what;
+      throw new Error(`no longer ${name} after ${ms - Math.max(0, end - Date.now())} ms (got: ${shown(got)})`);
+    }
+    if (last) return got;
+    await sleep(Math.min(every, Math.max(0, end - Date.now())));
   }
 }
 

@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { crc32, deflateSync } from 'node:zlib';
 import { config, workspaces } from '../rig/fixtures.mjs';
-import { waitUntil } from '../rig/harness.mjs';
+import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const SEARCH = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
@@ -186,8 +186,11 @@ export const cases = [
       }));
       assert.equal(look.image, 'none');
       assert.ok(!look.attr.includes('url'), look.attr);
-      await ctx.page.waitForTimeout(200);
-      assert.deepEqual(ctx.requested(/example\.com/), []);
+      await staysFor(
+        () => ctx.requested(/example\.com/).length === 0,
+        200,
+        () => `no request: ${ctx.requested(/example\.com/)}`,
+      );
     },
   },
 
@@ -203,8 +206,11 @@ export const cases = [
       await waitForClipboard(ctx, 'texto fixado');
       await ctx.page.evaluate(() => navigator.clipboard.writeText('antes'));
       await ctx.page.keyboard.press('Control+Alt+1');
-      await ctx.page.waitForTimeout(200);
-      assert.equal(await clipboardText(ctx), 'antes');
+      await staysFor(
+        async () => (await clipboardText(ctx)) === 'antes',
+        200,
+        () => 'the clipboard untouched',
+      );
       const search = popover.getByPlaceholder(SEARCH);
       await search.click();
       await ctx.page.keyboard.press('1');
@@ -354,8 +360,11 @@ export const cases = [
       await waitUntil(async () =>
         /emerald/.test(await rows(ctx).first().getByRole('button', { name: 'Imagem' }).getAttribute('class')),
       );
-      await ctx.page.waitForTimeout(200);
-      assert.equal(await clipboardText(ctx), 'antes');
+      await staysFor(
+        async () => (await clipboardText(ctx)) === 'antes',
+        200,
+        () => 'the clipboard untouched',
+      );
     },
   },
   {

@@ -2,6 +2,7 @@
 // that the rig really enforces it, and that the page needs nothing it forbids.
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
+import { waitUntil } from '../rig/harness.mjs';
 
 const directives = (policy) =>
   Object.fromEntries(
@@ -79,7 +80,8 @@ export const cases = [
         document.body.appendChild(button);
         button.click();
         button.remove();
-        await new Promise((r) => setTimeout(r, 50));
+        // Timers of equal delay run in order: this one runs after the string timer would have.
+        await new Promise((r) => setTimeout(r, 0));
         const evalRan = window.__rigEvalRan;
         const style = document.createElement('style');
         style.textContent = 'body { letter-spacing: 7px; }';
@@ -96,19 +98,15 @@ export const cases = [
         return { evalRan, outline, fetched, probe: getComputedStyle(document.body).getPropertyValue('--rig-probe') };
       });
       assert.deepEqual(outcome, { evalRan: false, outline: 'normal', fetched: false, probe: '1' });
-      await ctx.page.waitForTimeout(50);
-      const kinds = ctx.rec.csp.map((v) => v.directive).sort();
-      assert.ok(
-        kinds.some((d) => d.startsWith('script-src')),
-        kinds.join(', '),
-      );
-      assert.ok(
-        kinds.some((d) => d.startsWith('style-src')),
-        kinds.join(', '),
-      );
-      assert.ok(
-        kinds.some((d) => d.startsWith('connect-src') || d.startsWith('default-src')),
-        kinds.join(', '),
+      // The reports come as events of their own, after the refusals.
+      const kinds = () => ctx.rec.csp.map((v) => v.directive).sort();
+      await waitUntil(
+        () =>
+          [['script-src'], ['style-src'], ['connect-src', 'default-src']].every((directives) =>
+            kinds().some((d) => directives.some((prefix) => d.startsWith(prefix))),
+          ),
+        5000,
+        () => `reports of script-src, style-src and connect-src; got: ${kinds().join(', ')}`,
       );
     },
   },

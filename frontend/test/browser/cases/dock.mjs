@@ -2,7 +2,7 @@
 // drag and drop, with the scripted bridge and outside the shell.
 import assert from 'node:assert/strict';
 import { config as baseConfig, workspaces as baseWorkspaces } from '../rig/fixtures.mjs';
-import { waitUntil } from '../rig/harness.mjs';
+import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const APPS = [
   { id: 'browser', name: 'Navegador', exec_path: 'chrome.exe', icon_name: 'Globe', is_running: false },
@@ -46,11 +46,6 @@ async function centre(ctx, selector) {
 }
 
 const ignores = (ctx) => ctx.rec.calls.filter((c) => c.cmd === 'set_ignore_cursor_events').map((c) => c.args.ignore);
-
-/** A quiet spell after the awaited calls were seen, for checks that nothing more comes. */
-async function settle(ctx, ms = 120) {
-  await ctx.page.waitForTimeout(ms);
-}
 
 /** Resolves once the element's running animations and transitions (its children's too) have ended. */
 async function animationsEnded(locator) {
@@ -125,12 +120,20 @@ export const cases = [
       await ctx.emit('cursor-moved', [10, 10]);
       await ctx.emit('cursor-moved', null);
       await waitUntil(() => ignores(ctx).length >= 3);
-      await settle(ctx);
+      await staysFor(
+        () => ignores(ctx).length === 3,
+        120,
+        () => `three readings: ${ignores(ctx)}`,
+      );
       assert.deepEqual(ignores(ctx), [true, false, true]);
       await ctx.page.mouse.move(bx, by);
       await ctx.page.mouse.move(bx + 3, by + 1);
       await waitUntil(() => ignores(ctx).length >= 4);
-      await settle(ctx);
+      await staysFor(
+        () => ignores(ctx).length === 4 && ctx.count('get_cursor_in_window') === 1,
+        120,
+        () => `four readings, no polling: ${ignores(ctx)}; ${ctx.count('get_cursor_in_window')} cursor reads`,
+      );
       assert.deepEqual(ignores(ctx), [true, false, true, false]);
       assert.equal(ctx.count('get_cursor_in_window'), 1, 'no polling');
     },
@@ -149,12 +152,13 @@ export const cases = [
       const before = ignores(ctx).length;
       for (let x = 10; x < 600; x += 60) await ctx.page.mouse.move(x, 20);
       await ctx.emit('cursor-moved', [5, 5]);
-      await settle(ctx);
-      assert.ok(
-        ignores(ctx)
-          .slice(before)
-          .every((v) => v === false),
-        `stays off: ${ignores(ctx)}`,
+      await staysFor(
+        () =>
+          ignores(ctx)
+            .slice(before)
+            .every((v) => v === false),
+        120,
+        () => `stays off: ${ignores(ctx)}`,
       );
       await ctx.page.keyboard.press('Escape');
       await ctx.page.waitForSelector('[role="menu"]', { state: 'detached' });
@@ -282,8 +286,11 @@ export const cases = [
           target.dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: dt }));
         }
       });
-      await settle(ctx, 200);
-      assert.equal(ctx.count('save_config'), 1);
+      await staysFor(
+        () => ctx.count('save_config') === 1,
+        200,
+        () => `one save, not ${ctx.count('save_config')}`,
+      );
     },
   },
 
@@ -353,14 +360,26 @@ export const cases = [
         () => document.querySelector('[aria-pressed="true"]')?.title === 'Pessoal (Ctrl+Alt+2)',
       );
       await ctx.page.keyboard.press('Control+Alt+3');
-      await settle(ctx);
-      assert.equal(await active(), 'Pessoal (Ctrl+Alt+2)');
+      await staysFor(
+        async () => (await active()) === 'Pessoal (Ctrl+Alt+2)',
+        120,
+        () => 'the second workspace',
+      );
       // A refused library window is logged, never an unhandled rejection.
       await ctx.page.keyboard.press('Control+Alt+L');
       await ctx.waitForCalls('open_clipboard_library_window');
-      await settle(ctx);
-      assert.ok(
-        ctx.rec.console.some((m) => m.type === 'error' && m.text.includes('Falha ao abrir a biblioteca de clipboard')),
+      await waitUntil(
+        () =>
+          ctx.rec.console.some(
+            (m) => m.type === 'error' && m.text.includes('Falha ao abrir a biblioteca de clipboard'),
+          ),
+        5000,
+        () => 'the refusal in the log',
+      );
+      await staysFor(
+        () => ctx.rec.pageErrors.length === 0,
+        120,
+        () => `no page error: ${ctx.rec.pageErrors}`,
       );
     },
   },

@@ -1,6 +1,6 @@
 // Each window reloads its copy of the stores on the native events it follows.
 import assert from 'node:assert/strict';
-import { waitUntil } from '../rig/harness.mjs';
+import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 async function ready(ctx, cmds) {
   for (const cmd of [cmds].flat()) await ctx.waitForCalls(cmd);
@@ -22,7 +22,11 @@ async function emitAndExpect(ctx, event, expected, handlers = 1) {
       5000,
       () => expected.join(', '),
     );
-  await ctx.page.waitForTimeout(100);
+  await staysFor(
+    () => ctx.rec.calls.length === before + expected.length,
+    100,
+    () => `only ${expected.join(', ')}; calls: ${ctx.commands().slice(before).join(', ')}`,
+  );
   // Handlers of one event run in no promised order; each one's calls keep theirs.
   const seen = ctx.commands().slice(before);
   assert.deepEqual(
@@ -71,8 +75,11 @@ export const cases = [
         5000,
         () => events.join(', '),
       );
-      await ctx.page.waitForTimeout(100);
-      assert.deepEqual(ctx.liveListeners(), events);
+      await staysFor(
+        () => ctx.liveListeners().join() === events.join(),
+        100,
+        () => `the listeners ${events.join(', ')}; live: ${ctx.liveListeners().join(', ')}`,
+      );
     },
   })),
 
@@ -91,8 +98,11 @@ export const cases = [
         );
         const before = ctx.rec.calls.length;
         assert.equal(await ctx.emit(event), 0);
-        await ctx.page.waitForTimeout(100);
-        assert.equal(ctx.rec.calls.length, before);
+        await staysFor(
+          () => ctx.rec.calls.length === before,
+          100,
+          () => `no call; calls: ${ctx.commands().slice(before).join(', ')}`,
+        );
         return;
       }
       await emitAndExpect(ctx, event, expected, handlers);

@@ -1,7 +1,7 @@
 // Quick paste and the command palette in a real engine under the page's policy: the calculator
 // without eval, focus, the clipboard and the native paste.
 import assert from 'node:assert/strict';
-import { waitUntil } from '../rig/harness.mjs';
+import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const CLIPS = [
   {
@@ -120,9 +120,13 @@ export const cases = [
       await ctx.page.keyboard.press('Enter');
       await ctx.waitForCalls('paste_into_active_app');
       assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'paste_into_active_app').args, { text: 'olá' });
-      await ctx.page.waitForTimeout(400);
-      assert.equal(await ctx.page.getByText('Colado com Sucesso!').count(), 0);
-      assert.equal(await ctx.page.getByRole('combobox').count(), 1);
+      await staysFor(
+        async () =>
+          (await ctx.page.getByText('Colado com Sucesso!').count()) === 0 &&
+          (await ctx.page.getByRole('combobox').count()) === 1,
+        400,
+        () => 'no success message, the quick paste still open',
+      );
     },
   },
   {

@@ -1,5 +1,6 @@
 // Which root each window shows, and what each root loads.
 import assert from 'node:assert/strict';
+import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const BRIDGE_CHUNK = /\/assets\/(core|event)-[^/]+\.js$/;
 // What the dock's bar and click-through ask on their own once the page is loaded.
@@ -37,9 +38,11 @@ export const cases = [
       assert.equal(await shownView(ctx), view);
       if (label === null) {
         // Outside the shell the bridge modules are never fetched.
-        await ctx.page.waitForTimeout(100);
-        assert.deepEqual(ctx.requested(BRIDGE_CHUNK), []);
-        assert.deepEqual(ctx.rec.calls, []);
+        await staysFor(
+          () => ctx.requested(BRIDGE_CHUNK).length === 0 && ctx.rec.calls.length === 0,
+          100,
+          () => `no bridge: ${ctx.requested(BRIDGE_CHUNK).join(', ')}; calls: ${ctx.commands().join(', ')}`,
+        );
       } else {
         for (const cmd of LOAD[view]) await ctx.waitForCalls(cmd);
         const extra = view === 'main' ? DOCK_EXTRA : [];
@@ -99,11 +102,18 @@ export const cases = [
     open: { label: 'main' },
     async run(ctx) {
       await ctx.waitForCalls('load_clipboard_library');
-      await ctx.page.waitForTimeout(100);
-      const core = ctx.requested(/\/assets\/core-[^/]+\.js$/);
-      const event = ctx.requested(/\/assets\/event-[^/]+\.js$/);
-      assert.equal(core.length, 1, core.join('\n'));
-      assert.equal(event.length, 1, event.join('\n'));
+      const core = () => ctx.requested(/\/assets\/core-[^/]+\.js$/);
+      const event = () => ctx.requested(/\/assets\/event-[^/]+\.js$/);
+      await waitUntil(
+        () => event().length > 0,
+        5000,
+        () => 'the event module',
+      );
+      await staysFor(
+        () => core().length === 1 && event().length === 1,
+        100,
+        () => `each fetched once: ${[...core(), ...event()].join('\n')}`,
+      );
     },
   },
 ];

@@ -1,6 +1,6 @@
 // The settings window in a real engine under the page's policy: what each control sends.
 import assert from 'node:assert/strict';
-import { waitUntil } from '../rig/harness.mjs';
+import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const SAVED_KEYS = [
   'theme',
@@ -44,8 +44,11 @@ export const cases = [
       await neon.waitFor();
       assert.equal(await neon.isDisabled(), true);
       await neon.click({ force: true });
-      await ctx.page.waitForTimeout(100);
-      assert.deepEqual(saves(ctx), []);
+      await staysFor(
+        () => saves(ctx).length === 0,
+        100,
+        () => `no save: ${JSON.stringify(saves(ctx))}`,
+      );
       globalThis.__releaseSettings({ reply: (await import('../rig/fixtures.mjs')).config() });
       await loaded(ctx);
       await neon.click();
@@ -122,8 +125,11 @@ export const cases = [
       await palette.getByRole('button', { name: 'Ctrl+Alt+J' }).click();
       await ctx.page.keyboard.press('Escape');
       await ctx.page.keyboard.press('KeyQ');
-      await ctx.page.waitForTimeout(100);
-      assert.equal(saves(ctx).length, 1);
+      await staysFor(
+        () => saves(ctx).length === 1,
+        100,
+        () => `one save, not ${saves(ctx).length}`,
+      );
     },
   },
 

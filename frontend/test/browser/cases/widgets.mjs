@@ -1,7 +1,7 @@
 // The bar's widgets in a real engine: a file drop, the media keys, the contributions grid and the
 // quota panel, each on a workspace that holds only that widget.
 import assert from 'node:assert/strict';
-import { waitUntil } from '../rig/harness.mjs';
+import { staysFor, waitUntil } from '../rig/harness.mjs';
 import { config } from '../rig/fixtures.mjs';
 
 const workspaceWith = (...types) => {
@@ -110,8 +110,11 @@ export const cases = [
       await shown(ctx, 'button[aria-label="Reproduzir"]');
       await waitUntil(() => sent().length === 3);
       assert.deepEqual(sent(), ['next', 'prev', 'play_pause']);
-      await ctx.page.waitForTimeout(200);
-      assert.equal(ctx.count('get_media_track'), reads, 'play/pause does not read the track');
+      await staysFor(
+        () => ctx.count('get_media_track') === reads,
+        200,
+        () => 'play/pause not reading the track',
+      );
     },
   },
 
@@ -184,8 +187,11 @@ export const cases = [
       await shown(ctx, panel);
       await ctx.page.keyboard.press('Escape');
       await ctx.page.mouse.click(5, 5);
-      await ctx.page.waitForTimeout(100);
-      assert.equal(await ctx.page.locator(panel).count(), 1, 'still open');
+      await staysFor(
+        async () => (await ctx.page.locator(panel).count()) === 1,
+        100,
+        () => 'still open',
+      );
     },
   },
 

@@ -170,11 +170,27 @@ export async function openPage(browser, server, opts = {}) {
   return ctx;
 }
 
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
 export async function waitUntil(predicate, timeout = 5000, describe = () => '') {
   const end = Date.now() + timeout;
   while (!(await predicate())) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${describe()}`);
-    await new Promise((r) => setTimeout(r, 20));
+    await pause(20);
+  }
+}
+
+/**
+ * For checks that nothing (more) happens: reads `predicate` throughout `ms` and fails at the first
+ * reading that is not true, with `describe()` saying what should have held.
+ */
+export async function staysFor(predicate, ms, describe = () => '') {
+  const start = Date.now();
+  for (;;) {
+    const last = Date.now() - start >= ms;
+    if (!(await predicate())) throw new Error(`after ${Date.now() - start} ms no longer ${describe()}`);
+    if (last) return;
+    await pause(Math.min(20, ms - (Date.now() - start)));
   }
 }
 
