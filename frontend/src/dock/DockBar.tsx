@@ -63,8 +63,8 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   // Position of the pinned application this bar is dragging; null for any other drag.
   const dragIndex = useRef<number | null>(null);
 
-  usePolling(() => useDockStore.getState().fetchOpenWindows(), null, WINDOW_LIST_PERIOD_MS);
-  usePolling(() => useDockStore.getState().checkForUpdates(), null, UPDATE_CHECK_PERIOD_MS);
+  usePolling({ request: () => useDockStore.getState().fetchOpenWindows(), periodMs: WINDOW_LIST_PERIOD_MS });
+  usePolling({ request: () => useDockStore.getState().checkForUpdates(), periodMs: UPDATE_CHECK_PERIOD_MS });
 
   const active = workspaces.find((ws) => ws.id === activeWorkspaceId) ?? workspaces[0];
   if (!active) return null;
