@@ -163,6 +163,7 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
       )}
       <div
         data-drag-region
+        role="img"
         title="Clique e segure para arrastar o Dock para outro local ou monitor"
         aria-label="Clique e segure para arrastar o Dock para outro local ou monitor"
         className="flex shrink-0 cursor-grab items-center px-1.5 text-white/40 transition-colors hover:text-white/80 active:cursor-grabbing"

@@ -1,4 +1,4 @@
-import { type RefObject, useEffect, useLayoutEffect } from 'react';
+import { type RefObject, useInsertionEffect, useLayoutEffect, useRef } from 'react';
 
 const TABBABLE = [
   'a[href]',
@@ -21,7 +21,8 @@ function tabbables(root: HTMLElement): HTMLElement[] {
  * reach the page behind it; focus that leaves it by other means (a pointer outside) is brought back.
  */
 export function useFocusTrap(ref: RefObject<HTMLElement | null>, active: boolean): void {
-  useEffect(() => {
+  // A layout effect, so that it lets go before a focus return (declared after it) gives the focus back.
+  useLayoutEffect(() => {
     const root = ref.current;
     if (!active || !root) return undefined;
     const onKeyDown = (e: KeyboardEvent) => {
@@ -51,15 +52,21 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, active: boolean
  * in the meantime stays where it is.
  */
 export function useFocusReturn(ref: RefObject<HTMLElement | null>, active: boolean): void {
+  const before = useRef<Element | null>(null);
+  // Read before the layer's own autofocus field takes the focus.
+  useInsertionEffect(() => {
+    if (active) before.current = document.activeElement;
+  }, [active]);
   useLayoutEffect(() => {
     if (!active) return undefined;
-    const before = document.activeElement;
     const root = ref.current;
     return () => {
+      const had = before.current;
+      before.current = null;
       const now = document.activeElement;
       const lost = !now || now === document.body || (!!root && root.contains(now));
-      if (lost && before instanceof HTMLElement && before !== document.body && before.isConnected) {
-        before.focus({ preventScroll: true });
+      if (lost && had instanceof HTMLElement && had !== document.body && had.isConnected) {
+        had.focus({ preventScroll: true });
       }
     };
   }, [ref, active]);
@@ -67,6 +74,6 @@ export function useFocusReturn(ref: RefObject<HTMLElement | null>, active: boole
 
 /** A modal layer: Tab stays inside while open, and the focus goes back when it closes. */
 export function useModalFocus(ref: RefObject<HTMLElement | null>, open: boolean): void {
-  useFocusReturn(ref, open);
   useFocusTrap(ref, open);
+  useFocusReturn(ref, open);
 }
