@@ -19,6 +19,20 @@ export default tseslint.config(
       '@typescript-eslint/no-unused-vars': ['error', { ignoreRestSiblings: true }],
     },
   },
+  // Layers run one way: the stores use no React hooks, and the window views sit beside the dock,
+  // which neither reaches into the other.
+  {
+    files: ['src/stores/**'],
+    rules: { 'no-restricted-imports': ['error', { patterns: ['**/hooks/*', '**/dock/*', '**/views/*'] }] },
+  },
+  {
+    files: ['src/views/**'],
+    rules: { 'no-restricted-imports': ['error', { patterns: ['**/dock/*'] }] },
+  },
+  {
+    files: ['src/dock/**', 'src/widgets/**', 'src/overlays/**', 'src/library/**', 'src/settings/**'],
+    rules: { 'no-restricted-imports': ['error', { patterns: ['**/views/*'] }] },
+  },
   {
     files: ['test/**/*.{js,mjs}', '*.{js,ts}'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },

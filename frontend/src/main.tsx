@@ -4,7 +4,7 @@ import './index.css';
 import { nativeApi } from './native/nativeApi';
 import { useClipboardStore } from './stores/clipboardStore';
 import { useDockStore } from './stores/dockStore';
-import { ViewRouter } from './views/ViewRouter';
+import { ViewRouter } from './ViewRouter';
 
 // The browser test rig drives the stores through this object; the shell never sets it.
 const testHooks = window.__NORVIX_TEST_HOOKS__;

@@ -63,8 +63,8 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   // Position of the pinned application this bar is dragging; null for any other drag.
   const dragIndex = useRef<number | null>(null);
 
-  usePolling(() => useDockStore.getState().fetchOpenWindows(), null, WINDOW_LIST_PERIOD_MS);
-  usePolling(() => useDockStore.getState().checkForUpdates(), null, UPDATE_CHECK_PERIOD_MS);
+  usePolling({ request: () => useDockStore.getState().fetchOpenWindows(), periodMs: WINDOW_LIST_PERIOD_MS });
+  usePolling({ request: () => useDockStore.getState().checkForUpdates(), periodMs: UPDATE_CHECK_PERIOD_MS });
 
   const active = workspaces.find((ws) => ws.id === activeWorkspaceId) ?? workspaces[0];
   if (!active) return null;
@@ -163,6 +163,7 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
       )}
       <div
         data-drag-region
+        role="img"
         title="Clique e segure para arrastar o Dock para outro local ou monitor"
         aria-label="Clique e segure para arrastar o Dock para outro local ou monitor"
         className="flex shrink-0 cursor-grab items-center px-1.5 text-white/40 transition-colors hover:text-white/80 active:cursor-grabbing"

@@ -1,6 +1,7 @@
 import { CirclePlus, Layers, PinOff, Play, SlidersVertical, Trash2 } from 'lucide-react';
-import { type KeyboardEvent, type ReactNode, useEffect, useRef } from 'react';
+import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../hooks/useDismiss';
+import { useMenu } from '../hooks/useMenu';
 import { contextMenuPosition } from '../rules/dockLayout';
 import { LAYER } from '../rules/layers';
 import type { PinnedApp } from '../types';
@@ -38,10 +39,7 @@ export function DockContextMenu({
 }: DockContextMenuProps) {
   const ref = useRef<HTMLDivElement>(null);
   useDismiss(ref, onClose, { enabled: data !== null });
-  // The open menu takes the keyboard, so its items are one arrow key away.
-  useEffect(() => {
-    if (data) ref.current?.focus({ preventScroll: true });
-  }, [data]);
+  const menu = useMenu(ref, { open: data !== null, target: data });
   if (!data) return null;
 
   let header: string;
@@ -114,28 +112,11 @@ export function DockContextMenu({
     item.run();
   };
 
-  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
-    const items = Array.from(ref.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? []);
-    if (items.length === 0) return;
-    const at = items.indexOf(document.activeElement as HTMLElement);
-    const next: Record<string, number> = {
-      ArrowDown: (at + 1) % items.length,
-      ArrowUp: at <= 0 ? items.length - 1 : at - 1,
-      Home: 0,
-      End: items.length - 1,
-    };
-    if (!(e.key in next)) return;
-    e.preventDefault();
-    items[next[e.key]].focus();
-  };
-
   return (
     <div
       ref={ref}
-      role="menu"
-      tabIndex={-1}
+      {...menu}
       aria-label={header}
-      onKeyDown={onKeyDown}
       className="fixed min-w-[180px] rounded-2xl border border-white/10 bg-neutral-900/95 p-1.5 text-white shadow-[0_18px_40px_-12px_rgba(0,0,0,0.8)] backdrop-blur-xl outline-none animate-menu-in"
       style={{ left, top, zIndex: LAYER.contextMenu }}
       onContextMenu={(e) => e.preventDefault()}

@@ -1,21 +1,23 @@
 import { useEffect, useRef } from 'react';
 
+export interface PollingOptions<T> {
+  /** The periodic native call. */
+  request: () => Promise<T> | T;
+  /** Sees only current replies; a rejected request is logged. */
+  onReply?: (value: T) => void;
+  periodMs: number;
+  /** What is polled: a change of any entry restarts the cycle. */
+  key?: readonly unknown[];
+  enabled?: boolean;
+}
+
 /**
  * Calls `request` at once and then every `periodMs` while the component is mounted and
  * `enabled` holds. A tick is skipped while the previous request is still in flight, so a slow
- * native side never piles calls up. A change of `key` (what is polled) restarts the cycle, and a
- * reply to a request from before the restart, or after unmount, is dropped instead of applied.
- * `onReply` sees only current replies; a rejected request is logged by the caller's request.
- * With `immediate` false the first call waits one period (a countdown, a blink, a rotation).
+ * native side never piles calls up. A change of `key` restarts the cycle, and a reply to a
+ * request from before the restart, or after unmount, is dropped instead of applied.
  */
-export function usePolling<T>(
-  request: () => Promise<T> | T,
-  onReply: ((value: T) => void) | null,
-  periodMs: number,
-  key: readonly unknown[] = [],
-  enabled = true,
-  { immediate = true }: { immediate?: boolean } = {},
-): void {
+export function usePolling<T>({ request, onReply, periodMs, key = [], enabled = true }: PollingOptions<T>): void {
   // The latest callbacks, so that a re-render does not restart the period.
   const requestRef = useRef(request);
   const replyRef = useRef(onReply);
@@ -46,7 +48,7 @@ export function usePolling<T>(
         },
       );
     };
-    if (immediate) tick();
+    tick();
     const timer = window.setInterval(tick, periodMs);
     return () => {
       current = false;
@@ -54,5 +56,5 @@ export function usePolling<T>(
     };
     // The caller's `key` is the list of what is polled: each of its entries restarts the cycle.
     // eslint-disable-next-line react-hooks/exhaustive-deps -- a spread the rule cannot check
-  }, [periodMs, enabled, immediate, ...key]);
+  }, [periodMs, enabled, ...key]);
 }

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from 'react';
-import { afterNextPaint } from './afterNextPaint';
+import { afterNextPaint } from '../lib/afterNextPaint';
 
 // A capture's preview is the whole screenshot as a data URL (megabytes). Given to an <img> as it
 // is, the engine keeps the full-size pixels of every copy on screen and decodes them again for

@@ -1,5 +1,5 @@
 import { Clipboard, Pin, Search, X } from 'lucide-react';
-import { type KeyboardEvent, type MouseEvent, useMemo } from 'react';
+import { type KeyboardEvent, type MouseEvent, useEffect, useMemo, useRef } from 'react';
 import { usePreviewImage } from '../hooks/usePreviewImage';
 import { type VirtualRowProps, useVirtualRows } from '../hooks/useVirtualRows';
 import { isMonoClip, localImagePreview } from '../rules/clips';
@@ -66,8 +66,30 @@ function CardList(props: LibraryTimelineProps) {
   // Previews are drawn for the cards' width (less the card's padding), in steps so that
   // resizing the window does not draw them again at every pixel.
   const width = Math.ceil(Math.max((list.virtualizer.scrollRect?.width ?? 0) - 28, 1) / 160) * 160;
+  // The engine's own Home and End scroll to the end of the rows measured so far, which is an
+  // estimate: the list scrolls to the first or last card itself, measuring on the way, and the
+  // card takes the focus once it is rendered.
+  const focusNext = useRef<number | null>(null);
+  useEffect(() => {
+    const index = focusNext.current;
+    const card = index === null ? null : list.scrollRef.current?.querySelector<HTMLElement>(`[data-index="${index}"]`);
+    if (!card) return;
+    focusNext.current = null;
+    card.focus({ preventScroll: true });
+  });
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    if ((e.key !== 'Home' && e.key !== 'End') || e.altKey || e.shiftKey || e.metaKey) return;
+    e.preventDefault();
+    if (e.key === 'Home') {
+      focusNext.current = 0;
+      list.virtualizer.scrollToIndex(0, { align: 'start' });
+    } else {
+      focusNext.current = clips.length - 1;
+      list.virtualizer.scrollToEnd();
+    }
+  };
   return (
-    <div ref={list.scrollRef} className="min-h-0 flex-1 overflow-y-auto pr-1">
+    <div ref={list.scrollRef} className="min-h-0 flex-1 overflow-y-auto pr-1" onKeyDown={onKeyDown}>
       <ul style={list.listStyle}>
         {list.rows.map((row) => {
           const clip = clips[row.index];

@@ -1,6 +1,7 @@
 import { X } from 'lucide-react';
 import { type FormEvent, useRef, useState } from 'react';
 import { useDismiss } from '../hooks/useDismiss';
+import { useModalFocus } from '../hooks/useFocusScope';
 import { normalizeShortcut } from '../rules/snippets';
 import type { ClipCollection } from '../types';
 import { button, field, iconButton, label } from './styles';
@@ -27,6 +28,7 @@ export function SnippetModal({ open, collections, onClose, onSave }: SnippetModa
   const [content, setContent] = useState('');
   const panel = useRef<HTMLFormElement>(null);
   useDismiss(panel, onClose, { enabled: open });
+  useModalFocus(panel, open);
   if (!open) return null;
 
   const submit = (e: FormEvent) => {

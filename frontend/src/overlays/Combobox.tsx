@@ -13,6 +13,7 @@ import {
 } from 'react';
 import { Search } from 'lucide-react';
 import { useDismiss } from '../hooks/useDismiss';
+import { useModalFocus } from '../hooks/useFocusScope';
 import { useVirtualRows } from '../hooks/useVirtualRows';
 import { shownIndex, wrapIndex } from '../rules/overlaySearch';
 
@@ -79,13 +80,25 @@ export interface OverlayDialogProps {
   children: ReactNode;
 }
 
-/** The dimmed full-window layer and its panel: Escape or a press outside the panel closes it. */
+/**
+ * The dimmed full-window layer and its panel: Escape or a press outside the panel closes it. The
+ * bar under the dimmed layer is out of reach: Tab stays in the panel, and the focus goes back to
+ * what had it when the panel closes.
+ */
 export function OverlayDialog({ label, onClose, backdropClassName, zIndex, className, children }: OverlayDialogProps) {
   const panelRef = useRef<HTMLDivElement>(null);
   useDismiss(panelRef, onClose);
+  useModalFocus(panelRef, true);
   return (
     <div className={backdropClassName} style={{ zIndex }}>
-      <div ref={panelRef} role="dialog" aria-label={label} className={className} onClick={(e) => e.stopPropagation()}>
+      <div
+        ref={panelRef}
+        role="dialog"
+        aria-modal="true"
+        aria-label={label}
+        className={className}
+        onClick={(e) => e.stopPropagation()}
+      >
         {children}
       </div>
     </div>

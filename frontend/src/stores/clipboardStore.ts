@@ -1,6 +1,6 @@
 // The page's copy of the clipboard library.
 import { create } from 'zustand';
-import { afterNextPaint } from '../hooks/afterNextPaint';
+import { afterNextPaint } from '../lib/afterNextPaint';
 import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
 import { nativeApi } from '../native/nativeApi';

@@ -1,5 +1,6 @@
 import { Cpu } from 'lucide-react';
 import { useState } from 'react';
+import { useInterval } from '../hooks/useInterval';
 import { usePolling } from '../hooks/usePolling';
 import { nativeApi } from '../native/nativeApi';
 import { readQuota } from '../rules/names';
@@ -61,25 +62,18 @@ export function AiQuotaWidget() {
   const [index, setIndex] = useState(0);
   const { open, toggle, close, anchorRef } = usePopover();
 
-  usePolling(
-    readQuotas,
-    (reply) => {
+  usePolling({
+    request: readQuotas,
+    onReply: (reply) => {
       // Only a non-empty list replaces what is shown; an equal one renders nothing.
       if (Array.isArray(reply) && reply.length > 0) {
         setQuotas((prev) => (JSON.stringify(prev) === JSON.stringify(reply) ? prev : reply));
       }
     },
-    30_000,
-  );
+    periodMs: 30_000,
+  });
   const count = quotas.length;
-  usePolling(
-    () => undefined,
-    () => setIndex((i) => (i + 1) % count),
-    5000,
-    [count],
-    count > 1,
-    { immediate: false },
-  );
+  useInterval(() => setIndex((i) => (i + 1) % count), 5000, { enabled: count > 1, restartOn: [count] });
 
   const quota = quotas[index] ?? quotas[0];
   return (

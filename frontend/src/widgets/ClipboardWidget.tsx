@@ -10,8 +10,8 @@ import { writeClipboardText, writeTextWhenKnown } from '../native/systemClipboar
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';
-import { afterNextPaint } from '../hooks/afterNextPaint';
-import { lazyView } from '../views/lazyView';
+import { afterNextPaint } from '../lib/afterNextPaint';
+import { lazyView } from '../lib/lazyView';
 import { UNDERLAY } from './WidgetFrame';
 import type { ClipActions, CopiedMark, CopyControl } from './clipboard/types';
 

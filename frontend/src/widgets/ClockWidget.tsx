@@ -9,11 +9,11 @@ export function ClockWidget() {
   const [now, setNow] = useState(() => new Date());
   const { open, toggle, anchorRef } = usePopover();
   // Checked every second; the tile renders again only when the minute on show changes.
-  usePolling(
-    () => new Date(),
-    (next) => setNow((prev) => (sameMinute(prev, next) ? prev : next)),
-    1000,
-  );
+  usePolling({
+    request: () => new Date(),
+    onReply: (next) => setNow((prev) => (sameMinute(prev, next) ? prev : next)),
+    periodMs: 1000,
+  });
 
   return (
     <div ref={anchorRef} className="relative">

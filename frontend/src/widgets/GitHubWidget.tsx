@@ -30,21 +30,21 @@ export function GitHubWidget() {
   const [shown, setShown] = useState<{ user: string; payload: GitHubContributionsPayload } | null>(null);
   const [loading, setLoading] = useState(false);
 
-  usePolling(
-    () => {
+  usePolling({
+    request: () => {
       setLoading(true);
       return nativeApi.getGitHubContributions(user).catch((err: unknown) => {
         console.error('Erro ao carregar contribuições do GitHub:', err);
         return null;
       });
     },
-    (reply) => {
+    onReply: (reply) => {
       setLoading(false);
       if (reply) setShown({ user, payload: reply });
     },
-    1_800_000,
-    [user],
-  );
+    periodMs: 1_800_000,
+    key: [user],
+  });
 
   const payload = shown?.user === user ? shown.payload : emptyPayload(user);
   const { total_contributions: total, username } = payload;

@@ -37,7 +37,7 @@ export function MediaPlayerWidget() {
   const take = useCallback((next: MediaTrackInfo | null) => {
     if (next?.title) setTrack((prev) => (sameTrack(prev, next) ? prev : next));
   }, []);
-  usePolling(readTrack, take, 5000);
+  usePolling({ request: readTrack, onReply: take, periodMs: 5000 });
 
   const skip = async (command: 'prev' | 'next') => {
     await nativeApi.sendMediaCommand(command);

@@ -1,6 +1,6 @@
 import { SquareTerminal } from 'lucide-react';
 import { useEffect, useMemo, useState } from 'react';
-import { usePolling } from '../hooks/usePolling';
+import { useInterval } from '../hooks/useInterval';
 import {
   TERMINAL_IDLE_LINES,
   TERMINAL_START_LINES,
@@ -25,22 +25,11 @@ export function MiniTerminalWidget() {
   useEffect(() => {
     if (!busy) setLines(TERMINAL_IDLE_LINES);
   }, [busy, cpu]);
-  usePolling(
-    () => undefined,
-    () => setCursor((c) => !c),
-    530,
-    [],
-    true,
-    { immediate: false },
-  );
-  usePolling(
-    () => undefined,
-    () => setLines((prev) => shiftLines(prev, candidates)),
-    terminalShiftMs(cpu),
-    [cpu],
-    busy,
-    { immediate: false },
-  );
+  useInterval(() => setCursor((c) => !c), 530);
+  useInterval(() => setLines((prev) => shiftLines(prev, candidates)), terminalShiftMs(cpu), {
+    enabled: busy,
+    restartOn: [cpu],
+  });
 
   const shown = Math.round(cpu);
   return (

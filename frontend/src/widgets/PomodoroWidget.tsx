@@ -1,6 +1,6 @@
 import { Pause, Play, RotateCcw, Timer } from 'lucide-react';
 import { useEffect, useReducer } from 'react';
-import { usePolling } from '../hooks/usePolling';
+import { useInterval } from '../hooks/useInterval';
 import { formatCountdown, pomodoroSeconds } from '../rules/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
 import { IconButton, tileClass } from './WidgetFrame';
@@ -39,14 +39,7 @@ export function PomodoroWidget() {
   const length = pomodoroSeconds(useDockStore((s) => s.pomodoroMinutes));
   const [state, dispatch] = useReducer(countdown, { remaining: length, running: false });
   useEffect(() => dispatch({ type: 'length', length }), [length]);
-  usePolling(
-    () => undefined,
-    () => dispatch({ type: 'tick', length }),
-    1000,
-    [],
-    state.running,
-    { immediate: false },
-  );
+  useInterval(() => dispatch({ type: 'tick', length }), 1000, { enabled: state.running });
 
   const time = formatCountdown(state.remaining);
   return (

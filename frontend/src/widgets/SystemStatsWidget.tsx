@@ -10,7 +10,7 @@ export function SystemStatsWidget() {
   const cpu = useDockStore((s) => statsFigures(s.metrics).cpu);
   const memory = useDockStore((s) => statsFigures(s.metrics).memory);
   // The store logs its own failures and keeps the last reading.
-  usePolling(() => useDockStore.getState().updateMetrics(), null, 3000);
+  usePolling({ request: () => useDockStore.getState().updateMetrics(), periodMs: 3000 });
 
   return (
     <div

@@ -1,6 +1,7 @@
 // What the bar's widgets share: the tile's look, the popover panel and its open state.
 import { type ReactNode, type RefObject, useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { type Tone, barPercent, meterWidth } from '../rules/widgetFormats';
+import { useFocusReturn } from '../hooks/useFocusScope';
 import { useDockStore } from '../stores/dockStore';
 import { LAYER } from '../rules/layers';
 
@@ -111,10 +112,13 @@ export function WidgetPopover(props: {
   children: ReactNode;
 }) {
   const fromTop = useDockStore((s) => s.barPosition) === 'top';
+  const ref = useRef<HTMLDivElement>(null);
+  useFocusReturn(ref, true);
   const edge = fromTop ? 'top-16' : 'bottom-16';
   const place = props.align === 'right' ? 'right-0' : 'left-1/2 -translate-x-1/2';
   return (
     <div
+      ref={ref}
       role="dialog"
       aria-label={props.label}
       data-opens={fromTop ? 'down' : 'up'}

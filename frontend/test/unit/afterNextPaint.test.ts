@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 // The module keeps the batch of the coming frame: each case takes a fresh copy.
 async function fresh() {
   vi.resetModules();
-  return (await import('../../src/hooks/afterNextPaint')).afterNextPaint;
+  return (await import('../../src/lib/afterNextPaint')).afterNextPaint;
 }
 
 afterEach(() => {

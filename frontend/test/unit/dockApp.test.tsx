@@ -542,11 +542,8 @@ describe('context menu keyboard', () => {
   it('takes the focus on open; arrows, Home and End move among the items, Enter chooses', async () => {
     const dock = await mountDock();
     fireEvent.contextMenu(await barShown(), { clientX: 300, clientY: 400 });
-    const menu = screen.getByRole('menu');
-    expect(document.activeElement).toBe(menu);
     const user = userEvent.setup();
     const focused = () => document.activeElement?.textContent;
-    await user.keyboard('{ArrowDown}');
     expect(focused()).toBe('Adicionar Aplicativo (.exe)...');
     await user.keyboard('{ArrowUp}');
     expect(focused()).toBe('Gerenciar Ambientes...');

@@ -2,6 +2,7 @@ import { act, render } from '@testing-library/react';
 import { useRef, useState } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { useDismiss } from '../../src/hooks/useDismiss';
+import { useInterval } from '../../src/hooks/useInterval';
 import { usePolling } from '../../src/hooks/usePolling';
 import { type Timeout, useTimeout } from '../../src/hooks/useTimeout';
 import { QUICK_SEARCH_MS, resetSearchCost, useTypedSearch } from '../../src/hooks/useTypedSearch';
@@ -12,12 +13,12 @@ describe('usePolling', () => {
   afterEach(() => vi.useRealTimers());
 
   function Poller(props: { what: string; request: (what: string) => Promise<string>; seen: string[] }) {
-    usePolling(
-      () => props.request(props.what),
-      (v) => props.seen.push(v),
-      1000,
-      [props.what],
-    );
+    usePolling({
+      request: () => props.request(props.what),
+      onReply: (v) => props.seen.push(v),
+      periodMs: 1000,
+      key: [props.what],
+    });
     return null;
   }
 
@@ -54,19 +55,6 @@ describe('usePolling', () => {
     expect(seen).toEqual(['new']);
   });
 
-  it('without an immediate call the first one waits one period', async () => {
-    const request = vi.fn(async () => 'x');
-    function Ticker() {
-      usePolling(request, null, 1000, [], true, { immediate: false });
-      return null;
-    }
-    render(<Ticker />);
-    await act(() => vi.advanceTimersByTimeAsync(999));
-    expect(request).not.toHaveBeenCalled();
-    await act(() => vi.advanceTimersByTimeAsync(1));
-    expect(request).toHaveBeenCalledTimes(1);
-  });
-
   it('logs a failed request and keeps polling', async () => {
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     const request = vi.fn(async () => {
@@ -76,6 +64,43 @@ describe('usePolling', () => {
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(request).toHaveBeenCalledTimes(2);
     expect(error).toHaveBeenCalled();
+  });
+});
+
+describe('useInterval', () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  function Ticker(props: { tick: () => void; period: number; enabled: boolean; epoch?: number }) {
+    useInterval(props.tick, props.period, { enabled: props.enabled, restartOn: [props.epoch] });
+    return null;
+  }
+
+  it('first ticks one period after the start, stops while disabled, restarts on a new period', async () => {
+    const first = vi.fn();
+    const view = render(<Ticker tick={first} period={1000} enabled />);
+    await act(() => vi.advanceTimersByTimeAsync(999));
+    expect(first).not.toHaveBeenCalled();
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(first).toHaveBeenCalledTimes(1);
+    // A new callback takes over without restarting the period.
+    const second = vi.fn();
+    view.rerender(<Ticker tick={second} period={1000} enabled />);
+    await act(() => vi.advanceTimersByTimeAsync(1000));
+    expect([first.mock.calls.length, second.mock.calls.length]).toEqual([1, 1]);
+    view.rerender(<Ticker tick={second} period={1000} enabled={false} />);
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(second).toHaveBeenCalledTimes(1);
+    view.rerender(<Ticker tick={second} period={300} enabled />);
+    await act(() => vi.advanceTimersByTimeAsync(900));
+    expect(second).toHaveBeenCalledTimes(4);
+    await act(() => vi.advanceTimersByTimeAsync(200));
+    view.rerender(<Ticker tick={second} period={300} enabled epoch={1} />);
+    await act(() => vi.advanceTimersByTimeAsync(299));
+    expect(second).toHaveBeenCalledTimes(4);
+    view.unmount();
+    await act(() => vi.advanceTimersByTimeAsync(5000));
+    expect(second).toHaveBeenCalledTimes(4);
   });
 });
 

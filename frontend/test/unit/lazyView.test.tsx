@@ -1,7 +1,7 @@
 import { act, render, screen } from '@testing-library/react';
 import { type ReactNode, Suspense, useState } from 'react';
 import { describe, expect, it } from 'vitest';
-import { lazyView } from '../../src/views/lazyView';
+import { lazyView } from '../../src/lib/lazyView';
 
 // A view with state of its own, to show whether a re-render remounted it.
 function Counter({ label }: { label: string }) {

@@ -1,6 +1,7 @@
-import { type KeyboardEvent, useEffect, useRef } from 'react';
+import { useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useDismiss } from '../../hooks/useDismiss';
+import { useMenu } from '../../hooks/useMenu';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { ClipItem } from '../../types';
 import type { ClipActions } from './types';
@@ -36,16 +37,6 @@ function menuItems(clip: ClipItem, actions: ClipActions): Array<Item | 'separato
   return items;
 }
 
-/** Arrow keys move between the items, as in any menu. */
-function moveFocus(e: KeyboardEvent<HTMLDivElement>) {
-  const step = e.key === 'ArrowDown' ? 1 : e.key === 'ArrowUp' ? -1 : 0;
-  if (!step) return;
-  e.preventDefault();
-  const items = Array.from(e.currentTarget.querySelectorAll<HTMLElement>('[role="menuitem"]'));
-  const at = items.indexOf(document.activeElement as HTMLElement);
-  items[(at + step + items.length) % items.length]?.focus();
-}
-
 /** The clip menu of a row's right-click, above the popover. */
 export function ClipMenu({
   clip,
@@ -60,14 +51,12 @@ export function ClipMenu({
 }) {
   const ref = useRef<HTMLDivElement>(null);
   useDismiss(ref, actions.closeMenu, { typingKeepsOpen: true });
-  useEffect(() => {
-    ref.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
-  }, [clip.id, left, top]);
+  const menu = useMenu(ref, { open: true, target: `${clip.id} ${left} ${top}` });
 
   return createPortal(
     <div
       ref={ref}
-      role="menu"
+      {...menu}
       aria-label="Opções do Clip"
       data-dock-interactive="true"
       style={{ position: 'fixed', zIndex: LAYER.clipMenu, left, top }}
@@ -77,7 +66,6 @@ export function ClipMenu({
         e.preventDefault();
         e.stopPropagation();
       }}
-      onKeyDown={moveFocus}
     >
       <div className="px-2 pb-1 pt-0.5 text-[10px] font-semibold text-white/40" aria-hidden="true">
         Opções do Clip
@@ -94,7 +82,7 @@ export function ClipMenu({
               actions.closeMenu();
               item.run();
             }}
-            className={`block w-full rounded-lg px-2 py-1.5 text-left transition-colors hover:bg-white/10 focus:bg-white/10 focus:outline-none ${
+            className={`block w-full rounded-lg px-2 py-1.5 text-left transition-colors hover:bg-white/10 focus:bg-white/10 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400 ${
               item.danger ? 'text-rose-400' : 'text-white/85'
             }`}
           >

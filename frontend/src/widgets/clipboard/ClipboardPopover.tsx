@@ -2,6 +2,7 @@ import { Clipboard, Image as ImageIcon, Palette, Search, Trash2, Zap } from 'luc
 import { useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useDismiss } from '../../hooks/useDismiss';
+import { useFocusReturn } from '../../hooks/useFocusScope';
 import { useVirtualRows } from '../../hooks/useVirtualRows';
 import { CLIP_CATEGORIES, popoverPlacement } from '../../rules/clipPopover';
 import type { ClipCategory } from '../../rules/clipViews';
@@ -82,6 +83,7 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
   const ref = useRef<HTMLDivElement>(null);
   // Escape closes it (after an open menu or editor), never from a text field; a press elsewhere does not.
   useDismiss(ref, props.onClose, { outside: false, typingKeepsOpen: true });
+  useFocusReturn(ref, true);
 
   return createPortal(
     <div

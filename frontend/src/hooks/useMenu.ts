@@ -1,0 +1,30 @@
+import { type KeyboardEvent, type RefObject, useEffect } from 'react';
+import { menuKeyTarget } from '../rules/menuKeys';
+import { useFocusReturn } from './useFocusScope';
+
+export interface MenuOptions {
+  open: boolean;
+  /** Changes when the menu opens for something else (another row, another place): the first item takes the focus again. */
+  target?: unknown;
+}
+
+/**
+ * The keyboard of a `role="menu"` element at `ref`: the first item takes the focus when it opens,
+ * Down and Up move with wrap-around, Home and End go to the ends, and the focus goes back to where
+ * it was when the menu closes. Spread the returned props on the menu element.
+ */
+export function useMenu(ref: RefObject<HTMLElement | null>, { open, target }: MenuOptions) {
+  useFocusReturn(ref, open);
+  useEffect(() => {
+    if (open) ref.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus({ preventScroll: true });
+  }, [ref, open, target]);
+
+  const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
+    const items = Array.from(e.currentTarget.querySelectorAll<HTMLElement>('[role="menuitem"]:not([disabled])'));
+    const next = menuKeyTarget(e.key, items.indexOf(document.activeElement as HTMLElement), items.length);
+    if (next === null) return;
+    e.preventDefault();
+    items[next].focus();
+  };
+  return { role: 'menu' as const, tabIndex: -1, onKeyDown };
+}

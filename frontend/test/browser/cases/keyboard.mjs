@@ -1,0 +1,299 @@
+// The keyboard in a real engine: Tab kept inside overlays and dialogs, the focus given back when a
+// layer closes, a focus ring on every control reached with Tab, and Home/End in a long timeline.
+import assert from 'node:assert/strict';
+import { waitUntil } from '../rig/harness.mjs';
+import { config, workspaces } from '../rig/fixtures.mjs';
+
+const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
+const QUICK_PASTE_FIELD = 'Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço...';
+
+const clip = (id, extra = {}) => ({
+  id,
+  content: `texto ${id}`,
+  clip_type: 'text',
+  pinned: false,
+  timestamp: '09:00',
+  ...extra,
+});
+
+/** A dock whose workspace holds "Terminal" and the clipboard widget. */
+function dock() {
+  const ws = workspaces();
+  ws[0].widgets = [{ id: 'clip-w', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }];
+  return {
+    label: 'main',
+    permissions: ['clipboard-read', 'clipboard-write'],
+    answers: {
+      load_config: { reply: { ...config(), workspaces: ws } },
+      get_workspaces: { reply: ws },
+      load_clipboard_library: { reply: { clips: [clip('a'), clip('b', { pinned: true })], collections: [] } },
+      list_open_windows: { reply: [] },
+    },
+  };
+}
+
+async function docked(ctx) {
+  await ctx.page.bringToFront();
+  await ctx.waitForCalls('load_clipboard_library');
+  await ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' }).waitFor();
+}
+
+async function activeIs(ctx, locator, what) {
+  try {
+    await waitUntil(
+      () => locator.evaluate((el) => document.activeElement === el),
+      3000,
+      () => what,
+    );
+  } catch {
+    assert.fail(`${what} should have the focus; it is on ${await describeActive(ctx)}`);
+  }
+}
+
+const describeActive = (ctx) =>
+  ctx.page.evaluate(() => {
+    const el = document.activeElement;
+    if (!el || el === document.body) return 'the body';
+    return `${el.tagName.toLowerCase()} "${el.getAttribute('aria-label') ?? el.getAttribute('placeholder') ?? el.textContent.trim().slice(0, 40)}"`;
+  });
+
+/**
+ * Presses Tab `times` times; after each, the focused element must lie inside `scope` and show a
+ * focus indicator (an outline or a ring). Text fields show their caret and are not asked for more.
+ * Returns the names of the elements visited.
+ */
+async function tabThrough(ctx, scope, times) {
+  const visited = [];
+  for (let i = 0; i < times; i++) {
+    await ctx.page.keyboard.press('Tab');
+    const seen = await scope.evaluate((root) => {
+      const el = document.activeElement;
+      const name =
+        el && el !== document.body
+          ? `${el.tagName.toLowerCase()} "${el.getAttribute('aria-label') ?? el.getAttribute('title') ?? el.textContent.trim().slice(0, 40)}"`
+          : 'the body';
+      const inside = !!el && root.contains(el);
+      const textField = el instanceof HTMLTextAreaElement || (el instanceof HTMLInputElement && el.type !== 'checkbox');
+      const style = el ? getComputedStyle(el) : null;
+      const visible = (color) => !/^rgba\(.*,\s*0\)$/.test(color) && color !== 'transparent';
+      const outline =
+        !!style && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 && visible(style.outlineColor);
+      // A ring is a shadow with no offset and no blur that spreads; a drop shadow is not one.
+      const ring =
+        !!style &&
+        style.boxShadow.split(/,(?![^(]*\))/).some((part) => {
+          const m = part.trim().match(/^(rgba?\([^)]*\))\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px/);
+          return !!m && +m[2] === 0 && +m[3] === 0 && +m[4] === 0 && +m[5] > 0 && visible(m[1]);
+        });
+      return { name, inside, shows: textField || outline || ring };
+    });
+    assert.ok(seen.inside, `Tab ${i + 1} left the layer for ${seen.name}`);
+    assert.ok(seen.shows, `${seen.name}, reached with Tab, shows no focus ring`);
+    visited.push(seen.name);
+  }
+  return visited;
+}
+
+// A long library whose cards differ in height: one line, two lines, a colour swatch. Pinned, as
+// the history of the others keeps only the newest.
+const LONG = Array.from({ length: 2000 }, (_, i) =>
+  clip(`long-${i + 1}`, {
+    content:
+      i % 3 === 0
+        ? `clip ${i + 1} ` + 'um texto comprido que ocupa duas linhas do cartão da linha do tempo '.repeat(3)
+        : i % 3 === 1
+          ? `#${(i * 7919).toString(16).padStart(6, '0').slice(-6)}`
+          : `clip ${i + 1}`,
+    clip_type: i % 3 === 1 ? 'color' : 'text',
+    pinned: true,
+    timestamp: '10:00',
+  }),
+);
+
+export const cases = [
+  {
+    name: 'keyboard: the palette keeps Tab inside, launches nothing behind it, and gives the focus back',
+    open: dock(),
+    async run(ctx) {
+      await docked(ctx);
+      const settings = ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' });
+      await settings.focus();
+      await ctx.page.keyboard.press('Control+Alt+KeyP');
+      const dialog = ctx.page.getByRole('dialog', { name: 'Paleta de comandos' });
+      await dialog.waitFor();
+      assert.equal(await dialog.getAttribute('aria-modal'), 'true');
+      await activeIs(ctx, ctx.page.getByRole('combobox'), 'the search field');
+      await tabThrough(ctx, dialog, 4);
+      await ctx.page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      await activeIs(ctx, settings, 'the settings button');
+      assert.equal(ctx.count('launch_app'), 0);
+    },
+  },
+  {
+    name: 'keyboard: quick paste keeps Tab among its own controls, each with a ring, and gives the focus back',
+    open: dock(),
+    async run(ctx) {
+      await docked(ctx);
+      const settings = ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' });
+      await settings.focus();
+      await ctx.page.keyboard.press('Control+Alt+KeyV');
+      const dialog = ctx.page.getByRole('dialog').filter({ has: ctx.page.getByPlaceholder(QUICK_PASTE_FIELD) });
+      await dialog.waitFor();
+      assert.equal(await dialog.getAttribute('aria-modal'), 'true');
+      await activeIs(ctx, ctx.page.getByPlaceholder(QUICK_PASTE_FIELD), 'the search field');
+      const visited = await tabThrough(ctx, dialog, 6);
+      assert.ok(
+        visited.some((name) => name.includes('Biblioteca')),
+        visited.join(', '),
+      );
+      await ctx.page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      await activeIs(ctx, settings, 'the settings button');
+    },
+  },
+  {
+    name: 'keyboard: the bar and the clipboard popover show a ring on each control; the popover and the bar menu give the focus back',
+    open: dock(),
+    async run(ctx) {
+      await docked(ctx);
+      await tabThrough(ctx, ctx.page.locator('body'), 5);
+      // The drag handle's label is read out as an image's.
+      assert.equal(
+        await ctx.page
+          .getByRole('img', { name: 'Clique e segure para arrastar o Dock para outro local ou monitor' })
+          .count(),
+        1,
+      );
+
+      const button = ctx.page.getByRole('button', { name: CLIPBOARD_TOOLTIP });
+      await button.focus();
+      await ctx.page.keyboard.press('Enter');
+      const popover = ctx.page.getByRole('dialog', { name: 'Clipboard Inteligente' });
+      await popover.waitFor();
+      // A popover is not modal: Tab walks it from its first control.
+      await popover.getByRole('button').first().focus();
+      await tabThrough(ctx, popover, 6);
+      await ctx.page.keyboard.press('Escape');
+      await popover.waitFor({ state: 'detached' });
+      await activeIs(ctx, button, 'the clipboard button');
+
+      const settings = ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' });
+      await settings.focus();
+      await ctx.page.getByRole('button', { name: 'Terminal' }).dispatchEvent('contextmenu');
+      const menu = ctx.page.getByRole('menu');
+      await menu.waitFor();
+      await activeIs(ctx, menu.getByRole('menuitem').first(), 'the first item');
+      await ctx.page.keyboard.press('Escape');
+      await menu.waitFor({ state: 'detached' });
+      await activeIs(ctx, settings, 'the settings button');
+    },
+  },
+  {
+    name: 'keyboard: the clip menu gives the focus back to the popover control that had it',
+    open: dock(),
+    async run(ctx) {
+      await docked(ctx);
+      await ctx.page.getByRole('button', { name: CLIPBOARD_TOOLTIP }).click();
+      const popover = ctx.page.getByRole('dialog', { name: 'Clipboard Inteligente' });
+      await popover.waitFor();
+      const fixed = popover.getByRole('button', { name: 'Fixos' });
+      await fixed.focus();
+      await popover.getByRole('listitem').first().dispatchEvent('contextmenu');
+      const menu = ctx.page.getByRole('menu', { name: 'Opções do Clip' });
+      await menu.waitFor();
+      await activeIs(ctx, menu.getByRole('menuitem').first(), 'the first item');
+      await ctx.page.keyboard.press('End');
+      await activeIs(ctx, menu.getByRole('menuitem', { name: 'Excluir item' }), 'the last item');
+      await ctx.page.keyboard.press('Escape');
+      await menu.waitFor({ state: 'detached' });
+      await activeIs(ctx, fixed, '"Fixos"');
+    },
+  },
+  {
+    name: 'keyboard: the snippet dialog keeps Tab inside with a ring on each control, and gives the focus back',
+    open: {
+      label: 'clipboard-library',
+      answers: { load_clipboard_library: { reply: { clips: [clip('a')], collections: [] } } },
+    },
+    async run(ctx) {
+      const open = ctx.page.getByRole('button', { name: 'Novo Snippet / ;Atalho' });
+      await open.focus();
+      await ctx.page.keyboard.press('Enter');
+      const dialog = ctx.page.getByRole('dialog', { name: 'Criar Novo Snippet ou Inline Shortcut (;atalho)' });
+      await dialog.waitFor();
+      assert.equal(await dialog.getAttribute('aria-modal'), 'true');
+      const visited = await tabThrough(ctx, dialog, 8);
+      assert.ok(
+        visited.some((name) => name.includes('Cancelar')),
+        visited.join(', '),
+      );
+      await ctx.page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached' });
+      await activeIs(ctx, open, 'the button that opened the dialog');
+    },
+  },
+  {
+    name: 'keyboard: every control of the library window shows a ring when reached with Tab',
+    open: {
+      label: 'clipboard-library',
+      answers: {
+        load_clipboard_library: {
+          reply: {
+            clips: [clip('a', { shortcut: ';a', collection_id: 'c' }), clip('b', { pinned: true })],
+            collections: [{ id: 'c', name: 'Coleção', color: '#06B6D4' }],
+          },
+        },
+      },
+    },
+    async run(ctx) {
+      await ctx.page.getByRole('region', { name: 'Timeline' }).getByText('texto a').waitFor();
+      await tabThrough(ctx, ctx.page.locator('body'), 30);
+    },
+  },
+  {
+    name: 'keyboard: Home, End, Ctrl+Home and Ctrl+End reach the first and last of 2,000 cards at once',
+    open: {
+      label: 'clipboard-library',
+      answers: { load_clipboard_library: { reply: { clips: LONG, collections: [] } } },
+    },
+    async run(ctx) {
+      const timeline = ctx.page.getByRole('region', { name: 'Timeline' });
+      const cards = timeline.getByRole('listitem');
+      await cards.first().click();
+      const scroller = ctx.page.locator('ul:has(> li[data-index])').locator('xpath=..');
+      const position = () => scroller.evaluate((el) => ({ top: el.scrollTop, max: el.scrollHeight - el.clientHeight }));
+      const reached = async (index) => {
+        const card = timeline.locator(`li[data-index="${index}"]`);
+        await waitUntil(
+          () => card.count(),
+          3000,
+          () => `card ${index} rendered`,
+        );
+        await activeIs(ctx, card, `card ${index}`);
+        // The card is on screen, whole, and the list stands at its end.
+        const box = await card.boundingBox();
+        const view = await scroller.boundingBox();
+        assert.ok(box.y >= view.y - 1 && box.y + box.height <= view.y + view.height + 1, `card ${index} in view`);
+        const { top, max } = await position();
+        assert.ok(index === 0 ? top === 0 : Math.abs(top - max) <= 1, `scrolled to ${top} of ${max}`);
+      };
+      for (const [key, index] of [
+        ['End', 1999],
+        ['Home', 0],
+        ['Control+End', 1999],
+        ['Control+Home', 0],
+      ]) {
+        await ctx.page.keyboard.press(key);
+        await reached(index);
+      }
+      const before = (await position()).top;
+      await ctx.page.keyboard.press('PageDown');
+      await waitUntil(
+        async () => (await position()).top > before,
+        3000,
+        () => 'PageDown to scroll',
+      );
+    },
+  },
+];
