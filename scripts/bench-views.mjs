@@ -22,8 +22,8 @@
 //   BENCH_RUNS       starts per library and executable (default 5)
 //   BENCH_EXE        the executable measured (default build/bin/norvix-dock)
 //   BENCH_BARE       another executable measured the same way in the same run (e.g. a baseline)
-//   BENCH_LIBRARIES  comma-separated subset of: default, clips-10000, text-5mb, image-20mb,
-//                    previews-50x2mb
+//   BENCH_LIBRARIES  comma-separated subset of: default, clips-10000, clips-50000, collections-1000,
+//                    text-5mb, image-20mb, previews-50x2mb
 //   BENCH_STEP_LIMIT seconds one step may take before the start is abandoned (default 180)
 // The generated libraries are kept in build/bench-views/ and reused while their recipe holds.
 import { execFileSync, spawn } from 'node:child_process';
@@ -176,15 +176,15 @@ function sentence(rnd, words) {
 
 const clock = (i) => `${String(8 + (i % 12)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}`;
 
-// 10,000 clips, all kept: 5,000 pinned, 4,950 snippets with a shortcut, the newest 50 others. Every
+// `count` clips, all kept: half pinned, the others snippets with a shortcut but the newest 50. Every
 // hundredth is a colour (the only texts with "#"); some code, links, secrets and folders.
-function tenThousandClips() {
+function manyClips(count) {
   const rnd = random(25);
   const clips = [];
   const base = 1765000000000;
-  for (let i = 0; i < 10000; i++) {
-    const fields = { id: `clip-${base + i}`, timestamp: clock(i), pinned: i < 5000 };
-    if (i >= 5000 && i < 9950) fields.shortcut = `;s${i}`;
+  for (let i = 0; i < count; i++) {
+    const fields = { id: `clip-${base + i}`, timestamp: clock(i), pinned: i < count / 2 };
+    if (i >= count / 2 && i < count - 50) fields.shortcut = `;s${i}`;
     if (i % 100 === 99) {
       fields.content = `#${(i * 2654435761).toString(16).slice(-6).padStart(6, '0')}`;
       fields.clip_type = 'color';
@@ -206,6 +206,21 @@ function tenThousandClips() {
     clips.push(clip(fields));
   }
   return { clips, collections: SAMPLE_COLLECTIONS };
+}
+
+// The sample clips in 1,000 collections (named as users name folders), a tenth of them with a clip.
+function thousandCollections() {
+  const rnd = random(1000);
+  const colors = ['#06B6D4', '#F59E0B', '#A855F7', '#22C55E', '#EF4444', '#3B82F6'];
+  const collections = [];
+  const clips = sampleClips();
+  for (let n = 0; n < 1000; n++) {
+    const id = `col-${1765000000000 + n}`;
+    collections.push({ id, name: `${sentence(rnd, 2).slice(0, -1)} ${n + 1}`, color: colors[n % colors.length] });
+    if (n % 10 === 0)
+      clips.push(clip({ id: `clip-${1765000100000 + n}`, content: sentence(rnd, 8), pinned: true, collection_id: id }));
+  }
+  return { clips, collections };
 }
 
 // One pinned text of 5 MiB (a long log, without "#"), above the sample clips.
@@ -249,17 +264,17 @@ function screenshots(count, width, height, urlBytes) {
 
 const LIBRARIES = {
   default: { label: 'default library', make: null },
-  'clips-10000': { label: '10,000 clips (5,000 pinned)', make: tenThousandClips },
+  'clips-10000': { label: '10,000 clips (5,000 pinned)', make: () => manyClips(10000) },
+  'clips-50000': { label: '50,000 clips (25,000 pinned)', make: () => manyClips(50000) },
+  'collections-1000': { label: '1,000 collections', make: thousandCollections },
   'text-5mb': { label: 'one pinned 5 MB text', make: bigText },
   'image-20mb': {
     label: 'one 20 MB image preview',
     make: () => screenshots(1, 3840, 2160, 20 * MiB),
-    images: [1, 3840, 2160],
   },
   'previews-50x2mb': {
     label: '50 clips with 2 MB previews',
     make: () => screenshots(50, 1920, 1080, 2 * MiB),
-    images: [50, 1920, 1080],
   },
 };
 
@@ -659,18 +674,12 @@ const median = (values) => {
   return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 };
 
-function decodedMiB(name) {
-  const images = LIBRARIES[name].images;
-  return images ? (images[0] * images[1] * images[2] * 4) / MiB : 0;
+// Web memory may grow by 30 %, or by twice the library file's size when that is more.
+function rssTarget(base, fileMiB) {
+  return Math.max(base * 1.3, base + 2 * fileMiB);
 }
 
-function rssTarget(name, base) {
-  if (name === 'clips-10000') return base * 1.3;
-  if (LIBRARIES[name].images) return base + 2 * decodedMiB(name);
-  return null;
-}
-
-function report(exeName, medians, names) {
+function report(exeName, medians, names, fileMiB) {
   const base = medians.default;
   const fmt = (key, v) =>
     v === null
@@ -690,11 +699,11 @@ function report(exeName, medians, names) {
       if (v === null) return '—'.padStart(20);
       const ratio = name !== 'default' && base?.[key] ? v / base[key] : null;
       if (ratio !== null) {
-        const target = key === 'web_rss' ? rssTarget(name, base[key]) : base[key] * limit;
-        if (target !== null)
-          verdicts.push(
-            `${LIBRARIES[name].label}, ${MEASURES.find((x) => x[0] === key)[1]}: ${v <= target ? 'meets' : 'MISSES'}`,
-          );
+        const target = key === 'web_rss' ? rssTarget(base[key], fileMiB[name] ?? 0) : base[key] * limit;
+        const over = key === 'web_rss' ? ` (target ${target.toFixed(0)} MiB)` : '';
+        verdicts.push(
+          `${LIBRARIES[name].label}, ${MEASURES.find((x) => x[0] === key)[1]}: ${v <= target ? 'meets' : 'MISSES'}${over}`,
+        );
       }
       const shownRatio = ratio === null || !Number.isFinite(ratio) ? '' : ` (${ratio.toFixed(2)}×)`;
       return `${fmt(key, v)}${shownRatio}`.padStart(20);
@@ -712,6 +721,7 @@ async function main() {
   for (const name of names) if (!LIBRARIES[name]) throw new Error(`unknown library ${name}`);
   if (!names.includes('default')) names.unshift('default');
   const files = prepareLibraries(names);
+  const fileMiB = Object.fromEntries(Object.entries(files).map(([name, file]) => [name, fs.statSync(file).size / MiB]));
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-bench-views-'));
   const config = prepareConfig(tmp);
   const display = await startDisplay(60000);
@@ -744,7 +754,7 @@ async function main() {
       medians[name].failed_starts = byLibrary[name].filter((r) => r.error).length;
     }
     out.medians[which] = medians;
-    tables.push(report(`${which} (${exes[which]})`, medians, names));
+    tables.push(report(`${which} (${exes[which]})`, medians, names, fileMiB));
   }
   out.samples = samples;
   console.log(JSON.stringify(out, null, 2));

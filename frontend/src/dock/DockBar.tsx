@@ -1,5 +1,5 @@
 import { GripVertical, SlidersVertical } from 'lucide-react';
-import { type DragEvent, type MouseEvent, useRef, useState } from 'react';
+import { type DragEvent, type MouseEvent, useRef } from 'react';
 import { usePolling } from '../hooks/usePolling';
 import {
   BAR_HOVER_BORDER,
@@ -14,6 +14,7 @@ import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { widgetFor } from '../widgets/registry';
 import { DockAppIcon } from './DockAppIcon';
+import { useBarHover } from './useBarHover';
 import { WorkspaceSwitcher } from './WorkspaceSwitcher';
 
 export const WINDOW_LIST_PERIOD_MS = 4000;
@@ -59,7 +60,7 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   const iconSize = useDockStore((s) => drawnIconSize(s.iconSize));
   const hasUpdate = useDockStore((s) => s.updateInfo?.has_update === true);
   const isUpdateDownloaded = useDockStore((s) => s.isUpdateDownloaded);
-  const [hovered, setHovered] = useState(false);
+  const { hovered, handlers: hoverHandlers } = useBarHover();
   // Position of the pinned application this bar is dragging; null for any other drag.
   const dragIndex = useRef<number | null>(null);
 
@@ -111,8 +112,7 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
         borderColor: hovered ? BAR_HOVER_BORDER : look.border,
         boxShadow: barShadow(active.color),
       }}
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
+      {...hoverHandlers}
       onMouseDown={(e) => {
         if (e.button === 0 && e.target === e.currentTarget) startDrag();
       }}

@@ -190,6 +190,7 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
         </div>
         <textarea
           id="lib-content"
+          dir="auto"
           rows={4}
           value={editors.content}
           onChange={(e) => editors.setContent(e.target.value)}
@@ -217,6 +218,7 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
         </div>
         <textarea
           id="lib-note"
+          dir="auto"
           rows={4}
           value={editors.note}
           onChange={(e) => editors.setNote(e.target.value)}

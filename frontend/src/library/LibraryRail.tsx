@@ -1,5 +1,6 @@
 import { CodeXml, Image, Layers, Link2, type LucideIcon, Palette, Pin, Sparkles, Trash2, X, Zap } from 'lucide-react';
 import { useMemo, useState } from 'react';
+import { useVirtualRows } from '../hooks/useVirtualRows';
 import { type ClipCategory, type ClipView, categoryCounts, sameView } from '../rules/clipViews';
 import { BUILT_IN_VIEWS } from '../rules/libraryViews';
 import { expandShortcut } from '../rules/snippets';
@@ -63,7 +64,9 @@ export function LibraryRail(props: LibraryRailProps) {
         })}
       </ul>
 
-      <section aria-labelledby="lib-collections">
+      {/* The collections shrink into a scrolling list of their own, so that the tester and the
+          footer stay in reach however many collections there are. */}
+      <section aria-labelledby="lib-collections" className="flex min-h-[7rem] shrink flex-col">
         <div className="flex items-center justify-between px-1">
           <h2 id="lib-collections" className="text-[11px] font-bold text-white/40">
             Minhas Coleções
@@ -84,37 +87,12 @@ export function LibraryRail(props: LibraryRailProps) {
             props.onAddCollection(name, color);
           }}
         />
-        <ul className="mt-1 space-y-0.5">
-          {collections.map((col) => {
-            const current = sameView(view, { collection: col.id });
-            return (
-              <li key={col.id} className="group relative">
-                <button
-                  type="button"
-                  onClick={() => onView({ collection: col.id })}
-                  aria-current={current}
-                  className={`${rowClass(current)} pr-8`}
-                >
-                  <span
-                    className="h-2.5 w-2.5 shrink-0 rounded-full"
-                    style={{ backgroundColor: col.color }}
-                    aria-hidden
-                  />
-                  <span className="min-w-0 flex-1 truncate">{col.name}</span>
-                </button>
-                <button
-                  type="button"
-                  onClick={() => props.onRemoveCollection(col.id)}
-                  title="Excluir coleção"
-                  aria-label="Excluir coleção"
-                  className={`${iconButton} absolute right-1 top-1/2 -translate-y-1/2 opacity-0 focus-visible:opacity-100 group-hover:opacity-100`}
-                >
-                  <X size={13} aria-hidden />
-                </button>
-              </li>
-            );
-          })}
-        </ul>
+        <CollectionList
+          collections={collections}
+          view={view}
+          onView={onView}
+          onRemoveCollection={props.onRemoveCollection}
+        />
       </section>
 
       <ShortcutTester clips={clips} onToast={props.onToast} />
@@ -131,6 +109,70 @@ export function LibraryRail(props: LibraryRailProps) {
         </button>
       </footer>
     </nav>
+  );
+}
+
+const keyOfCollection = (col: ClipCollection) => col.id;
+
+interface CollectionListProps {
+  collections: ClipCollection[];
+  view: ClipView;
+  onView: (view: ClipView) => void;
+  onRemoveCollection: (id: string) => void;
+}
+
+/** The collections in view (and a few around them): a library may hold thousands. */
+function CollectionList({ collections, view, onView, onRemoveCollection }: CollectionListProps) {
+  // The current collection stays rendered, so a row that has the focus keeps it while scrolled away.
+  const currentIndex = useMemo(
+    () => collections.findIndex((col) => sameView(view, { collection: col.id })),
+    [collections, view],
+  );
+  const list = useVirtualRows<ClipCollection>({
+    items: collections,
+    keyOf: keyOfCollection,
+    estimateSize: 32,
+    gap: 2,
+    keep: currentIndex,
+    initialHeight: 320,
+  });
+  return (
+    <div ref={list.scrollRef} className="mt-1 min-h-0 overflow-y-auto">
+      <ul style={list.listStyle}>
+        {list.rows.map((row) => {
+          const col = collections[row.index];
+          const current = row.index === currentIndex;
+          return (
+            <li key={row.key} {...list.rowProps(row)} className="group">
+              <button
+                type="button"
+                onClick={() => onView({ collection: col.id })}
+                aria-current={current}
+                className={`${rowClass(current)} pr-8`}
+              >
+                <span
+                  className="h-2.5 w-2.5 shrink-0 rounded-full"
+                  style={{ backgroundColor: col.color }}
+                  aria-hidden
+                />
+                <span dir="auto" className="min-w-0 flex-1 truncate text-start">
+                  {col.name}
+                </span>
+              </button>
+              <button
+                type="button"
+                onClick={() => onRemoveCollection(col.id)}
+                title="Excluir coleção"
+                aria-label="Excluir coleção"
+                className={`${iconButton} absolute right-1 top-1/2 -translate-y-1/2 opacity-0 focus-visible:opacity-100 group-hover:opacity-100`}
+              >
+                <X size={13} aria-hidden />
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+    </div>
   );
 }
 
@@ -153,6 +195,7 @@ function ShortcutTester({ clips, onToast }: { clips: ClipItem[]; onToast: (messa
       </label>
       <textarea
         id="lib-tester"
+        dir="auto"
         rows={3}
         value={text}
         onChange={(e) => change(e.target.value)}

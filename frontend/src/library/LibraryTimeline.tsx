@@ -5,7 +5,7 @@ import { type VirtualRowProps, useVirtualRows } from '../hooks/useVirtualRows';
 import { isMonoClip, localImagePreview } from '../rules/clips';
 import { LINE_CHARS, clipLine, textPrefix } from '../rules/clipText';
 import type { ClipItem } from '../types';
-import { field, focusRing, iconButton } from './styles';
+import { amberIconButton, field, focusRing, iconButton } from './styles';
 
 export interface LibraryTimelineProps {
   clips: readonly ClipItem[];
@@ -153,7 +153,7 @@ function ClipCard({ rowProps, clip, selected, previewWidth, onSelect, onTogglePi
           title="Fixar / Desafixar"
           aria-label="Fixar / Desafixar"
           aria-pressed={clip.pinned}
-          className={`${iconButton} ${clip.pinned ? 'text-amber-400' : ''}`}
+          className={clip.pinned ? amberIconButton : iconButton}
         >
           <Pin size={13} aria-hidden />
         </button>
@@ -200,5 +200,9 @@ function ClipBody({ clip, previewWidth }: { clip: ClipItem; previewWidth: number
     );
   }
   const mono = isMonoClip(clip) ? 'font-mono text-xs' : 'text-sm';
-  return <p className={`line-clamp-2 break-all text-white/80 ${mono}`}>{clipLine(clip)}</p>;
+  return (
+    <p dir="auto" className={`line-clamp-2 break-all text-white/80 ${mono}`}>
+      {clipLine(clip)}
+    </p>
+  );
 }

@@ -105,6 +105,7 @@ export function SnippetModal({ open, collections, onClose, onSave }: SnippetModa
           </label>
           <textarea
             id="lib-snippet-content"
+            dir="auto"
             rows={4}
             required
             value={content}

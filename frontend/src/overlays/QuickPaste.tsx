@@ -225,7 +225,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
                   OCR
                 </span>
               )}
-              <span className={`min-w-0 flex-1 truncate ${isMonoClip(clip) ? 'font-mono text-xs' : ''}`}>
+              <span dir="auto" className={`min-w-0 flex-1 truncate ${isMonoClip(clip) ? 'font-mono text-xs' : ''}`}>
                 {clipLine(clip)}
               </span>
               <span className="shrink-0 text-[10px] text-white/40">
@@ -298,7 +298,10 @@ function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
       </div>
       {image.status === 'ready' && <img src={image.src} alt="" className="h-24 w-full rounded-lg object-contain" />}
       {image.status === 'loading' && <div className="h-24 w-full shrink-0 rounded-lg bg-white/5" />}
-      <div className="max-h-28 overflow-y-auto break-all rounded-lg bg-black/40 p-2 font-mono text-xs text-white/80">
+      <div
+        dir="auto"
+        className="max-h-28 overflow-y-auto break-all rounded-lg bg-black/40 p-2 font-mono text-xs text-white/80"
+      >
         {clipPreview(clip)}
       </div>
       {clip.ocr_text ? (
@@ -313,7 +316,7 @@ function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
               Colar OCR
             </button>
           </div>
-          <div className="max-h-16 overflow-y-auto whitespace-pre-wrap break-words">
+          <div dir="auto" className="max-h-16 overflow-y-auto whitespace-pre-wrap break-words">
             {textPrefix(clip.ocr_text, PREVIEW_CHARS)}
           </div>
         </div>

@@ -331,6 +331,8 @@ describe('events', () => {
     expect([...dock.ipc!.listeners.values()].map((l) => l.event).sort()).toEqual([
       'clipboard-library-updated',
       'config-updated',
+      // The click-through loop and the bar's hover each follow the pointer.
+      'cursor-moved',
       'cursor-moved',
       'global-hotkey',
     ]);

@@ -188,7 +188,9 @@ export function ClipRow({ rowProps, clip, index, copied, ocrOpen, extracting, ed
           </span>
         )}
         <div className="min-w-0 flex-1">
-          <div className={`truncate ${mono ? 'font-mono' : ''}`}>{clipLine(clip)}</div>
+          <div dir="auto" className={`truncate ${mono ? 'font-mono' : ''}`}>
+            {clipLine(clip)}
+          </div>
           {isImage && (
             <div className="truncate text-[10px] text-white/50">
               {`Print ${clip.dimensions || 'PNG'}${clip.ocr_text ? ' • Texto OCR extraído' : ''}`}
@@ -248,7 +250,9 @@ export function ClipRow({ rowProps, clip, index, copied, ocrOpen, extracting, ed
               {marked('ocr') ? 'Copiado!' : 'Copiar Texto OCR'}
             </SmallButton>
           </div>
-          <div className="max-h-16 overflow-y-auto whitespace-pre-wrap">{textPrefix(clip.ocr_text, PREVIEW_CHARS)}</div>
+          <div dir="auto" className="max-h-16 overflow-y-auto whitespace-pre-wrap">
+            {textPrefix(clip.ocr_text, PREVIEW_CHARS)}
+          </div>
         </div>
       )}
 

@@ -37,7 +37,7 @@ export interface ClipboardPopoverProps {
 }
 
 const headerButton =
-  'flex items-center gap-1 rounded-lg border border-white/10 bg-white/5 px-2 py-1 text-[11px] font-medium text-white/80 transition-colors hover:bg-white/10 hover:text-white focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
+  'flex shrink-0 items-center gap-1 whitespace-nowrap rounded-lg border border-white/10 bg-white/5 px-2 py-1 text-[11px] font-medium text-white/80 transition-colors hover:bg-white/10 hover:text-white focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
 
 const keyOfClip = (clip: ClipItem) => clip.id;
 // The list's box is at most this high, in px.
@@ -102,19 +102,21 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
         e.stopPropagation();
       }}
     >
+      {/* One line at the popover's width: the title gives way first (cut with an ellipsis), and a
+          status of any length is cut too, so the header neither wraps nor changes height. */}
       <div className="mb-2 flex items-center justify-between gap-2">
-        <div className="flex items-center gap-1.5 text-sm font-semibold">
-          <Clipboard className="h-4 w-4 text-amber-400" aria-hidden="true" />
-          <span>Clipboard Inteligente</span>
+        <div className="flex min-w-0 items-center gap-1.5 text-sm font-semibold">
+          <Clipboard className="h-4 w-4 shrink-0 text-amber-400" aria-hidden="true" />
+          <span className="truncate">Clipboard Inteligente</span>
         </div>
-        <div className="flex items-center gap-1">
+        <div className="flex shrink-0 items-center gap-1">
           <button
             type="button"
             className={headerButton}
             title="Abrir Quick Paste Anywhere"
             onClick={actions.quickPaste}
           >
-            <Zap className="h-3 w-3 text-amber-400" aria-hidden="true" />
+            <Zap className="h-3 w-3 shrink-0 text-amber-400" aria-hidden="true" />
             Quick Paste
           </button>
           <button
@@ -125,9 +127,14 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
           >
             Biblioteca
           </button>
-          <button type="button" className={headerButton} title={CAPTURE_TOOLTIP} onClick={actions.capture}>
-            <ImageIcon className="h-3 w-3" aria-hidden="true" />
-            {status ?? '+ Print'}
+          <button
+            type="button"
+            className={`${headerButton} max-w-[7rem]`}
+            title={CAPTURE_TOOLTIP}
+            onClick={actions.capture}
+          >
+            <ImageIcon className="h-3 w-3 shrink-0" aria-hidden="true" />
+            <span className="min-w-0 truncate">{status ?? '+ Print'}</span>
           </button>
           <button
             type="button"

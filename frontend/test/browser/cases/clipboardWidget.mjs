@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 import { crc32, deflateSync } from 'node:zlib';
 import { config, workspaces } from '../rig/fixtures.mjs';
+import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
 import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
@@ -386,6 +387,57 @@ export const cases = [
       assert.ok(drawn.data);
       assert.equal(drawn.h, Math.ceil(28 * drawn.dpr));
       assert.equal(drawn.w, Math.round(1600 * (drawn.h / 1000)));
+    },
+  },
+  {
+    name: 'the header stays one line at 375 px, with "+ Print" and with "Sem imagem no Ctrl+V"',
+    open: open({
+      clips: [clip('a')],
+      answers: {
+        save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' },
+      },
+    }),
+    async run(ctx) {
+      const popover = await openPopover(ctx);
+      // Each text of the header is one line box (a wrapped one has a box per line); the header's
+      // height does not change with the status.
+      const header = () =>
+        popover.evaluate((el) => {
+          const row = el.firstElementChild;
+          const lines = [];
+          const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+            if (!node.data.trim()) continue;
+            const range = document.createRange();
+            range.selectNodeContents(node);
+            const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
+            lines.push([node.data, tops.size]);
+          }
+          return { height: row.getBoundingClientRect().height, lines };
+        });
+      const before = await header();
+      assert.deepEqual(
+        before.lines,
+        ['Clipboard Inteligente', 'Quick Paste', 'Biblioteca', '+ Print'].map((t) => [t, 1]),
+      );
+      await captureButton(ctx).click();
+      await popover.getByRole('button', { name: 'Sem imagem no Ctrl+V' }).waitFor();
+      const after = await header();
+      assert.deepEqual(
+        after.lines,
+        before.lines.map(([t]) => [t === '+ Print' ? 'Sem imagem no Ctrl+V' : t, 1]),
+      );
+      assert.equal(after.height, before.height);
+    },
+  },
+
+  {
+    name: "a right-to-left clip's row shows its first word",
+    open: open({ clips: [clip('he', { content: HEBREW })] }),
+    async run(ctx) {
+      await openPopover(ctx);
+      const text = rows(ctx).first().locator('div[dir]').first();
+      assert.deepEqual(await firstWordShown(text, HEBREW_FIRST), { direction: 'rtl', shown: true });
     },
   },
 ];

@@ -522,4 +522,36 @@ export const cases = [
       assert.deepEqual(ctx.rec.calls, []);
     },
   },
+  {
+    name: 'the bar drops its hover border when the pointer leaves the window without a mouseleave',
+    open: { label: 'main', answers: answersWith() },
+    async run(ctx) {
+      const bar = await barShown(ctx);
+      await waitUntil(() => ctx.liveListeners().includes('cursor-moved'));
+      const border = () => bar.evaluate((el) => getComputedStyle(el).borderTopColor);
+      const borderIs = (want) =>
+        waitUntil(
+          async () => (await border()) === want,
+          3000,
+          () => `border ${want}`,
+        );
+      const [bx, by] = await centre(ctx, '[aria-label="VS Code"]');
+      // Each way the window is left while the page still has the pointer over the bar: the
+      // window loses the focus (the settings window took it), the shell sees the pointer outside.
+      const leaves = [
+        () => ctx.page.evaluate(() => window.dispatchEvent(new Event('blur'))),
+        () => ctx.emit('cursor-moved', null),
+      ];
+      for (const leave of leaves) {
+        await ctx.page.mouse.move(bx, by);
+        await ctx.page.mouse.move(bx + 2, by);
+        await borderIs('rgba(255, 255, 255, 0.3)');
+        await leave();
+        await borderIs('rgba(255, 255, 255, 0.2)');
+      }
+      // Back over the bar, without leaving the element, the border comes back.
+      await ctx.page.mouse.move(bx + 4, by);
+      await borderIs('rgba(255, 255, 255, 0.3)');
+    },
+  },
 ];

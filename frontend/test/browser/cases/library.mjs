@@ -1,5 +1,6 @@
 // The clipboard library window in a real engine: its texts, the store's saves, the clipboard, focus.
 import assert from 'node:assert/strict';
+import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
 import { waitUntil } from '../rig/harness.mjs';
 
 const WELCOME = 'Olá! Seja muito bem-vindo ao Norvix Dock.';
@@ -298,6 +299,96 @@ export const cases = [
         .waitFor();
       assert.equal(await ctx.page.getByText('3 itens salvos').count(), 1);
       assert.deepEqual(ctx.rec.calls, []);
+    },
+  },
+  {
+    name: "library: a pinned card's pin is amber, an unpinned one's is not",
+    open: open(),
+    async run(ctx) {
+      await ready(ctx);
+      const pinColour = (text) =>
+        card(ctx, text)
+          .getByRole('button', { name: 'Fixar / Desafixar' })
+          .evaluate((el) => getComputedStyle(el).color);
+      assert.equal(await pinColour(WELCOME), 'rgb(251, 191, 36)');
+      assert.notEqual(await pinColour('npm run build'), 'rgb(251, 191, 36)');
+    },
+  },
+
+  {
+    name: 'library: a right-to-left card and collection show their first word',
+    open: {
+      label: 'clipboard-library',
+      answers: {
+        load_clipboard_library: {
+          reply: {
+            clips: [{ id: 'he', content: HEBREW, clip_type: 'text', pinned: true, timestamp: '10:00' }],
+            collections: [{ id: 'he-col', name: HEBREW, color: '#06B6D4' }],
+          },
+        },
+      },
+    },
+    async run(ctx) {
+      const body = card(ctx, HEBREW_FIRST).locator('p');
+      await body.waitFor();
+      assert.deepEqual(await firstWordShown(body, HEBREW_FIRST), { direction: 'rtl', shown: true });
+      const rail = ctx.page.getByRole('navigation', { name: 'Visualizações' });
+      const name = rail.getByRole('button', { name: HEBREW_FIRST }).locator('span[dir]');
+      assert.deepEqual(await firstWordShown(name, HEBREW_FIRST), { direction: 'rtl', shown: true });
+      assert.equal(
+        await ctx.page.getByLabel('Conteúdo do Clip:').evaluate((el) => getComputedStyle(el).direction),
+        'rtl',
+      );
+    },
+  },
+
+  {
+    name: 'library: 1,000 collections render only the rail rows in view, the last reached by scrolling',
+    open: {
+      label: 'clipboard-library',
+      answers: {
+        load_clipboard_library: {
+          reply: {
+            ...library(),
+            collections: Array.from({ length: 1000 }, (_, i) => ({
+              id: `col-${i + 1}`,
+              name: `Pasta ${i + 1}`,
+              color: '#06B6D4',
+            })),
+          },
+        },
+      },
+    },
+    async run(ctx) {
+      await ready(ctx);
+      const rail = ctx.page.getByRole('navigation', { name: 'Visualizações' });
+      await rail.getByRole('button', { name: 'Pasta 1', exact: true }).waitFor();
+      const rendered = await rail.getByRole('button', { name: /^Pasta \d+$/ }).count();
+      assert.ok(rendered > 3 && rendered < 60, `${rendered} collection rows rendered`);
+      // The tester and the footer stay in the window, below the collections.
+      for (const what of [ctx.page.getByLabel('Testador de ;Atalhos'), rail.getByText('4 itens salvos')]) {
+        const inWindow = await what.evaluate((el) => {
+          const r = el.getBoundingClientRect();
+          return r.top >= 0 && r.bottom <= innerHeight;
+        });
+        assert.ok(inWindow);
+      }
+      const last = rail.getByRole('button', { name: 'Pasta 1000', exact: true });
+      await waitUntil(
+        async () => {
+          await rail
+            .getByRole('button', { name: /^Pasta \d+$/ })
+            .last()
+            .hover();
+          await ctx.page.mouse.wheel(0, 4000);
+          return (await last.count()) === 1;
+        },
+        10000,
+        () => 'the last collection',
+      );
+      await last.click();
+      assert.equal(await last.getAttribute('aria-current'), 'true');
+      await ctx.page.getByText('Nenhum item encontrado nesta visualização').waitFor();
     },
   },
 ];

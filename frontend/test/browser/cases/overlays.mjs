@@ -1,6 +1,7 @@
 // Quick paste and the command palette in a real engine under the page's policy: the calculator
 // without eval, focus, the clipboard and the native paste.
 import assert from 'node:assert/strict';
+import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
 import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const CLIPS = [
@@ -179,6 +180,29 @@ export const cases = [
       assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'paste_into_active_app').args, {
         text: 'clip número 10000',
       });
+    },
+  },
+  {
+    name: "quick paste: a right-to-left clip's row and preview show its first word",
+    open: {
+      label: 'main',
+      answers: {
+        ...WINDOWS,
+        load_clipboard_library: {
+          reply: {
+            clips: [{ id: 'he', content: HEBREW, clip_type: 'text', pinned: true, timestamp: '10:00' }],
+            collections: [],
+          },
+        },
+      },
+    },
+    async run(ctx) {
+      await openQuickPaste(ctx);
+      const row = ctx.page.getByRole('option').first().locator('span[dir]');
+      await row.waitFor();
+      assert.deepEqual(await firstWordShown(row, HEBREW_FIRST), { direction: 'rtl', shown: true });
+      const preview = ctx.page.locator('div[dir]').filter({ hasText: HEBREW_FIRST }).first();
+      assert.equal(await preview.evaluate((el) => getComputedStyle(el).direction), 'rtl');
     },
   },
 ];
