@@ -1,6 +1,9 @@
 #include "lib/run.hpp"
 #include "shell/gtk/gtk_shell.hpp"
+#include "support/process.hpp"
 
 int main() {
+  // Started from a login's autostart or a launcher, PATH holds only the system's folders.
+  norvix::process::use_platform_programs();
   norvix::run(norvix::shell::gtk::runner());
 }

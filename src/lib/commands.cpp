@@ -107,7 +107,7 @@ void get_workspaces(Call& c) {
   c.resolve(json::to_value(ConfigService::load().workspaces));
 }
 
-// The library's two commands run on a worker, in the order asked (Runs::in_order). The library
+// The library's two commands run in order off the UI thread (Runs::in_order). The library
 // travels as text written straight from the records: with screenshots it is a hundred megabytes,
 // which a tree would copy and escape once more.
 void load_clipboard_library(Call& c) {
@@ -128,8 +128,11 @@ void paste_into_active_app(Call& c) {
   // The user chose the text inside the dock, which holds the keyboard focus now: the keystroke
   // must reach the application they worked in before. Give the focus back while the library
   // window may still hold it; hidden first, the focus would fall to no window at all.
-  if (!text.empty()) (void)c.app->restore_previous_focus();
-  if (auto library = c.app->get_window(kClipboardLibraryLabel)) (void)library->hide();
+  // Window work belongs to the UI thread; only this short part waits for it, never the child.
+  c.app->run_on_ui([&] {
+    if (!text.empty()) (void)c.app->restore_previous_focus();
+    if (auto library = c.app->get_window(kClipboardLibraryLabel)) (void)library->hide();
+  });
   c.reply(ClipboardService::paste_text_into_active_app(text));
 }
 
@@ -310,9 +313,12 @@ void get_github_contributions(Call& c) {
 enum class Runs {
   ui,      // on the UI thread, answering before it returns
   worker,  // on a worker, answering when it is done
-  // On a worker, one at a time in the order asked: the library file's loads and saves. Read and
-  // written on the UI thread, a library of screenshots (a hundred megabytes) held the windows'
-  // frames for seconds; in order, a load asked after a save still reads what the save wrote.
+  // On a worker, one at a time in the order asked, all through one queue: the library file's
+  // loads and saves, and every command that waits for a child process. On the UI thread they held
+  // every window: a library of screenshots (a hundred megabytes) for seconds, a file chooser for
+  // as long as it stayed open, and a child reading the X clipboard while the dock owned it waited
+  // for the very loop it held. In order, a load asked after a save still reads what the save
+  // wrote, and a paste runs after the image copy asked before it.
   in_order,
 };
 
@@ -357,7 +363,7 @@ class InOrder {
   bool running_ = false;
 };
 
-InOrder& library_file_queue() {
+InOrder& ordered_queue() {
   static InOrder* queue = new InOrder();  // never destroyed: its worker may outlive main
   return *queue;
 }
@@ -377,21 +383,21 @@ const std::unordered_map<std::string_view, Entry>& command_table() {
       NORVIX_COMMAND(get_workspaces, ui),
       NORVIX_COMMAND(load_clipboard_library, in_order),
       NORVIX_COMMAND(save_clipboard_library, in_order),
-      NORVIX_COMMAND(paste_into_active_app, ui),
-      NORVIX_COMMAND(copy_image_file_to_clipboard, ui),
-      NORVIX_COMMAND(save_clipboard_image_for_wsl, ui),
+      NORVIX_COMMAND(paste_into_active_app, in_order),
+      NORVIX_COMMAND(copy_image_file_to_clipboard, in_order),
+      NORVIX_COMMAND(save_clipboard_image_for_wsl, in_order),
       NORVIX_COMMAND(extract_image_ocr, worker),
       NORVIX_COMMAND(get_system_metrics, ui),
-      NORVIX_COMMAND(get_media_track, ui),
-      NORVIX_COMMAND(send_media_command, ui),
+      NORVIX_COMMAND(get_media_track, in_order),
+      NORVIX_COMMAND(send_media_command, in_order),
       NORVIX_COMMAND(get_ai_quotas, ui),
       NORVIX_COMMAND(get_github_contributions, worker),
-      NORVIX_COMMAND(list_open_windows, ui),
-      NORVIX_COMMAND(focus_window, ui),
-      NORVIX_COMMAND(close_window, ui),
-      NORVIX_COMMAND(select_file, ui),
+      NORVIX_COMMAND(list_open_windows, in_order),
+      NORVIX_COMMAND(focus_window, in_order),
+      NORVIX_COMMAND(close_window, in_order),
+      NORVIX_COMMAND(select_file, in_order),
       NORVIX_COMMAND(set_autostart, ui),
-      NORVIX_COMMAND(launch_app, ui),
+      NORVIX_COMMAND(launch_app, in_order),
       NORVIX_COMMAND(extract_icon, ui),
       NORVIX_COMMAND(check_fullscreen_app, ui),
       NORVIX_COMMAND(check_for_updates, worker),
@@ -430,7 +436,7 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
   // The task owns the invocation and answers it; nobody waits for it.
   auto task = [call = std::move(call), handler = entry.handler]() mutable { handler(call); };
   if (entry.runs == Runs::in_order) {
-    library_file_queue().post(app, std::move(task));
+    ordered_queue().post(app, std::move(task));
   } else {
     app.spawn(std::move(task));
   }

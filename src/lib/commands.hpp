@@ -5,8 +5,10 @@
 namespace norvix {
 
 // Answers whether the command name is one of ours (exact, case-sensitive). A recognised
-// invocation gets exactly one reply: before returning for a synchronous command, later from
-// a worker for an asynchronous one. An unrecognised one is dropped without a reply.
+// invocation gets exactly one reply: before returning for a command that only touches memory,
+// files or windows; later from a worker for one that waits for a child process or the library
+// file (one at a time, in the order asked) and for an asynchronous one. An unrecognised one is
+// dropped without a reply.
 bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invocation);
 
 // The argument errors, worded by the shell side of the boundary.

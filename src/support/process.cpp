@@ -8,7 +8,9 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 #include "support/text.hpp"
@@ -178,6 +180,73 @@ Status spawn(const Command& cmd) {
   // Reap it whenever it ends, so no zombie is left behind.
   std::thread([p = *pid] { wait_for(p); }).detach();
   return {};
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folders a desktop session's PATH ends with; a folder listed before them was put there on
+// purpose (the user's own programs, a test's fakes).
+bool is_system_folder(std::string_view dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.remove_suffix(1);
+  constexpr std::string_view kSystem[] = {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin",  "/usr/bin",
+                                          "/sbin",           "/bin",           "/usr/games", "/usr/local/games",
+                                          "/snap/bin"};
+  for (std::string_view s : kSystem) {
+    if (dir == s) return true;
+  }
+  return false;
+}
+
+bool same_folder(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::error_code ec;
+  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec);
+}
+
+}  // namespace
+
+std::string search_path_with(const std::vector<std::string>& ours, std::string_view inherited) {
+  // What posix_spawnp searches when PATH is unset.
+  if (inherited.empty()) inherited = "/bin:/usr/bin";
+  std::vector<std::string> kept;
+  size_t start = 0;
+  for (;;) {
+    const size_t colon = inherited.find(':', start);
+    std::string entry(
+        inherited.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
+    bool is_ours = false;
+    for (const auto& dir : ours) is_ours = is_ours || same_folder(entry, dir);
+    if (!is_ours) kept.push_back(std::move(entry));
+    if (colon == std::string_view::npos) break;
+    start = colon + 1;
+  }
+  size_t at = 0;
+  while (at < kept.size() && !is_system_folder(kept[at])) ++at;
+  kept.insert(kept.begin() + static_cast<std::ptrdiff_t>(at), ours.begin(), ours.end());
+  std::string out;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (i > 0) out += ':';
+    out += kept[i];
+  }
+  return out;
+}
+
+void use_platform_programs() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return;
+  std::vector<std::string> ours;
+  // The compiled osascript front first: it hands every script it does not answer to the other.
+  for (const char* name : {"platform-bin", "platform-scripts"}) {
+    const fs::path dir = fs::weakly_canonical(exe.parent_path() / ".." / name, ec);
+    if (!ec && fs::is_directory(dir, ec)) ours.push_back(dir.string());
+  }
+  if (ours.empty()) return;
+  const char* inherited = std::getenv("PATH");
+  const std::string path = search_path_with(ours, inherited != nullptr ? inherited : "");
+  ::setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace norvix::process

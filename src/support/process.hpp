@@ -2,6 +2,7 @@
 // Child processes: a bare program name found through PATH, an explicit argument list,
 // never a command interpreter.
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -31,5 +32,16 @@ Result<bool> run(const Command& cmd);
 
 // Starts and returns at once. The child is still reaped when it ends.
 Status spawn(const Command& cmd);
+
+// A search path with `ours` put just before the first system folder (/usr/bin and its kin): our
+// stand-ins then win over the system's programs of the same name, while folders listed ahead of
+// the system ones (the user's own, a test's fakes) keep their place in front. Any other place of
+// one of `ours` in `inherited` is dropped. An empty `inherited` reads as the system's default.
+std::string search_path_with(const std::vector<std::string>& ours, std::string_view inherited);
+
+// Puts the platform programs shipped beside this executable (its ../platform-bin and
+// ../platform-scripts) on this process's PATH, which every child inherits and which
+// finds the programs it starts. Call once at start, before any thread.
+void use_platform_programs();
 
 }  // namespace norvix::process

@@ -178,6 +178,48 @@ TEST_F(CommandDispatch, LibraryLoadsAndSavesRunOffTheUiThreadInTheOrderAsked) {
   EXPECT_EQ(*last, saved.back());
 }
 
+TEST_F(CommandDispatch, CommandsThatWaitForAChildLeaveTheUiThreadAndRunOneAtATimeInOrder) {
+  with_windows({"main"});
+  const auto gate = home.tmp() / "gate";
+  const auto log = home.tmp() / "runs.log";
+  // Each child waits until the test opens the gate, then notes its start and end.
+  bin.add_script("osascript", "while [ ! -e '" + gate.string() + "' ]; do sleep 0.01; done\n" + "echo start >> '" +
+                                  log.string() + "'; sleep 0.02; echo end >> '" + log.string() + "'");
+  const std::vector<std::pair<std::string, json::Value>> asked = {
+      {"select_file", json::Value::object()},
+      {"focus_window", {{"hwnd", 41}}},
+      {"list_open_windows", json::Value::object()},
+      {"copy_image_file_to_clipboard", {{"windowsPath", "/tmp/a.png"}}},
+      {"close_window", {{"hwnd", 42}}},
+      {"get_media_track", json::Value::object()},
+  };
+  std::vector<std::shared_ptr<Recorder>> recorders;
+  for (const auto& [name, args] : asked) {
+    recorders.push_back(std::make_shared<Recorder>());
+    ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{name, args, "main", recorders.back()}));
+  }
+  // Every dispatch returned while the first child still waits: none of them held the UI thread.
+  for (const auto& r : recorders) EXPECT_TRUE(r->answers().empty());
+  testing::write_file(gate, "");
+  app.wait_idle();
+  for (size_t i = 0; i < recorders.size(); ++i) {
+    EXPECT_EQ(recorders[i]->answers().size(), 1u) << asked[i].first;
+    EXPECT_NE(recorders[i]->thread(), std::this_thread::get_id()) << asked[i].first;
+  }
+  // In the order asked, and never two at once.
+  std::vector<std::string> scripts;
+  for (const auto& call : bin.calls("osascript")) scripts.push_back(call.args.at(1));
+  ASSERT_EQ(scripts.size(), asked.size());
+  EXPECT_NE(scripts[0].find("choose file"), std::string::npos);
+  EXPECT_NE(scripts[1].find("unix id is 41"), std::string::npos);
+  EXPECT_NE(scripts[2].find("background only is false"), std::string::npos);
+  EXPECT_NE(scripts[3].find("NORVIX_IMG_PATH"), std::string::npos);
+  EXPECT_NE(scripts[4].find("unix id is 42"), std::string::npos);
+  std::string expected;
+  for (size_t i = 0; i < asked.size(); ++i) expected += "start\nend\n";
+  EXPECT_EQ(testing::read_file(log), expected);
+}
+
 TEST_F(CommandDispatch, APasteGivesTheFocusBackBeforeTheKeystrokeUnlessThereIsNothingToPaste) {
   with_windows({"main"});
   EXPECT_EQ(call("paste_into_active_app", {{"text", ""}}).second[0], (json::Value{{"reply", nullptr}}));

@@ -93,6 +93,32 @@ TEST(Process, StartedChildrenAreReaped) {
   EXPECT_EQ(bin.calls("quick").size(), 5u);
 }
 
+TEST(Process, OurFoldersGoBeforeTheSystemOnesAndAfterTheOnesPutFirst) {
+  testing::TempDir ours;
+  const std::string a = (ours.path() / "a").string();
+  const std::string b = (ours.path() / "b").string();
+  std::filesystem::create_directories(a);
+  std::filesystem::create_directories(b);
+  std::filesystem::create_symlink(a, ours.path() / "link-to-a");
+  const std::string link = (ours.path() / "link-to-a").string();
+  const struct {
+    std::string inherited;
+    std::string expected;
+  } cases[] = {
+      // A login's plain PATH.
+      {"/usr/local/bin:/usr/bin:/bin", a + ":" + b + ":/usr/local/bin:/usr/bin:/bin"},
+      // A test's fakes (or the user's own folder) stay in front.
+      {"/tmp/fakes:/usr/bin/:/bin", "/tmp/fakes:" + a + ":" + b + ":/usr/bin/:/bin"},
+      // Already listed (by another name, or after the system folders): moved, not repeated.
+      {"/tmp/fakes:" + link + ":/usr/bin:" + b, "/tmp/fakes:" + a + ":" + b + ":/usr/bin"},
+      // No system folder at all: at the end; an empty entry (the current folder) is kept.
+      {"/opt/x::/opt/y", "/opt/x::/opt/y:" + a + ":" + b},
+      // Unset: what the C library would have searched.
+      {"", a + ":" + b + ":/bin:/usr/bin"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(process::search_path_with({a, b}, c.inherited), c.expected) << c.inherited;
+}
+
 TEST(Log, LineFormatInUtc) {
   // 2024-03-05 07:08:09 UTC
   EXPECT_EQ(log::format_line(1709622489, log::Level::Warn, "app_lib::updater", "mensagem"),
