@@ -17,7 +17,7 @@ import {
 import { usePreviewImage } from '../hooks/usePreviewImage';
 import { useTimeout } from '../hooks/useTimeout';
 import { useTypedSearch } from '../hooks/useTypedSearch';
-import { nativeApi } from '../native/nativeApi';
+import { errorText, nativeApi } from '../native/nativeApi';
 import { isMonoClip, localImagePreview } from '../rules/clips';
 import { PREVIEW_CHARS, clipLine, clipPreview, textPrefix } from '../rules/clipText';
 import { searchClips } from '../rules/clipViews';
@@ -36,6 +36,8 @@ export interface QuickPasteProps {
 
 const FOCUS_DELAY_MS = 40;
 const CLOSE_DELAY_MS = 220;
+/** Shown when a failed paste brings no message of its own. */
+const PASTE_FAILED = 'Falha ao colar no aplicativo ativo.';
 // A row before it is measured: one line of text-sm with py-2.
 const ROW_HEIGHT = 36;
 // The list's box: the grid's height.
@@ -83,6 +85,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
   const [query, setQuery] = useState('');
   const [pasted, setPasted] = useState(false);
   const [pasting, setPasting] = useState(false);
+  const [pasteError, setPasteError] = useState<string | null>(null);
 
   const inputRef = useRef<HTMLInputElement>(null);
   // The field's focus and the close after a paste; none outlives this opening.
@@ -111,6 +114,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
     if (inFlight.current) return; // one paste at a time
     inFlight.current = true;
     setPasting(true);
+    setPasteError(null);
     try {
       await nativeApi.pasteIntoActiveApp(text);
     } catch (err) {
@@ -118,6 +122,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
       if (mounted.current) {
         setPasted(false);
         setPasting(false);
+        setPasteError(errorText(err) || PASTE_FAILED);
       }
       inFlight.current = false;
       return;
@@ -246,6 +251,7 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
               extracting={extractingId === preview.id}
               pasted={pasted}
               pasting={pasting}
+              pasteError={pasteError}
               onPaste={(text) => void paste(text)}
             />
           )}
@@ -271,10 +277,11 @@ interface PreviewProps {
   extracting: boolean;
   pasted: boolean;
   pasting: boolean;
+  pasteError: string | null;
   onPaste: (text: string) => void;
 }
 
-function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
+function Preview({ clip, extracting, pasted, pasting, pasteError, onPaste }: PreviewProps) {
   const isImage = clip.clip_type === 'image';
   const image = usePreviewImage(isImage ? localImagePreview(clip) : null, PREVIEW_BOX);
   const extract = () => {
@@ -342,6 +349,11 @@ function Preview({ clip, extracting, pasted, pasting, onPaste }: PreviewProps) {
           {pasted ? <Check className="h-4 w-4" aria-hidden /> : <CornerDownLeft className="h-4 w-4" aria-hidden />}
           {pasted ? 'Colado com Sucesso!' : 'Colar no Aplicativo Ativo'}
         </button>
+        {pasteError !== null && (
+          <span role="alert" className="break-words text-xs text-red-300">
+            {pasteError}
+          </span>
+        )}
         {isImage && (
           <span className="flex items-center gap-1 text-[10px] text-white/40">
             <Terminal className="h-3 w-3" aria-hidden />

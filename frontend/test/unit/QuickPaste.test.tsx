@@ -201,7 +201,7 @@ describe('QuickPaste', () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
-  it('after a refused paste shows no success, stays open and can paste again', async () => {
+  it('after a refused paste shows the reason instead of success, stays open and can paste again', async () => {
     vi.useFakeTimers();
     const error = vi.spyOn(console, 'error').mockImplementation(() => {});
     paste.mockRejectedValueOnce('Falha ao colar no aplicativo ativo no macOS: x');
@@ -210,11 +210,13 @@ describe('QuickPaste', () => {
     await act(async () => button.click());
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(screen.queryByText('Colado com Sucesso!')).toBeNull();
+    expect(screen.getByRole('alert').textContent).toBe('Falha ao colar no aplicativo ativo no macOS: x');
     expect(onClose).not.toHaveBeenCalled();
     expect(error).toHaveBeenCalled();
     await act(async () => screen.getByRole('button', { name: 'Colar no Aplicativo Ativo' }).click());
     expect(paste).toHaveBeenCalledTimes(2);
     expect(screen.getByText('Colado com Sucesso!')).toBeTruthy();
+    expect(screen.queryByRole('alert')).toBeNull();
   });
 
   it('a closing timer of an earlier opening does not close the overlay opened again', async () => {

@@ -372,7 +372,7 @@ describe('inspector', () => {
     expect(screen.getByRole('status').textContent).toBe('✓ Texto do OCR copiado!');
   });
 
-  it('"Colar no App" sends the stored content, then says so; a failure shows nothing', async () => {
+  it('"Colar no App" sends the stored content, then says so; a failure says why', async () => {
     const paste = deferred<null>();
     const { ipc } = await renderLibrary({ paste_into_active_app: () => paste.promise });
     // The toasts' own time stands still, so that a slow machine cannot clear one between two checks.
@@ -389,7 +389,7 @@ describe('inspector', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Colar no App' }));
     await act(() => vi.advanceTimersByTimeAsync(0));
     expect(console.error).toHaveBeenCalled();
-    expect(screen.getByRole('status').textContent).toBe('✓ Copiado para a área de transferência!');
+    expect(screen.getByRole('status').textContent).toBe('✕ Falha ao colar no aplicativo ativo no macOS: x');
   });
 
   it('image clips: copy the path, copy the image back, nothing without a file', async () => {
