@@ -456,7 +456,9 @@ describe('nativeApi: one method per command', () => {
     const reply = { reply: row.cmd };
     const ipc = fakeIpc({ [row.cmd]: reply });
     const { nativeApi } = await loadPage(ipc);
-    const result = await (nativeApi as Record<string, (...a: unknown[]) => Promise<unknown>>)[row.method](...row.args);
+    const result = await (nativeApi as unknown as Record<string, (...a: unknown[]) => Promise<unknown>>)[row.method](
+      ...row.args,
+    );
     expect(ipc.calls).toEqual([{ cmd: row.cmd, args: row.cmdArgs }]);
     if (row.returnsNothing) expect(result).toBeUndefined();
     else expect(result).toBe(reply);
@@ -465,7 +467,9 @@ describe('nativeApi: one method per command', () => {
   it.each(METHODS)('$method: answers outside the shell without loading the bridge', async (row) => {
     const { nativeApi, isNativeShell } = await loadPage();
     expect(isNativeShell).toBe(false);
-    const result = await (nativeApi as Record<string, (...a: unknown[]) => Promise<unknown>>)[row.method](...row.args);
+    const result = await (nativeApi as unknown as Record<string, (...a: unknown[]) => Promise<unknown>>)[row.method](
+      ...row.args,
+    );
     expectOutside(row, result, env);
   });
 
@@ -474,7 +478,9 @@ describe('nativeApi: one method per command', () => {
     const all = Object.fromEntries(METHODS.map((r) => [r.cmd, { reject: failure }]));
     const ipc = fakeIpc(all);
     const { nativeApi } = await loadPage(ipc);
-    const run = (nativeApi as Record<string, (...a: unknown[]) => Promise<unknown>>)[row.method](...row.args);
+    const run = (nativeApi as unknown as Record<string, (...a: unknown[]) => Promise<unknown>>)[row.method](
+      ...row.args,
+    );
     if (row.policy === 'P') {
       if (row.method === 'checkForUpdates') await expect(run).rejects.toThrow(new Error(failure));
       else await expect(run).rejects.toBe(failure);
