@@ -35,19 +35,12 @@ Ended start_and_wait(const fs::path& dir, std::chrono::milliseconds limit) {
   ::close(in_pipe[0]);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
   Ended ended;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
   int status = 0;
-  for (;;) {
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
-      break;
-    }
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (until([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit, std::chrono::milliseconds(20))) {
+    if (WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+  } else {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
   }
   ::close(in_pipe[1]);
   ended.out = read_file(out);

@@ -13,10 +13,10 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/harness.hpp"
+#include "support/waiting.hpp"
 
 extern char** environ;
 
@@ -132,24 +132,27 @@ class CommandRunner {
   }
 
   std::string read_line() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      const auto nl = buffer_.find('\n');
-      if (nl != std::string::npos) {
-        std::string line = buffer_.substr(0, nl);
-        buffer_.erase(0, nl + 1);
-        return line;
-      }
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) throw std::runtime_error("runner answered nothing within 30 s");
-      pollfd p{from_child_, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-      char buf[65536];
-      const ssize_t n = ::read(from_child_, buf, sizeof buf);
-      if (n <= 0) throw std::runtime_error("runner ended before answering");
-      buffer_.append(buf, static_cast<size_t>(n));
-    }
+    std::string line;
+    // Each reading blocks in poll for a while, so there is no pause between readings.
+    const bool answered = until(
+        [&] {
+          const auto nl = buffer_.find('\n');
+          if (nl != std::string::npos) {
+            line = buffer_.substr(0, nl);
+            buffer_.erase(0, nl + 1);
+            return true;
+          }
+          pollfd p{from_child_, POLLIN, 0};
+          if (::poll(&p, 1, 100) <= 0) return false;
+          char buf[65536];
+          const ssize_t n = ::read(from_child_, buf, sizeof buf);
+          if (n <= 0) throw std::runtime_error("runner ended before answering");
+          buffer_.append(buf, static_cast<size_t>(n));
+          return false;
+        },
+        std::chrono::seconds(30), std::chrono::milliseconds(0));
+    if (!answered) throw std::runtime_error("runner answered nothing within 30 s");
+    return line;
   }
 
   pid_t pid_ = -1;
@@ -161,15 +164,17 @@ class CommandRunner {
 
 // Waits until a fake program started without waiting for it has recorded `count` calls.
 inline std::vector<Call> wait_for_calls(const FakeBin& bin, const std::string& name, size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  for (;;) {
-    auto calls = bin.calls(name);
-    // A call is complete once its environment record is written.
-    bool complete = calls.size() >= count;
-    for (const auto& c : calls) complete = complete && !c.env.empty();
-    if (complete || std::chrono::steady_clock::now() > deadline) return calls;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+  std::vector<Call> calls;
+  until(
+      [&] {
+        calls = bin.calls(name);
+        // A call is complete once its environment record is written.
+        bool complete = calls.size() >= count;
+        for (const auto& c : calls) complete = complete && !c.env.empty();
+        return complete;
+      },
+      std::chrono::seconds(60));
+  return calls;
 }
 
 }  // namespace norvix::testing

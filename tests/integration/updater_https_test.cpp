@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "json/record.hpp"
 #include "support/harness.hpp"
 #include "support/process.hpp"
 #include "support/updater_signing.hpp"
+#include "support/waiting.hpp"
 #include "updater/updater.hpp"
 
 namespace norvix {
@@ -90,15 +90,13 @@ class HttpsServer {
       ::_exit(127);
     }
     ASSERT_GT(pid_, 0);
-    for (int i = 0; i < 500 && port_ == 0; ++i) {
+    testing::until([&] {
       const std::string text = read_file(out);
       const size_t at = text.find("ACCEPT 127.0.0.1:");
-      if (at != std::string::npos && text.find('\n', at) != std::string::npos) {
-        port_ = std::stoi(text.substr(at + 17));
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      }
-    }
+      if (at == std::string::npos || text.find('\n', at) == std::string::npos) return false;
+      port_ = std::stoi(text.substr(at + 17));
+      return true;
+    });
     ASSERT_NE(port_, 0) << read_file(out);
   }
 

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/harness.hpp"
 #include "support/log.hpp"
 #include "support/settings.hpp"
+#include "support/waiting.hpp"
 #include "updater/updater.hpp"
 
 namespace norvix::testing {
@@ -109,15 +109,14 @@ struct OpenCall {
 inline std::vector<OpenCall> wait_for_open(const FakeBin& bin, size_t n) {
   const auto log = bin.dir() / "open.calls";
   std::vector<std::filesystem::path> done;
-  for (int i = 0; i < 500; ++i) {
+  until([&] {
     done.clear();
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(log, ec)) {
       if (std::filesystem::exists(e.path() / "done")) done.push_back(e.path());
     }
-    if (done.size() >= n) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return done.size() >= n;
+  });
   std::sort(done.begin(), done.end());
   std::vector<OpenCall> out;
   const auto calls = bin.calls("open");

@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <thread>
 
 #include "clipboard/clipboard.hpp"
 #include "lib/clipboard_commands.hpp"
 #include "support/files.hpp"
 #include "support/harness.hpp"
+#include "support/waiting.hpp"
 
 namespace norvix {
 namespace {
@@ -130,8 +130,7 @@ TEST(ClipboardScripts, CarryNoUserTextAndKeepTheirFixedSteps) {
 
 // Waits for a started (not waited-for) fake program to finish writing its record.
 bool wait_for(const fs::path& marker) {
-  for (int i = 0; i < 500 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  return fs::exists(marker);
+  return testing::until([&] { return fs::exists(marker); });
 }
 
 TEST(ClipboardPaste, StartsOsascriptWithTheTextInItsEnvironment) {
@@ -158,8 +157,7 @@ TEST(ClipboardPaste, EmptyTextNulAndMissingProgram) {
   auto nul = ClipboardService::paste_text_into_active_app(std::string("a\0b", 3));
   ASSERT_FALSE(nul.ok());
   EXPECT_EQ(nul.error().rfind("Falha ao colar no aplicativo ativo no macOS: ", 0), 0u) << nul.error();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_TRUE(bin.calls("osascript").empty());
+  EXPECT_TRUE(testing::stays([&] { return bin.calls("osascript").empty(); }, std::chrono::milliseconds(50)));
 
   FakeBin empty;
   RestrictedPath path(empty);

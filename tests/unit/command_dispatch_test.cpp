@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <latch>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -19,6 +20,7 @@
 #include "shell/worker_pool.hpp"
 #include "support/command_names.hpp"
 #include "support/harness.hpp"
+#include "support/waiting.hpp"
 
 namespace norvix {
 namespace {
@@ -260,16 +262,17 @@ TEST(WorkerPool, OneWorkerPerProcessorAndTasksSurviveEachOther) {
   auto& pool = shell::WorkerPool::shared();
   const size_t expected = std::max(1u, std::thread::hardware_concurrency());
   pool.spawn([] { throw std::runtime_error("boom"); });
-  std::atomic<int> done{0};
-  std::latch all(static_cast<std::ptrdiff_t>(expected));
+  // Shared with the tasks, which outlive the test if they never all run.
+  auto done = std::make_shared<std::atomic<int>>(0);
+  auto all = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(expected));
   // As many tasks as workers, each waiting for all the others: only runs when they run at once.
   for (size_t i = 0; i < expected; ++i) {
-    pool.spawn([&] {
-      all.arrive_and_wait();
-      ++done;
+    pool.spawn([done, all] {
+      all->arrive_and_wait();
+      ++*done;
     });
   }
-  while (done.load() < static_cast<int>(expected)) std::this_thread::yield();
+  EXPECT_TRUE(testing::until([&] { return done->load() == static_cast<int>(expected); }, std::chrono::seconds(30)));
   EXPECT_EQ(pool.worker_count(), expected);
 }
 
@@ -285,10 +288,12 @@ TEST(HeadlessShell, WindowOperationsOffTheUiThreadFail) {
     shown = app.run_on_ui([&] { return app.get_window("main")->show(); });
     finished = true;
   });
-  while (!finished) {
-    app.wait_idle();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  EXPECT_TRUE(testing::until(
+      [&] {
+        app.wait_idle();
+        return finished.load();
+      },
+      std::chrono::seconds(30), std::chrono::milliseconds(1)));
   worker.join();
   EXPECT_TRUE(shown);
 }

@@ -2,15 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 #include "support/harness.hpp"
 #include "support/log.hpp"
 #include "support/process.hpp"
 #include "support/text.hpp"
+#include "support/waiting.hpp"
 
 namespace norvix {
 namespace {
@@ -86,14 +85,11 @@ TEST(Process, StartedChildrenAreReaped) {
   bin.add("quick");
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(process::spawn({"quick", {}, {}}).ok());
   // Every child ends quickly; once reaped, no child of ours is left to wait for.
-  bool all_reaped = false;
-  for (int i = 0; i < 200 && !all_reaped; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(testing::until([] {
     errno = 0;
     const pid_t p = ::waitpid(-1, nullptr, WNOHANG);
-    all_reaped = p == -1 && errno == ECHILD;
-  }
-  EXPECT_TRUE(all_reaped);
+    return p == -1 && errno == ECHILD;
+  }));
   EXPECT_EQ(bin.calls("quick").size(), 5u);
 }
 
