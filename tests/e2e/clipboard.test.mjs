@@ -12,8 +12,8 @@ import {
   clipboardText,
   elementCentre,
   seedClipboardDock,
-  sleep,
   startDock,
+  stays,
   stopAll,
   until,
 } from './support.mjs';
@@ -199,6 +199,5 @@ test('text recognition reads the captured image, and "Imagem" puts its pixels ba
   await until('an image on the clipboard', () => xclip('TARGETS').toString().split('\n').includes('image/png'));
   assert.deepEqual(xclip('image/png'), png);
   // The fallback text was not written over the pixels.
-  await sleep(500);
-  assert.ok(xclip('TARGETS').toString().split('\n').includes('image/png'));
+  await stays('the image on the clipboard', () => xclip('TARGETS').toString().split('\n').includes('image/png'), 500);
 });

@@ -7,7 +7,7 @@ import { after, before, test } from 'node:test';
 
 import { execFileSync, spawn } from 'node:child_process';
 
-import { platformPath, root, sleep, startDock, stopAll, track, until } from './support.mjs';
+import { platformPath, root, startDock, stays, stopAll, track, until } from './support.mjs';
 
 let dock;
 
@@ -118,8 +118,7 @@ test('a right-click on the bar opens the dock menu', async () => {
   assert.deepEqual(items, ['Adicionar Aplicativo (.exe)...', 'Ajustes do Dock...', 'Gerenciar Ambientes...']);
   // An open menu takes all input, also over empty space.
   movePointer(bar.left + bar.width / 2 + 20, 80);
-  await sleep(1500);
-  assert.ok(dock.win('main').inputRects > 0, 'the window keeps the pointer while the menu is open');
+  await stays('the window keeping the pointer while the menu is open', () => dock.win('main').inputRects > 0, 1500);
   dock.x('xdotool', ['key', 'Escape']);
   await until('the menu closed', async () => !(await dock.wd.run(`return !!document.querySelector('[role="menu"]')`)));
   await until('click-through after the menu', () => dock.win('main').inputRects === 0);
@@ -138,7 +137,7 @@ test("the shell tells the dock's page where the pointer is: moves inside, one nu
   dock.x('xdotool', ['mousemove', '3', '3']);
   await until('the pointer left', async () => (await seen()).at(-1) === null);
   dock.x('xdotool', ['mousemove', '5', '8']);
-  await sleep(1500);
+  await stays('one null', async () => (await seen()).filter((p) => p === null).length === 1, 1500);
   const all = await seen();
   assert.equal(all.filter((p) => p === null).length, 1, `one null: ${JSON.stringify(all)}`);
   assert.equal(all.at(-1), null);

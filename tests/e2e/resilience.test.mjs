@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binDir, childrenOf, sleep, startDock, track, until, xWindows } from './support.mjs';
+import { binDir, childrenOf, sleep, startDock, stays, track, until, xWindows } from './support.mjs';
 
 const LOG_LIMIT = 40000;
 
@@ -164,8 +164,11 @@ test('a dock killed with SIGKILL leaves no lock behind: the next start runs, wit
   const third = start();
   await until('the next dock’s pages', () => webProcess(third.child.pid), 15000);
   await until('its windows', () => xWindows(display).some((w) => w.role === 'main'), 15000);
-  await sleep(1000);
-  assert.equal(third.child.exitCode, null, `it runs: ${third.stderr}`);
+  await stays(
+    () => `running: ${third.stderr}`,
+    () => third.child.exitCode === null,
+    1000,
+  );
   assert.equal(config().theme, 'neon');
   handStarted = third.child;
 });

@@ -5,7 +5,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binDir, sleep, startDock, stopAll, until, xwininfo } from './support.mjs';
+import { binDir, startDock, stays, stopAll, until, xwininfo } from './support.mjs';
 
 let dock;
 
@@ -56,10 +56,16 @@ const settingsShown = () => dock.win('settings').viewable;
 async function hideByCloseRequest() {
   dock.x(path.join(binDir, 'norvix_xprobe'), ['close', dock.win('settings').id]);
   await until('settings hidden', () => !settingsShown());
-  await sleep(300);
-  assert.ok(dock.win('settings'), 'the window still exists');
-  assert.ok(dock.win('main').viewable, 'the dock stays on screen');
-  process.kill(dock.pid, 0);
+  await stays(
+    'the window kept, the dock on screen and running',
+    () => {
+      assert.ok(dock.win('settings'), 'the window still exists');
+      assert.ok(dock.win('main').viewable, 'the dock stays on screen');
+      process.kill(dock.pid, 0);
+      return true;
+    },
+    300,
+  );
 }
 
 test("the dock's settings button opens the settings window", async () => {

@@ -14,8 +14,8 @@ import {
   childrenOf,
   fakeBin,
   freePort,
-  sleep,
   startDock,
+  stays,
   stopAll,
   track,
   until,
@@ -92,18 +92,32 @@ test('main is see-through: page content blends with what lies below, also after 
     let n = 0;
     const tick = () => { p.textContent = 'repaint ' + n; if (++n < 6) setTimeout(tick, 60); };
     tick();`);
-  await sleep(1200);
+  await until('the last repaint in a frame', () =>
+    wd.runAsync(`
+      const done = arguments[arguments.length - 1];
+      if (document.getElementById('e2e-patch').textContent !== 'repaint 5') return done(false);
+      requestAnimationFrame(() => requestAnimationFrame(() => done(true)));`),
+  );
   const info = xwininfo(display, win('main').id);
   const left = Number(info.match(/Absolute upper-left X:\s+(-?\d+)/)[1]);
   const top = Number(info.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]);
   const pixel = (px, py) => [...execBytes(['-window', 'root', '-crop', `1x1+${px}+${py}`, '-depth', '8', 'rgb:-'])];
   const below = pixel(5, 5); // the desktop, outside every window
   const expected = [200, 50, 50].map((c, i) => Math.round(0.8 * c + 0.2 * below[i]));
-  for (const [dx, dy] of [
+  const points = [
     [150, 50], // under the changing text
     [150, 95], // below it, painted once
-  ]) {
-    const got = pixel(left + dx, top + dy);
+  ];
+  // The compositor puts the page's frame on screen a little later: read until two readings agree.
+  let previous;
+  const screen = await until('the pixels on screen to settle', () => {
+    const now = points.map(([dx, dy]) => pixel(left + dx, top + dy));
+    const settled = JSON.stringify(now) === JSON.stringify(previous);
+    previous = now;
+    return settled && now;
+  });
+  for (const [i, [dx, dy]] of points.entries()) {
+    const got = screen[i];
     got.forEach((c, i) => assert.ok(Math.abs(c - expected[i]) <= 3, `(${dx},${dy}) ${got} vs ${expected}`));
   }
   await wd.run(`document.getElementById('e2e-patch').remove();`);
@@ -251,18 +265,30 @@ test('an event reaches a hidden window, and a close request on settings only hid
 
   x(display, binDir + '/norvix_xprobe', ['close', win('settings').id]);
   await until('settings hidden', () => !win('settings').viewable);
-  await sleep(300);
-  assert.ok(win('settings'), 'the window still exists');
-  assert.equal((await wd.handles()).length, 3);
-  process.kill(dockPid, 0);
+  await stays(
+    'the window kept, three pages and the dock running',
+    async () => {
+      assert.ok(win('settings'), 'the window still exists');
+      assert.equal((await wd.handles()).length, 3);
+      process.kill(dockPid, 0);
+      return true;
+    },
+    300,
+  );
 });
 
 test('pages stay in the application; links to the web open in the browser', async () => {
   await wd.switchTo(handles.main);
   await wd.run(`location.href = 'https://example.com/away'; window.open('https://example.org/popup');`);
-  await sleep(500);
-  assert.equal(await wd.run('return location.href'), 'norvix://localhost/index.html');
-  assert.deepEqual(calls('xdg-open'), [], 'nothing opens without the user');
+  await stays(
+    'on the page, with nothing opened',
+    async () => {
+      assert.equal(await wd.run('return location.href'), 'norvix://localhost/index.html');
+      assert.deepEqual(calls('xdg-open'), [], 'nothing opens without the user');
+      return true;
+    },
+    500,
+  );
 
   await wd.run(`
     const a = document.createElement('a');
@@ -292,13 +318,13 @@ test('automation is refused unless the driver launched the program', async () =>
   };
   const dock = track(spawn(path.join(binDir, 'norvix-dock'), [], { env, stdio: 'ignore' }));
   await until('the second dock', () => childrenOf(dock.pid).some((c) => c.name.startsWith('WebKitWebProces')));
-  await sleep(500);
-  const reached = await new Promise((resolve) => {
-    const socket = net.connect(port, '127.0.0.1');
-    socket.on('connect', () => (socket.destroy(), resolve(true)));
-    socket.on('error', () => resolve(false));
-  });
-  assert.equal(reached, false, 'nothing listens on the inspector address');
+  const reached = () =>
+    new Promise((resolve) => {
+      const socket = net.connect(port, '127.0.0.1');
+      socket.on('connect', () => (socket.destroy(), resolve(true)));
+      socket.on('error', () => resolve(false));
+    });
+  await stays('nothing listening on the inspector address', async () => !(await reached()), 500);
   process.kill(dock.pid, 'SIGTERM');
 });
 
