@@ -2,7 +2,7 @@
 // policy, with the popover driven by role and visible text.
 import assert from 'node:assert/strict';
 import { crc32, deflateSync } from 'node:zlib';
-import { config, workspaces } from '../rig/fixtures.mjs';
+import { clip, clipboardDock } from '../rig/fixtures.mjs';
 import { waitUntil } from '../rig/harness.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
@@ -15,14 +15,6 @@ const CAPTURE = {
   dimensions: '800x600',
 };
 
-const clip = (id, extra = {}) => ({
-  id,
-  content: `texto ${id}`,
-  clip_type: 'text',
-  pinned: false,
-  timestamp: '09:00',
-  ...extra,
-});
 const image = (id, extra = {}) =>
   clip(id, {
     clip_type: 'image',
@@ -69,22 +61,7 @@ const LIBRARY = [
   clip('plain', { content: 'Uma frase qualquer' }),
 ];
 
-/** Answers for a dock whose first workspace holds the clipboard widget. */
-function open({ clips = LIBRARY, barPosition = 'bottom', answers = {} } = {}) {
-  const ws = workspaces();
-  ws[0].widgets = [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }];
-  return {
-    label: 'main',
-    permissions: ['clipboard-read', 'clipboard-write'],
-    answers: {
-      load_config: { reply: { ...config(), bar_position: barPosition, workspaces: ws } },
-      get_workspaces: { reply: ws },
-      load_clipboard_library: { reply: { clips, collections: [] } },
-      list_open_windows: { reply: [] },
-      ...answers,
-    },
-  };
-}
+const open = ({ clips = LIBRARY, ...rest } = {}) => clipboardDock({ clips, ...rest });
 
 async function openPopover(ctx) {
   await ctx.page.bringToFront();
