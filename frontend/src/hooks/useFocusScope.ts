@@ -1,4 +1,5 @@
 import { type RefObject, useInsertionEffect, useLayoutEffect, useRef } from 'react';
+import { isTextField } from '../rules/textField';
 
 const TABBABLE = [
   'a[href]',
@@ -51,7 +52,11 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, active: boolean
  * focus is inside `ref` or nowhere, gives the focus back. A focus the user has moved elsewhere
  * in the meantime stays where it is.
  */
-export function useFocusReturn(ref: RefObject<HTMLElement | null>, active: boolean): void {
+export function useFocusReturn(
+  ref: RefObject<HTMLElement | null>,
+  active: boolean,
+  { toTextField = true }: { toTextField?: boolean } = {},
+): void {
   const before = useRef<Element | null>(null);
   // Read before the layer's own autofocus field takes the focus.
   useInsertionEffect(() => {
@@ -65,11 +70,12 @@ export function useFocusReturn(ref: RefObject<HTMLElement | null>, active: boole
       before.current = null;
       const now = document.activeElement;
       const lost = !now || now === document.body || (!!root && root.contains(now));
-      if (lost && had instanceof HTMLElement && had !== document.body && had.isConnected) {
+      const back = had instanceof HTMLElement && had !== document.body && had.isConnected;
+      if (lost && back && (toTextField || !isTextField(had))) {
         had.focus({ preventScroll: true });
       }
     };
-  }, [ref, active]);
+  }, [ref, active, toTextField]);
 }
 
 /** A modal layer: Tab stays inside while open, and the focus goes back when it closes. */

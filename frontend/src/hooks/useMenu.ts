@@ -10,11 +10,13 @@ export interface MenuOptions {
 
 /**
  * The keyboard of a `role="menu"` element at `ref`: the first item takes the focus when it opens,
- * Down and Up move with wrap-around, Home and End go to the ends, and the focus goes back to where
- * it was when the menu closes. Spread the returned props on the menu element.
+ * Down and Up move with wrap-around, Home and End go to the ends, and the focus goes back to the
+ * control that had it when the menu closes. Spread the returned props on the menu element.
  */
 export function useMenu(ref: RefObject<HTMLElement | null>, { open, target }: MenuOptions) {
-  useFocusReturn(ref, open);
+  // A menu opened by a right-click over a text field does not put the focus back into the field:
+  // Escape typed there would no longer close the layer under the menu.
+  useFocusReturn(ref, open, { toTextField: false });
   useEffect(() => {
     if (open) ref.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus({ preventScroll: true });
   }, [ref, open, target]);

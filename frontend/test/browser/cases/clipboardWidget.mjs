@@ -2,7 +2,7 @@
 // policy, with the popover driven by role and visible text.
 import assert from 'node:assert/strict';
 import { crc32, deflateSync } from 'node:zlib';
-import { config, workspaces } from '../rig/fixtures.mjs';
+import { clip, clipboardDock, config, workspaces } from '../rig/fixtures.mjs';
 import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
 import { staysFor, waitUntil } from '../rig/harness.mjs';
 
@@ -16,14 +16,6 @@ const CAPTURE = {
   dimensions: '800x600',
 };
 
-const clip = (id, extra = {}) => ({
-  id,
-  content: `texto ${id}`,
-  clip_type: 'text',
-  pinned: false,
-  timestamp: '09:00',
-  ...extra,
-});
 const image = (id, extra = {}) =>
   clip(id, {
     clip_type: 'image',
@@ -70,22 +62,7 @@ const LIBRARY = [
   clip('plain', { content: 'Uma frase qualquer' }),
 ];
 
-/** Answers for a dock whose first workspace holds the clipboard widget. */
-function open({ clips = LIBRARY, barPosition = 'bottom', answers = {} } = {}) {
-  const ws = workspaces();
-  ws[0].widgets = [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }];
-  return {
-    label: 'main',
-    permissions: ['clipboard-read', 'clipboard-write'],
-    answers: {
-      load_config: { reply: { ...config(), bar_position: barPosition, workspaces: ws } },
-      get_workspaces: { reply: ws },
-      load_clipboard_library: { reply: { clips, collections: [] } },
-      list_open_windows: { reply: [] },
-      ...answers,
-    },
-  };
-}
+const open = ({ clips = LIBRARY, ...rest } = {}) => clipboardDock({ clips, ...rest });
 
 async function openPopover(ctx) {
   await ctx.page.bringToFront();

@@ -2,35 +2,13 @@
 // layer closes, a focus ring on every control reached with Tab, and Home/End in a long timeline.
 import assert from 'node:assert/strict';
 import { waitUntil } from '../rig/harness.mjs';
-import { config, workspaces } from '../rig/fixtures.mjs';
+import { clip, clipboardDock } from '../rig/fixtures.mjs';
 
 const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const QUICK_PASTE_FIELD = 'Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço...';
 
-const clip = (id, extra = {}) => ({
-  id,
-  content: `texto ${id}`,
-  clip_type: 'text',
-  pinned: false,
-  timestamp: '09:00',
-  ...extra,
-});
-
 /** A dock whose workspace holds "Terminal" and the clipboard widget. */
-function dock() {
-  const ws = workspaces();
-  ws[0].widgets = [{ id: 'clip-w', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }];
-  return {
-    label: 'main',
-    permissions: ['clipboard-read', 'clipboard-write'],
-    answers: {
-      load_config: { reply: { ...config(), workspaces: ws } },
-      get_workspaces: { reply: ws },
-      load_clipboard_library: { reply: { clips: [clip('a'), clip('b', { pinned: true })], collections: [] } },
-      list_open_windows: { reply: [] },
-    },
-  };
-}
+const dock = () => clipboardDock({ clips: [clip('a'), clip('b', { pinned: true })] });
 
 async function docked(ctx) {
   await ctx.page.bringToFront();

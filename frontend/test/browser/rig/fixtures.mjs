@@ -31,6 +31,33 @@ export const library = () => ({
   collections: [],
 });
 
+/** A clip record as the native side sends it. */
+export const clip = (id, extra = {}) => ({
+  id,
+  content: `texto ${id}`,
+  clip_type: 'text',
+  pinned: false,
+  timestamp: '09:00',
+  ...extra,
+});
+
+/** Page options for a dock whose first workspace holds the clipboard widget. */
+export function clipboardDock({ clips, barPosition = 'bottom', answers = {} }) {
+  const ws = workspaces();
+  ws[0].widgets = [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }];
+  return {
+    label: 'main',
+    permissions: ['clipboard-read', 'clipboard-write'],
+    answers: {
+      load_config: { reply: { ...config(), bar_position: barPosition, workspaces: ws } },
+      get_workspaces: { reply: ws },
+      load_clipboard_library: { reply: { clips, collections: [] } },
+      list_open_windows: { reply: [] },
+      ...answers,
+    },
+  };
+}
+
 /** Answers: { reply } resolves, { reject } rejects; a function gets (args, call). */
 export const defaultAnswers = () => ({
   load_config: { reply: config() },
