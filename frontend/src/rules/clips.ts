@@ -83,6 +83,35 @@ export function trimClipHistory(clips: ClipItem[]): ClipItem[] {
   return kept.concat(history.slice(0, HISTORY_LIMIT));
 }
 
+/** True when two flat records have the same keys holding the same values. */
+function sameRecord(a: object, b: object): boolean {
+  const keys = Object.keys(a);
+  if (keys.length !== Object.keys(b).length) return false;
+  const left = a as Record<string, unknown>;
+  const right = b as Record<string, unknown>;
+  return keys.every((key) => Object.prototype.hasOwnProperty.call(b, key) && Object.is(left[key], right[key]));
+}
+
+/**
+ * `next` with each record that equals the record of its id in `previous` replaced by that earlier
+ * record; `previous` itself when every record and the order are unchanged. A reloaded library is
+ * mostly what the page already holds: sharing the records lets the copy just read go at once
+ * (the views keep their last render's lists until they render again, so two copies of a library of
+ * screenshots would otherwise stay), and an unchanged library renders nothing.
+ */
+export function keepUnchanged<T extends { id: string }>(previous: readonly T[], next: T[]): T[] {
+  if (previous.length === 0) return next;
+  const byId = new Map(previous.map((record) => [record.id, record]));
+  let same = previous.length === next.length;
+  const merged = next.map((record, i) => {
+    const earlier = byId.get(record.id);
+    const kept = earlier !== undefined && sameRecord(earlier, record) ? earlier : record;
+    if (kept !== previous[i]) same = false;
+    return kept;
+  });
+  return same ? (previous as T[]) : merged;
+}
+
 /** Local time of day as the library shows it: "HH:MM", 24-hour clock. */
 export function clipTimestamp(date: Date = new Date()): string {
   return date.toLocaleTimeString('pt-BR', { hour: '2-digit', minute: '2-digit', hour12: false });

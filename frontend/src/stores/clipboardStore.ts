@@ -5,7 +5,7 @@ import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
 import { nativeApi } from '../native/nativeApi';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
-import { classifyClip, clipTimestamp, isKeptClip, trimClipHistory } from '../rules/clips';
+import { classifyClip, clipTimestamp, isKeptClip, keepUnchanged, trimClipHistory } from '../rules/clips';
 import { readClip } from '../rules/names';
 import type { ClipCollection, ClipItem, ClipType } from '../types';
 
@@ -83,9 +83,10 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       if (!loads.isCurrent(ticket)) return;
       // An unusable reply must not wipe the copy we hold (the next save would store it).
       if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
+      const held = get();
       set({
-        clips: trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : []),
-        collections: Array.isArray(data.collections) ? data.collections : [],
+        clips: keepUnchanged(held.clips, trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : [])),
+        collections: keepUnchanged(held.collections, Array.isArray(data.collections) ? data.collections : []),
         isLoaded: true,
       });
       // A search's texts for 10,000 clips take a while to make: not on the first keystroke.

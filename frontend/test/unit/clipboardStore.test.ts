@@ -63,6 +63,27 @@ describe('loadLibrary', () => {
     expect(saves()[0].clips.find((c) => c.id === 'a')).toEqual(audio);
   });
 
+  it('a reload shares what did not change: an equal library is the same list, a changed clip the new record', async () => {
+    let library = {
+      clips: [clip('p', { pinned: true }), clip('a')],
+      collections: [{ id: 'x', name: 'X', color: '#000' }],
+    };
+    // Each reply is a fresh copy, as one read from the native side.
+    const { s } = await store({ load_clipboard_library: () => structuredClone(library) });
+    await s.getState().loadLibrary();
+    const first = s.getState();
+    await s.getState().loadLibrary();
+    expect(s.getState().clips).toBe(first.clips);
+    expect(s.getState().collections).toBe(first.collections);
+
+    library = { ...library, clips: [library.clips[0], clip('a', { content: 'novo' })] };
+    await s.getState().loadLibrary();
+    const { clips } = s.getState();
+    expect(clips[0]).toBe(first.clips[0]);
+    expect(clips[1]).toEqual(clip('a', { content: 'novo' }));
+    expect(s.getState().collections).toBe(first.collections);
+  });
+
   it('absent lists read as empty', async () => {
     const { s } = await store({ load_clipboard_library: {} }, [clip('old')]);
     await s.getState().loadLibrary();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { classifyClip, trimClipHistory } from '../../src/rules/clips';
+import { classifyClip, keepUnchanged, trimClipHistory } from '../../src/rules/clips';
 import type { ClipItem } from '../../src/types';
 
 const A20 = 'abcdefghijABCDEFGHIJ';
@@ -97,5 +97,57 @@ describe('trimClipHistory', () => {
     },
   ])('$name', ({ input, ids }) => {
     expect(trimClipHistory(input).map((c) => c.id)).toEqual(ids);
+  });
+});
+
+describe('keepUnchanged', () => {
+  const rec = (id: string, extra: Record<string, unknown> = {}) => ({
+    id,
+    content: `c ${id}`,
+    pinned: false,
+    ...extra,
+  });
+  const previous = [rec('a'), rec('b', { shortcut: ';b' }), rec('c', { image_preview: 'data:image/png;base64,AAAA' })];
+  // Each case reads the reloaded list as fresh copies; `reused` names the records that must be the
+  // earlier objects themselves.
+  it.each([
+    { name: 'an equal library is the earlier list itself', next: previous, reused: ['a', 'b', 'c'], same: true },
+    {
+      name: 'a changed record is the new one, the others the earlier ones',
+      next: [previous[0], rec('b', { shortcut: ';x' }), previous[2]],
+      reused: ['a', 'c'],
+      same: false,
+    },
+    {
+      name: 'a new order reuses every record',
+      next: [previous[2], previous[0], previous[1]],
+      reused: ['a', 'b', 'c'],
+      same: false,
+    },
+    {
+      name: 'a key taken off or given as null is a change',
+      next: [rec('a', { shortcut: null }), rec('b'), previous[2]],
+      reused: ['c'],
+      same: false,
+    },
+    {
+      name: 'a removed record leaves the others shared',
+      next: [previous[0], previous[2]],
+      reused: ['a', 'c'],
+      same: false,
+    },
+  ])('$name', ({ next, reused, same }) => {
+    const fresh = next.map((r) => ({ ...r }));
+    const out = keepUnchanged(previous, fresh);
+    expect(out).toEqual(fresh);
+    expect(out === previous).toBe(same);
+    expect(out.filter((r) => previous.includes(r)).map((r) => r.id)).toEqual(
+      out.map((r) => r.id).filter((id) => reused.includes(id)),
+    );
+  });
+
+  it('with nothing held the reloaded list is taken as it is', () => {
+    const next = [rec('a')];
+    expect(keepUnchanged([], next)).toBe(next);
   });
 });

@@ -59,7 +59,8 @@ const FIRST_LOAD = {
 
 // The events each root subscribes to, and nothing else.
 const SUBSCRIPTIONS = {
-  main: ['clipboard-library-updated', 'config-updated', 'cursor-moved', 'global-hotkey'],
+  // The click-through loop and the bar's hover each follow the pointer.
+  main: ['clipboard-library-updated', 'config-updated', 'cursor-moved', 'cursor-moved', 'global-hotkey'],
   settings: ['config-updated', 'settings-opened', 'settings-opened'],
   'clipboard-library': ['clipboard-library-opened', 'clipboard-library-updated'],
 };
