@@ -1,11 +1,11 @@
 // Times the clipboard image capture on the real dock under Xvfb, from the page (the page's own
 // clock around the command): with another X client owning the clipboard, then with the dock's own
 // copy on it. Run through scripts/bench-capture. Not a test: it prints figures and the target.
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { binDir, clipboardText, startDock, stopAll, track, until } from '../tests/e2e/support.mjs';
+import { binDir, clipboardText, offerImageOnClipboard, startDock, stopAll, until } from '../tests/e2e/support.mjs';
 
 const CAPTURES = Number(process.env.BENCH_CAPTURES || 10);
 const TARGET = 1.5;
@@ -33,15 +33,7 @@ async function main() {
   try {
     const png = path.join(dock.tmp, 'shot.png');
     fs.writeFileSync(png, execFileSync('convert', ['-size', '40x30', 'xc:#3b82f6', 'png:-']));
-    const owner = track(
-      spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', png], {
-        env: dock.env,
-        stdio: 'ignore',
-      }),
-    );
-    await until('the image on the clipboard', () =>
-      dock.x('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']).includes('image/png'),
-    );
+    const owner = await offerImageOnClipboard(dock, png);
     const other = await captures(dock);
     owner.kill();
 

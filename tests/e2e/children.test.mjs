@@ -79,7 +79,8 @@ test('while the file chooser is open, the dock still answers for its own clipboa
   assert.equal(read, own);
   assert.equal(await dock.wd.run('return window.__chosen === undefined'), true, 'the chooser is still open');
 
-  dock.x('xdotool', ['windowclose', chooser]);
+  // The chooser's own program ended, as a cancel does.
+  process.kill(Number(dock.x('xdotool', ['getwindowpid', chooser]).trim()), 'SIGTERM');
   assert.deepEqual(await until('the chooser to be cancelled', () => dock.wd.run('return window.__chosen')), {
     ok: null,
   });

@@ -1,7 +1,6 @@
 // The clipboard library window on the real dock under Xvfb: opened from the dock's keys, a capture
 // of a real clipboard image, a snippet that the dock expands, a paste into another X client.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -9,12 +8,12 @@ import { after, before, test } from 'node:test';
 
 import {
   focusedEntryText,
+  offerImageOnClipboard,
   pasteScriptRunning,
   sleep,
   startDock,
   startZenity,
   stopAll,
-  track,
   until,
 } from './support.mjs';
 
@@ -133,15 +132,7 @@ test('Ctrl+Alt+L on the dock shows the library window with the sample library', 
 test('a capture takes the image on the X clipboard and puts its path there', async () => {
   const file = path.join(dock.tmp, 'shot.png');
   fs.writeFileSync(file, png(40, 30));
-  const owner = track(
-    spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', file], {
-      env: dock.env,
-      stdio: 'ignore',
-    }),
-  );
-  await until('the image on the clipboard', () =>
-    dock.x('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']).includes('image/png'),
-  );
+  const owner = await offerImageOnClipboard(dock, file);
   await watchToasts();
   await dock.wd.click(await button('+ Capturar Print do Ctrl+V'));
   await toastShown('✓ Print capturado e adicionado à biblioteca!');

@@ -391,6 +391,21 @@ export function pasteScriptRunning() {
   });
 }
 
+// Another X client (xclip) owning the clipboard with the PNG file's image, once it is offered;
+// answers that client.
+export async function offerImageOnClipboard(dock, file) {
+  const owner = track(
+    spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', 'image/png', '-i', file], {
+      env: dock.env,
+      stdio: 'ignore',
+    }),
+  );
+  await until('the image on the clipboard', () =>
+    dock.x('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']).includes('image/png'),
+  );
+  return owner;
+}
+
 // The clipboard's text as X clients see it; empty while nobody offers text (xclip's complaint about
 // that stays out of the report).
 export function clipboardText(env) {
