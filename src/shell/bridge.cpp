@@ -23,6 +23,45 @@ uint64_t new_document() {
   return next.fetch_add(1);
 }
 
+// The parser's reason without the text it had read last: a message carries the user's data.
+std::string parse_reason(const json::Value::parse_error& e) {
+  std::string reason = e.what();
+  if (const auto tag = reason.find("] "); reason.starts_with("[json.exception.") && tag != std::string::npos) {
+    reason.erase(0, tag + 2);
+  }
+  if (const auto read = reason.find("; last read: '"); read != std::string::npos) {
+    const auto expected = reason.rfind("'; expected ");
+    reason =
+        reason.substr(0, read) + (expected != std::string::npos && expected > read ? reason.substr(expected + 1) : "");
+  }
+  return reason;
+}
+
+// How deep arrays and objects nest in a JSON text, read without parsing it: the parser copies a
+// member once per level while it builds, so a text far deeper than any argument may be is never
+// handed to it.
+size_t text_nesting(std::string_view text) {
+  size_t depth = 0;
+  size_t deepest = 0;
+  bool in_string = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 // The one reply owed to a page's call, written in the bridge's form; a big one is kept for the
 // page to fetch.
 class PageResponder final : public Responder {
@@ -135,10 +174,31 @@ void Bridge::document_ended(Page& page) {
 
 void Bridge::handle(App& app, Page& page, std::string_view uri, std::optional<std::string> text, Send send) {
   json::Value message;
-  if (text) message = json::Value::parse(*text, nullptr, false);
+  std::optional<std::string> malformed;
+  if (!text) {
+    malformed = "the message is not a text";
+  } else if (text_nesting(*text) > json::kMaxNesting + 1) {
+    // The arguments sit one level inside the message.
+    log::warn(kTarget, "Mensagem recusada na janela " + page.label() + ": aninhada além do limite");
+    const std::string error = "argument nested deeper than " + std::to_string(json::kMaxNesting) + " levels";
+    send("?", "[1," + json::dump_compact(json::Value(error)) + "]");
+    return;
+  } else {
+    try {
+      message = json::Value::parse(*text);
+    } catch (const json::Value::parse_error& e) {
+      malformed = parse_reason(e);
+    }
+  }
   std::string command = "?";
   if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) command = message["cmd"];
   if (trace_) trace_("call", command, page.label());
+  if (malformed) {
+    // Nothing of it can be trusted, so nothing runs; the reply tells the sender why.
+    log::warn(kTarget, "Mensagem recusada na janela " + page.label() + ": JSON inválido (" + *malformed + ")");
+    send(command, "[1," + json::dump_compact(json::Value("malformed command message: " + *malformed)) + "]");
+    return;
+  }
   // Only the bridge in the top-level frame knows the key. Anything else (a subframe's own message
   // handler) is answered nothing.
   const auto key = message.is_object() ? message.find("key") : message.end();

@@ -94,8 +94,9 @@ class Bridge {
   void set_trace(Trace trace) { trace_ = std::move(trace); }
 
   // One message from the page of `page`, whose top-level document is at `uri`; `text` is the
-  // message when it was a text. Replies through `send` once, now or later; a message without the
-  // page's key came from some other frame and gets no reply at all. UI thread.
+  // message when it was a text. Replies through `send` once, now or later: a message that cannot be
+  // read (not JSON, or nested far too deep) with the reason; one without the page's key came from
+  // some other frame and gets no reply at all. UI thread.
   void handle(App& app, Page& page, std::string_view uri, std::optional<std::string> text, Send send);
 
   // The page's document was replaced, its process ended or its window closed: its listeners and

@@ -90,13 +90,45 @@ TEST_F(PageBridge, MessagesWithoutTheKeyGetNoReply) {
   }
 }
 
+TEST_F(PageBridge, MalformedMessagesAreAnsweredWithTheReason) {
+  struct Case {
+    std::optional<std::string> text;
+    std::string reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"({"cmd":"echo","args":{"senha":"s3cr3t"})", "syntax error"},
+           {R"({"cmd":"echo","args":{"t":"\ud800 s3cr3t"}})", "surrogate"},
+           {"", "syntax error"},
+           {std::nullopt, "not a text"},
+       }) {
+    const auto reply = app.post_message("main", c.text);
+    ASSERT_TRUE(reply) << c.text.value_or("(not a text)");
+    const auto parsed = json::Value::parse(*reply);
+    ASSERT_EQ(parsed[0], 1) << *reply;
+    const std::string text = parsed[1];
+    EXPECT_TRUE(text.starts_with("malformed command message: ")) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    // The message's own data never comes back (nor goes to the log, which takes the same reason).
+    EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
+  }
+  // With the key but no usable command name.
+  for (const std::string& text :
+       std::vector<std::string>{R"({"args":{},"key":)" + json::Value(app.page_key("main")).dump() + "}",
+                                R"({"cmd":5,"args":{},"key":)" + json::Value(app.page_key("main")).dump() + "}"}) {
+    EXPECT_EQ(app.post_message("main", text), R"([1,"malformed command message"])") << text;
+  }
+}
+
 TEST_F(PageBridge, RefusesArgumentsNestedTooDeep) {
-  for (const size_t depth : {512}) {
+  for (const size_t depth : {512, 50000}) {
     const std::string args = R"({"x":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
     EXPECT_EQ(call("echo", args), json::Value::parse(R"([1,"argument nested deeper than 512 levels"])"));
   }
   const std::string fine = R"({"x":)" + std::string(511, '[') + std::string(511, ']') + "}";
   EXPECT_EQ(call("echo", fine)[0], 0);
+  // Brackets inside texts are only characters.
+  const std::string texts = R"({"x":")" + std::string(5000, '[') + R"(\"{{"})";
+  EXPECT_EQ(call("echo", texts)[0], 0);
 }
 
 TEST_F(PageBridge, BuiltInCommandsFollowTheAccessTable) {
