@@ -2,7 +2,9 @@
 // The webview application shell as the core sees it: windows by label, displays, the pointer,
 // events to every page, the status-bar icon, the UI thread, the worker pool and the exit.
 // Two backends implement it: shell/gtk (GTK 3 + WebKitGTK) and shell/headless (in memory).
-// The core includes only this header.
+// The core includes this header, and beside it only description.hpp and backend.hpp (what it
+// hands a backend), worker_pool.hpp and assets.hpp. The page bridge's rules (bridge.hpp) belong
+// to the backends: the core sees a page's call only as an Invocation.
 #include <chrono>
 #include <cstdint>
 #include <functional>

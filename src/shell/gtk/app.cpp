@@ -24,23 +24,6 @@ constexpr const char* kTarget = "app_lib::shell";
 // Seconds between WebKit's measurements of its processes' memory (see init).
 constexpr double kMemoryPollSeconds = 180;
 
-std::string dump(const json::Value& v) {
-  return v.dump(-1, ' ', false, json::Value::error_handler_t::replace);
-}
-
-bool contains(const std::vector<std::string>& list, const std::string& item) {
-  return std::find(list.begin(), list.end(), item) != list.end();
-}
-
-// Event names that the page may listen to: the characters our events and their kin use.
-bool valid_event_name(const std::string& name) {
-  if (name.empty()) return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
-           c == ':' || c == '_';
-  });
-}
-
 // Whether the process was launched by the WebDriver service: it passes --automation and names the
 // inspector address it connects to. Anything else keeps automation off.
 bool launched_by_driver() {
@@ -71,40 +54,32 @@ void delete_task(gpointer data) {
   delete static_cast<Task*>(data);
 }
 
-// One reply owed to the page. WebKit is touched only on the UI thread, so the reply travels there.
-class PageResponder final : public Responder {
+// Hands a reply's text to WebKit's reply object, on the UI thread where WebKit may be touched.
+class ReplyChannel {
  public:
-  PageResponder(ShellApp& app, WebKitScriptMessageReply* reply, JSCContext* context, std::string command,
-                std::string label)
+  ReplyChannel(ShellApp& app, WebKitScriptMessageReply* reply, JSCContext* context, std::string label)
       : app_(app),
         reply_(webkit_script_message_reply_ref(reply)),
         context_(JSC_CONTEXT(g_object_ref(context))),
-        command_(std::move(command)),
         label_(std::move(label)) {}
-  ~PageResponder() override {
-    if (!done_.exchange(true)) send("[1," + dump(json::Value("command " + command_ + " gave no reply")) + "]");
-  }
-  void resolve(const json::Value& value) override {
-    if (!done_.exchange(true)) send("[0," + dump(value) + "]");
-  }
-  void resolve_json(std::string text) override {
-    if (done_.exchange(true)) return;
-    text.insert(0, "[0,");
-    text += ']';
-    send(std::move(text));
-  }
-  void reject(const std::string& message) override {
-    if (!done_.exchange(true)) send("[1," + dump(json::Value(message)) + "]");
+  ReplyChannel(const ReplyChannel&) = delete;
+  ReplyChannel& operator=(const ReplyChannel&) = delete;
+  ~ReplyChannel() {
+    // Never answered (a message from another frame): WebKit settles the page's promise with undefined.
+    if (reply_ == nullptr) return;
+    auto release = [reply = reply_, context = context_] {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    };
+    if (app_.on_ui_thread()) {
+      release();
+    } else {
+      app_.post_to_ui(release);
+    }
   }
 
- private:
-  void send(std::string text) {
-    // Made into a JavaScript string on the UI thread, a reply of a hundred megabytes (a library of
-    // screenshots) held it for seconds, and with it the window's first frame: the page fetches
-    // such a reply instead, as bytes.
-    if (text.size() >= kInlineReplyMax) text = "[2," + dump(json::Value(app_.stash_reply(std::move(text)))) + "]";
-    auto deliver = [app = &app_, reply = reply_, context = context_, text = std::move(text), command = command_,
-                    label = label_] {
+  void send(const std::string& command, std::string text) {
+    auto deliver = [app = &app_, reply = reply_, context = context_, text = std::move(text), command, label = label_] {
       app->trace("reply", command, label);
       JSCValue* value = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, value);
@@ -121,12 +96,11 @@ class PageResponder final : public Responder {
     }
   }
 
+ private:
   ShellApp& app_;
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
-  std::string command_;
   std::string label_;
-  std::atomic<bool> done_{false};
 };
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer app) {
@@ -187,7 +161,13 @@ GdkPixbuf* pixbuf_from_rgba(const std::vector<uint8_t>& rgba, uint32_t width, ui
 }
 
 ShellApp::ShellApp(const AppDescription& description, Handlers handlers)
-    : description_(description), handlers_(std::move(handlers)), ui_thread_(std::this_thread::get_id()) {}
+    : description_(description),
+      handlers_(std::move(handlers)),
+      bridge_(description_.access, handlers_.dispatch),
+      ui_thread_(std::this_thread::get_id()) {
+  bridge_.set_trace(
+      [this](const char* what, const std::string& command, const std::string& label) { trace(what, command, label); });
+}
 
 ShellApp::~ShellApp() {
   if (trace_ != nullptr) std::fclose(trace_);
@@ -392,102 +372,17 @@ void ShellApp::trace(const char* what, const std::string& command, const std::st
 }
 
 void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScriptMessageReply* reply) {
-  std::string command = "?";
-  json::Value message;
-  const bool is_text = jsc_value_is_string(value);
-  if (is_text) {
-    char* text = jsc_value_to_string(value);
-    message = json::Value::parse(text, nullptr, false);
-    g_free(text);
-    if (message.is_object() && message.contains("cmd") && message["cmd"].is_string()) command = message["cmd"];
+  std::optional<std::string> text;
+  if (jsc_value_is_string(value)) {
+    char* raw = jsc_value_to_string(value);
+    text = raw;
+    g_free(raw);
   }
-  trace("call", command, window.label());
-  // Only the bridge in the top-level frame knows the key. Anything else (a subframe's own message
-  // handler) is answered nothing: WebKit settles its promise with undefined.
-  const auto key = message.is_object() ? message.find("key") : message.end();
-  if (!message.is_object() || key == message.end() || !key->is_string() || *key != window.key()) {
-    log::warn(kTarget, "Mensagem recusada na janela " + window.label() + ": não veio do quadro principal da página");
-    return;
-  }
-  auto responder = std::make_shared<PageResponder>(*this, reply, jsc_value_get_context(value), command, window.label());
-
-  // Commands come only from our own page in the window's top-level document.
-  if (!is_our_page(webkit_web_view_get_uri(window.view()))) {
-    log::warn(kTarget, "Comando recusado de origem externa: " + command);
-    responder->reject("command " + command + " refused: the page is not part of the application");
-    return;
-  }
-  if (command == "?") {
-    responder->reject("malformed command message");
-    return;
-  }
-  // Moved, not copied: the copy recurses once per level of nesting, so the depth is bounded first.
-  json::Value args = json::Value::object();
-  if (auto given = message.find("args"); given != message.end() && !given->is_null()) args = std::move(*given);
-  if (auto nesting = json::check_nesting(args); !nesting) {
-    responder->reject(nesting.error());
-    return;
-  }
-
-  if (command.starts_with("plugin:")) {
-    builtin_command(window, command, args, responder);
-    return;
-  }
-  bool recognised = false;
-  try {
-    recognised = handlers_.dispatch &&
-                 handlers_.dispatch(*this, Invocation{command, std::move(args), window.label(), responder});
-  } catch (const std::exception& e) {
-    log::error(kTarget, "Comando " + command + " falhou: " + e.what());
-    responder->reject(e.what());
-    return;
-  }
-  if (!recognised) responder->reject("command " + command + " not found");
-}
-
-void ShellApp::builtin_command(ShellWindow& window, const std::string& command, const json::Value& args,
-                               const std::shared_ptr<Responder>& responder) {
-  const AccessTable& access = description_.access;
-  if (!contains(access.allowed_commands, command) || !contains(access.window_labels, window.label())) {
-    responder->reject(command + " not allowed on window \"" + window.label() + "\" by the access table");
-    return;
-  }
-  if (command == kReadClipboardText) {
-    read_clipboard_text([responder](Result<std::optional<std::string>> text) {
-      if (!text)
-        responder->reject(text.error());
-      else if (*text)
-        responder->resolve(**text);
-      else
-        responder->resolve(nullptr);
-    });
-    return;
-  }
-  const json::Value name = args.is_object() && args.contains("event") ? args["event"] : json::Value();
-  if (!name.is_string() || !valid_event_name(name.get<std::string>())) {
-    responder->reject("invalid event name");
-    return;
-  }
-  const std::string event = name.get<std::string>();
-  if (command == "plugin:event|listen") {
-    const json::Value id = args.contains("handler") ? args["handler"] : json::Value();
-    if (!id.is_number_unsigned()) {
-      responder->reject("invalid listener id");
-      return;
-    }
-    window.add_listener(event, id.get<uint64_t>());
-    responder->resolve(id);
-  } else if (command == "plugin:event|unlisten") {
-    const json::Value id = args.contains("eventId") ? args["eventId"] : json::Value();
-    if (!id.is_number_unsigned()) {
-      responder->reject("invalid listener id");
-      return;
-    }
-    window.remove_listener(event, id.get<uint64_t>());
-    responder->resolve(nullptr);
-  } else {
-    responder->reject("command " + command + " not found");
-  }
+  const char* uri = webkit_web_view_get_uri(window.view());
+  auto channel = std::make_shared<ReplyChannel>(*this, reply, jsc_value_get_context(value), window.label());
+  bridge_.handle(
+      *this, window.page(), uri != nullptr ? uri : "", std::move(text),
+      [channel](const std::string& command, std::string reply_text) { channel->send(command, std::move(reply_text)); });
 }
 
 namespace {
@@ -525,8 +420,8 @@ void ShellApp::serve(WebKitURISchemeRequest* request) {
     return;
   }
   const char* path = webkit_uri_scheme_request_get_path(request);
-  if (path != nullptr && std::string_view(path).starts_with(kReplyPath)) {
-    serve_reply(request, std::string_view(path).substr(std::strlen(kReplyPath)));
+  if (path != nullptr && std::string_view(path).starts_with(bridge::kReplyPath)) {
+    serve_reply(request, std::string_view(path).substr(std::strlen(bridge::kReplyPath)));
     return;
   }
   trace("serve", path != nullptr ? path : "", "-");
@@ -540,29 +435,12 @@ void ShellApp::serve(WebKitURISchemeRequest* request) {
           served->csp ? &*served->csp : nullptr);
 }
 
-std::string ShellApp::stash_reply(std::string text, size_t uses) {
-  std::string token = assets::random_token();
-  const auto now = std::chrono::steady_clock::now();
-  std::lock_guard lock(stashed_mutex_);
-  // A page fetches at once; one that never does (closed, reloaded) must not keep megabytes here.
-  constexpr size_t kKept = 8;
-  constexpr auto kKeptFor = std::chrono::seconds(60);
-  while (!stashed_.empty() && (stashed_.size() >= kKept || now - stashed_.front().at > kKeptFor)) stashed_.pop_front();
-  stashed_.push_back({token, std::make_shared<const std::string>(std::move(text)), uses, now});
-  return token;
-}
-
 void ShellApp::serve_reply(WebKitURISchemeRequest* request, std::string_view token) {
-  // Every page an event goes to reads the same text: the last one's fetch lets it go.
+  // A kept text goes only to the page it was kept for.
   std::shared_ptr<const std::string> text;
-  {
-    std::lock_guard lock(stashed_mutex_);
-    const auto found =
-        std::find_if(stashed_.begin(), stashed_.end(), [&](const Stashed& entry) { return entry.token == token; });
-    if (found != stashed_.end()) {
-      text = found->text;
-      if (--found->uses == 0) stashed_.erase(found);
-    }
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  for (auto& w : windows_) {
+    if (view != nullptr && w->view() == view) text = bridge_.fetch(token, w->page().document());
   }
   if (!text) {
     fail_request(request, "no such reply");
@@ -636,12 +514,12 @@ Result<PointerPosition> ShellApp::cursor_position() {
 }
 
 Status ShellApp::emit(std::string_view event, const json::Value& payload) {
-  deliver({}, std::string(event), dump(payload));
+  deliver({}, std::string(event), json::dump_compact(payload));
   return {};
 }
 
 Status ShellApp::emit_to(std::string_view label, std::string_view event, const json::Value& payload) {
-  deliver(std::string(label), std::string(event), dump(payload));
+  deliver(std::string(label), std::string(event), json::dump_compact(payload));
   return {};
 }
 
@@ -651,27 +529,15 @@ Status ShellApp::emit_json(std::string_view event, std::string payload) {
 }
 
 void ShellApp::deliver(std::string label, std::string event, std::string payload) {
-  auto send = [this, label = std::move(label), event = std::move(event), payload = std::move(payload)]() mutable {
+  auto send = [this, label = std::move(label), event = std::move(event),
+               payload = std::make_shared<const std::string>(std::move(payload))] {
     // Hidden windows too: each page keeps its own copy of the stores in step.
-    std::vector<WebKitWebView*> views;
     for (auto& w : windows_) {
       if (!label.empty() && w->label() != label) continue;
-      if (w->view() != nullptr && w->listens_to(event)) views.push_back(w->view());
-    }
-    if (views.empty()) return;
-    // A payload of megabytes (the library after a save) is fetched by each page, as a reply of
-    // that size is; the others become the script in place.
-    std::string script;
-    if (payload.size() >= kInlineReplyMax) {
-      script = "undefined," + dump(json::Value(stash_reply(std::move(payload), views.size())));
-    } else {
-      script = std::move(payload);
-    }
-    script.insert(0, "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + dump(json::Value(event)) + ",");
-    script += ')';
-    for (auto* view : views) {
-      webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                          nullptr, nullptr, nullptr);
+      if (w->view() == nullptr || !w->page().listens_to(event)) continue;
+      const std::string script = bridge_.event_script(w->page(), event, payload);
+      webkit_web_view_evaluate_javascript(w->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr);
     }
   };
   if (on_ui_thread()) {

@@ -9,12 +9,12 @@
 // key tells the top-level page's messages from those of any other frame.
 #include <string>
 
+#include "shell/bridge.hpp"
+
 namespace norvix::shell::gtk {
 
 // The script message handler the bridge posts to.
 inline constexpr const char* kMessageHandler = "norvix";
-// Where a page fetches a reply too big to pass as a JavaScript string.
-inline constexpr const char* kReplyPath = "/.reply/";
 
 inline std::string bridge_script(const std::string& label_json, const std::string& key_json) {
   return R"JS((() => {
@@ -45,7 +45,7 @@ inline std::string bridge_script(const std::string& label_json, const std::strin
   // A text of megabytes waits in the shell, fetched once by its token.
   const fetchText = (token) =>
     fetch(')JS" +
-         std::string(kReplyPath) + R"JS(' + token).then((response) => response.text());
+         std::string(bridge::kReplyPath) + R"JS(' + token).then((response) => response.text());
   const fetchReply = (cmd, token) =>
     fetchText(token)
       .then(

@@ -6,32 +6,24 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <deque>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "shell/backend.hpp"
+#include "shell/bridge.hpp"
 
 namespace norvix::shell::gtk {
 
-// Our own pages live at this origin; nothing else may load in a dock window.
+// Our own pages are served on this scheme, at bridge::kOrigin; nothing else may load in a dock window.
 inline constexpr const char* kScheme = "norvix";
-inline constexpr const char* kOrigin = "norvix://localhost";
-// Replies of this many bytes or more are fetched by the page (see ShellApp::stash_reply).
-inline constexpr size_t kInlineReplyMax = size_t{1} << 20;
-
-// The built-in command that answers the clipboard's text (or null) to a page.
-inline constexpr const char* kReadClipboardText = "plugin:clipboard-manager|read_text";
+using bridge::kOrigin;
 
 inline bool is_our_page(const char* uri) {
-  return uri != nullptr && std::string_view(uri).starts_with(std::string(kOrigin) + "/");
+  return uri != nullptr && bridge::is_our_page(uri);
 }
 
 // A timestamp the window manager accepts for focus changes that no input event started.
@@ -118,14 +110,12 @@ class ShellWindow final : public Window {
   GtkWindow* gtk_window() const { return window_; }
   const WindowConfig& config() const { return config_; }
   ShellApp& app() { return app_; }
-  bool listens_to(const std::string& event) const;
-  void add_listener(const std::string& event, uint64_t id) { listeners_[event].insert(id); }
-  void remove_listener(const std::string& event, uint64_t id);
-  void clear_listeners() { listeners_.clear(); }
+  // The bridge's side of the window's top-level page (its key, document and listeners).
+  bridge::Page& page() { return page_; }
+  const bridge::Page& page() const { return page_; }
+  // The page's document ended (a new load, its process's end, the window's close).
+  void document_ended();
   void forget_widgets();
-  // The key the bridge of this window's top-level page sends with each message; a message without
-  // it came from some other frame.
-  const std::string& key() const { return key_; }
   // The page's web process ended without being asked to: the page is reloaded, later and later
   // while it keeps ending.
   void web_process_ended();
@@ -140,13 +130,12 @@ class ShellWindow final : public Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
-  std::map<std::string, std::set<uint64_t>> listeners_;
+  bridge::Page page_;
   std::optional<Position> origin_;  // logical root coordinates of the content area
   bool loaded_ = false;             // the page has been asked for
-  std::string key_;
-  guint reload_timer_ = 0;  // a reload waiting for its delay
-  int crashes_ = 0;         // ends of the web process, each within a minute of the reload before it
-  gint64 last_reload_ = 0;  // monotonic microseconds
+  guint reload_timer_ = 0;          // a reload waiting for its delay
+  int crashes_ = 0;                 // ends of the web process, each within a minute of the reload before it
+  gint64 last_reload_ = 0;          // monotonic microseconds
   void reload_page();
 };
 
@@ -178,6 +167,7 @@ class ShellApp final : public App {
 
   const AppDescription& description() const { return description_; }
   const Handlers& handlers() const { return handlers_; }
+  bridge::Bridge& page_bridge() { return bridge_; }
   WebKitWebContext* web_context() const { return context_; }
   WebKitSettings* web_settings() const { return settings_; }
   bool automation() const { return automation_; }
@@ -189,15 +179,12 @@ class ShellApp final : public App {
   void handle_message(ShellWindow& window, JSCValue* value, WebKitScriptMessageReply* reply);
   void serve(WebKitURISchemeRequest* request);
   WebKitWebView* automation_view();
-  // With NORVIX_IPC_TRACE set (benchmarks): one line per command call and reply, monotonic nanoseconds.
   // A page finished loading: the deferred pages of hidden windows start.
   void page_loaded();
   // A window moved or was shown: the pointer may now be somewhere else within it.
   void window_changed();
+  // With NORVIX_IPC_TRACE set (benchmarks): one line per command call and reply, monotonic nanoseconds.
   void trace(const char* what, const std::string& command, const std::string& label);
-  // Keeps a reply's or an event's text for `uses` fetches from kReplyPath + the token returned (one
-  // per page it goes to); any thread.
-  std::string stash_reply(std::string text, size_t uses = 1);
 
  private:
   void serve_reply(WebKitURISchemeRequest* request, std::string_view token);
@@ -206,11 +193,10 @@ class ShellApp final : public App {
   // Delivers to the listening pages of the window `label` (of every window when empty), on the UI thread.
   // `payload` is compact JSON text.
   void deliver(std::string label, std::string event, std::string payload);
-  void builtin_command(ShellWindow& window, const std::string& command, const json::Value& args,
-                       const std::shared_ptr<Responder>& responder);
 
   const AppDescription& description_;
   Handlers handlers_;
+  bridge::Bridge bridge_;
   std::thread::id ui_thread_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
@@ -228,14 +214,6 @@ class ShellApp final : public App {
   std::unique_ptr<Tray> tray_;
   std::vector<std::unique_ptr<PointerWatcher>> pointer_watchers_;
   std::FILE* trace_ = nullptr;
-  std::mutex stashed_mutex_;
-  struct Stashed {
-    std::string token;
-    std::shared_ptr<const std::string> text;
-    size_t uses;
-    std::chrono::steady_clock::time_point at;
-  };
-  std::deque<Stashed> stashed_;  // oldest first
 };
 
 // Pixels of the description's icon as a pixbuf (nullptr when there is none).

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/assets.hpp"
 #include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/internal.hpp"
 #include "support/log.hpp"
@@ -115,8 +114,8 @@ gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gp
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
   auto* w = static_cast<ShellWindow*>(self);
-  // A new document starts without listeners.
-  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) w->clear_listeners();
+  // A new document starts without listeners, and nothing kept for the old one is fetched.
+  if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_COMMITTED) w->document_ended();
   if (event == WEBKIT_LOAD_FINISHED) w->app().page_loaded();
 }
 
@@ -130,7 +129,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
 }  // namespace
 
 ShellWindow::ShellWindow(ShellApp& app, WindowConfig config)
-    : app_(app), config_(std::move(config)), key_(assets::random_token()) {}
+    : app_(app), config_(std::move(config)), page_(config_.label) {}
 
 ShellWindow::~ShellWindow() {
   if (reload_timer_ != 0) g_source_remove(reload_timer_);
@@ -160,7 +159,7 @@ void ShellWindow::build(WebKitWebView* related) {
   const std::string allow = std::string(kOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
-      bridge_script(json::Value(c.label).dump(), json::Value(key_).dump()).c_str(),
+      bridge_script(json::Value(c.label).dump(), json::Value(page_.key()).dump()).c_str(),
       WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);
@@ -258,7 +257,7 @@ void ShellWindow::load() {
 }
 
 void ShellWindow::web_process_ended() {
-  clear_listeners();
+  document_ended();
   // A page whose process keeps ending is reloaded less and less often, never given up: at once,
   // then after 1, 2, 4 ... 60 s; a minute without an end since the last reload starts over.
   static constexpr gint64 kHealthy = gint64{60} * G_USEC_PER_SEC;
@@ -307,19 +306,11 @@ void ShellWindow::forget_widgets() {
   if (content_ != nullptr) g_signal_handlers_disconnect_by_data(content_, this);
   window_ = nullptr;
   view_ = nullptr;
-  listeners_.clear();
+  document_ended();
 }
 
-bool ShellWindow::listens_to(const std::string& event) const {
-  auto it = listeners_.find(event);
-  return it != listeners_.end() && !it->second.empty();
-}
-
-void ShellWindow::remove_listener(const std::string& event, uint64_t id) {
-  auto it = listeners_.find(event);
-  if (it == listeners_.end()) return;
-  it->second.erase(id);
-  if (it->second.empty()) listeners_.erase(it);
+void ShellWindow::document_ended() {
+  app_.page_bridge().document_ended(page_);
 }
 
 template <class T, class F>
@@ -498,7 +489,7 @@ namespace {
 
 gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self) {
   auto* w = static_cast<ShellWindow*>(self);
-  w->app().handle_message(*w, value, reply);  // replies exactly once, now or later
+  w->app().handle_message(*w, value, reply);  // replies at most once, now or later
   return TRUE;
 }
 

@@ -157,7 +157,7 @@ Status apply_desktop_json(Desktop& desktop, const json::Value& patch) {
 
 class HeadlessWindow final : public Window {
  public:
-  HeadlessWindow(HeadlessApp* app, WindowConfig config) : app_(app), config_(std::move(config)) {}
+  HeadlessWindow(HeadlessApp* app, WindowConfig config) : app_(app), config_(std::move(config)), page(config_.label) {}
 
   const std::string& label() const override { return config_.label; }
 
@@ -253,6 +253,8 @@ class HeadlessWindow final : public Window {
   bool ignore_cursor = false;
   bool all_workspaces = false;
 
+  const WindowConfig& config() const { return config_; }
+
  private:
   template <class F>
   auto op(Operation name, F&& body) -> decltype(body()) {
@@ -265,6 +267,9 @@ class HeadlessWindow final : public Window {
 
   HeadlessApp* app_;
   WindowConfig config_;
+
+ public:
+  bridge::Page page;  // UI thread
 };
 
 // ---------------------------------------------------------------- application
@@ -559,6 +564,7 @@ bool HeadlessApp::request_close(std::string_view label) {
     window->visible = false;
     window->focused = false;
   }
+  if (bridge_) bridge_->document_ended(window->page);
   WindowEvent destroyed;
   destroyed.kind = WindowEvent::Kind::Destroyed;
   if (window_event_handler_) window_event_handler_(*this, *window, destroyed);
@@ -623,6 +629,59 @@ json::Value HeadlessApp::windows_state() const {
     out[w->label()] = std::move(s);
   }
   return out;
+}
+
+// ---------------------------------------------------------------- pages
+
+void HeadlessApp::serve_pages(const AccessTable& access, std::function<bool(App&, Invocation)> dispatch) {
+  bridge_ = std::make_unique<bridge::Bridge>(access, std::move(dispatch));
+}
+
+std::shared_ptr<HeadlessWindow> HeadlessApp::live_window(std::string_view label) {
+  return std::dynamic_pointer_cast<HeadlessWindow>(get_window(label));
+}
+
+std::string HeadlessApp::page_key(std::string_view label) {
+  auto window = live_window(label);
+  return window ? window->page.key() : std::string();
+}
+
+std::optional<std::string> HeadlessApp::post_message(std::string_view label, std::optional<std::string> text) {
+  auto window = live_window(label);
+  if (!window || !bridge_) return std::nullopt;
+  auto reply = std::make_shared<std::optional<std::string>>();
+  auto guard = std::make_shared<std::mutex>();
+  const std::string uri = std::string(bridge::kOrigin) + "/" + window->config().url;
+  bridge_->handle(*this, window->page, uri, std::move(text),
+                  [reply, guard](const std::string& /*command*/, std::string reply_text) {
+                    std::lock_guard lock(*guard);
+                    *reply = std::move(reply_text);
+                  });
+  wait_idle();
+  std::lock_guard lock(*guard);
+  return *reply;
+}
+
+std::optional<std::string> HeadlessApp::fetch_reply(std::string_view label, std::string_view token) {
+  auto window = live_window(label);
+  if (!window || !bridge_) return std::nullopt;
+  auto text = bridge_->fetch(token, window->page.document());
+  if (!text) return std::nullopt;
+  return *text;
+}
+
+void HeadlessApp::reload_page(std::string_view label) {
+  auto window = live_window(label);
+  if (window && bridge_) bridge_->document_ended(window->page);
+}
+
+bool HeadlessApp::page_listens_to(std::string_view label, const std::string& event) {
+  auto window = live_window(label);
+  return window && window->page.listens_to(event);
+}
+
+size_t HeadlessApp::kept_replies() const {
+  return bridge_ ? bridge_->replies().size() : 0;
 }
 
 }  // namespace norvix::shell::headless

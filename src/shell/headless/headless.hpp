@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "shell/bridge.hpp"
 #include "shell/shell.hpp"
 
 namespace norvix::shell::headless {
@@ -162,12 +163,29 @@ class HeadlessApp final : public App {
   // "all_workspaces"}} for every window ever created, physical outer position and size.
   json::Value windows_state() const;
 
+  // Pages: each window shows our page, and a test speaks for its script through the real bridge
+  // (recorded events above still go to every window, listening or not). UI thread.
+  void serve_pages(const AccessTable& access, std::function<bool(App&, Invocation)> dispatch);
+  // The key the page of `label` sends; empty when there is no such window.
+  std::string page_key(std::string_view label);
+  // Posts a message from the page of `label` (nullopt: a value that is not a text), runs until
+  // idle, and answers the reply's text, or nullopt when the bridge gave none.
+  std::optional<std::string> post_message(std::string_view label, std::optional<std::string> text);
+  // Fetches a kept text as that page would; nullopt when refused.
+  std::optional<std::string> fetch_reply(std::string_view label, std::string_view token);
+  // The page of `label` loads again: a new document, without listeners.
+  void reload_page(std::string_view label);
+  bool page_listens_to(std::string_view label, const std::string& event);
+  // Texts kept for pages to fetch.
+  size_t kept_replies() const;
+
  private:
   friend class HeadlessWindow;
   Status check(Operation operation) const;                                  // caller holds mutex_
   std::optional<size_t> holding_index(const HeadlessWindow& w) const;       // caller holds mutex_
   std::shared_ptr<HeadlessWindow> make_window(const WindowConfig& config);  // caller holds mutex_
   void place_main();  // main takes the desktop's geometry; caller holds mutex_
+  std::shared_ptr<HeadlessWindow> live_window(std::string_view label);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;
@@ -184,6 +202,7 @@ class HeadlessApp final : public App {
   std::optional<int> exit_code_;
   size_t focus_restores_ = 0;
   std::vector<std::string> visible_at_last_focus_restore_;
+  std::unique_ptr<bridge::Bridge> bridge_;
 };
 
 }  // namespace norvix::shell::headless

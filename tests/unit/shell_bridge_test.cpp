@@ -1,0 +1,209 @@
+// The page bridge over the headless shell: what a page's message must carry, what it gets back,
+// and how replies too big to pass inline wait for their page.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/context.hpp"
+#include "shell/bridge.hpp"
+#include "shell/headless/headless.hpp"
+
+namespace norvix {
+namespace {
+
+using shell::headless::HeadlessApp;
+namespace bridge = shell::bridge;
+
+// A text just over the inline bound, with characters outside ASCII at both ends.
+const std::string kBig = "início " + std::string(bridge::kInlineReplyMax, 'x') + " fim ✓";
+
+// Commands of a small program: `echo` answers its arguments, `big` a text of megabytes, `later`
+// answers from a worker, `throws` throws.
+bool dispatch(shell::App& app, shell::Invocation call) {
+  if (call.command == "echo") {
+    call.responder->resolve(call.args);
+  } else if (call.command == "big") {
+    call.responder->resolve(kBig);
+  } else if (call.command == "later") {
+    app.spawn([responder = call.responder] { responder->resolve("done"); });
+  } else if (call.command == "throws") {
+    throw std::runtime_error("boom");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+shell::WindowConfig page_window(const std::string& label) {
+  shell::WindowConfig c;
+  c.label = label;
+  c.url = label == "main" ? "index.html" : "index.html?view=" + label;
+  return c;
+}
+
+class PageBridge : public ::testing::Test {
+ protected:
+  PageBridge() {
+    for (const char* label : {"main", "settings", "clipboard-library", "other"}) {
+      app.create_initial_window(page_window(label));
+    }
+    app.serve_pages(build_app_context().access, dispatch);
+  }
+
+  // A message as the page's script writes it, with the window's key.
+  std::string message(const std::string& label, const std::string& cmd, const std::string& args = "{}") {
+    return R"({"cmd":)" + json::Value(cmd).dump() + R"(,"args":)" + args + R"(,"key":)" +
+           json::Value(app.page_key(label)).dump() + "}";
+  }
+
+  json::Value call(const std::string& cmd, const std::string& args = "{}", const std::string& label = "main") {
+    auto reply = app.post_message(label, message(label, cmd, args));
+    if (!reply) return "no reply";
+    return json::Value::parse(*reply);
+  }
+
+  HeadlessApp app;
+};
+
+TEST_F(PageBridge, AnswersCallsOfThePageThatHoldsTheKey) {
+  EXPECT_EQ(call("echo", R"({"a":[1,"dois"]})"), json::Value::parse(R"([0,{"a":[1,"dois"]}])"));
+  EXPECT_EQ(call("later"), json::Value::parse(R"([0,"done"])"));
+  // Absent and null arguments are an empty object.
+  EXPECT_EQ(call("echo", "null"), json::Value::parse("[0,{}]"));
+  EXPECT_EQ(app.post_message("main", R"({"cmd":"echo","key":)" + json::Value(app.page_key("main")).dump() + "}"),
+            "[0,{}]");
+}
+
+TEST_F(PageBridge, MessagesWithoutTheKeyGetNoReply) {
+  const std::string other_key = app.page_key("settings");
+  ASSERT_NE(other_key, app.page_key("main"));
+  for (const std::string& text : std::vector<std::string>{
+           R"({"cmd":"echo","args":{}})",
+           R"({"cmd":"echo","args":{},"key":"0123456789abcdef0123456789abcdef"})",
+           R"({"cmd":"echo","args":{},"key":)" + json::Value(other_key).dump() + "}",
+           R"({"cmd":"echo","args":{},"key":7})",
+           R"(["echo"])",
+           R"("echo")",
+       }) {
+    EXPECT_EQ(app.post_message("main", text), std::nullopt) << text;
+  }
+}
+
+TEST_F(PageBridge, MalformedMessagesAreAnsweredWithTheReason) {
+  struct Case {
+    std::optional<std::string> text;
+    std::string reason;
+  };
+  for (const Case& c : std::vector<Case>{
+           {R"({"cmd":"echo","args":{"senha":"s3cr3t"})", "syntax error"},
+           {R"({"cmd":"echo","args":{"t":"\ud800 s3cr3t"}})", "surrogate"},
+           {"", "syntax error"},
+           {std::nullopt, "not a text"},
+       }) {
+    const auto reply = app.post_message("main", c.text);
+    ASSERT_TRUE(reply) << c.text.value_or("(not a text)");
+    const auto parsed = json::Value::parse(*reply);
+    ASSERT_EQ(parsed[0], 1) << *reply;
+    const std::string text = parsed[1];
+    EXPECT_TRUE(text.starts_with("malformed command message: ")) << text;
+    EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+    // The message's own data never comes back (nor goes to the log, which takes the same reason).
+    EXPECT_EQ(text.find("s3cr3t"), std::string::npos) << text;
+  }
+  // With the key but no usable command name.
+  for (const std::string& text :
+       std::vector<std::string>{R"({"args":{},"key":)" + json::Value(app.page_key("main")).dump() + "}",
+                                R"({"cmd":5,"args":{},"key":)" + json::Value(app.page_key("main")).dump() + "}"}) {
+    EXPECT_EQ(app.post_message("main", text), R"([1,"malformed command message"])") << text;
+  }
+}
+
+TEST_F(PageBridge, RefusesArgumentsNestedTooDeep) {
+  for (const size_t depth : {512, 50000}) {
+    const std::string args = R"({"x":)" + std::string(depth, '[') + std::string(depth, ']') + "}";
+    EXPECT_EQ(call("echo", args), json::Value::parse(R"([1,"argument nested deeper than 512 levels"])"));
+  }
+  const std::string fine = R"({"x":)" + std::string(511, '[') + std::string(511, ']') + "}";
+  EXPECT_EQ(call("echo", fine)[0], 0);
+  // Brackets inside texts are only characters.
+  const std::string texts = R"({"x":")" + std::string(5000, '[') + R"(\"{{"})";
+  EXPECT_EQ(call("echo", texts)[0], 0);
+}
+
+TEST_F(PageBridge, BuiltInCommandsFollowTheAccessTable) {
+  // Not in the table, or a window the table does not name.
+  EXPECT_EQ(call("plugin:window|set_title", R"({"title":"x"})"),
+            json::Value::parse(R"([1,"plugin:window|set_title not allowed on window \"main\" by the access table"])"));
+  EXPECT_EQ(call("plugin:event|listen", R"({"event":"config-updated","handler":1})", "other")[0], 1);
+  EXPECT_EQ(call("no_such_command"), json::Value::parse(R"([1,"command no_such_command not found"])"));
+  EXPECT_EQ(call("throws"), json::Value::parse(R"([1,"boom"])"));
+
+  for (const std::string label : {"main", "settings", "clipboard-library"}) {
+    EXPECT_EQ(call("plugin:event|listen", R"({"event":"config-updated","handler":3})", label),
+              json::Value::parse("[0,3]"));
+    EXPECT_TRUE(app.page_listens_to(label, "config-updated")) << label;
+  }
+  EXPECT_EQ(call("plugin:event|unlisten", R"({"event":"config-updated","eventId":3})"), json::Value::parse("[0,null]"));
+  EXPECT_FALSE(app.page_listens_to("main", "config-updated"));
+  EXPECT_EQ(call("plugin:event|listen", R"({"event":"bad name!","handler":4})"),
+            json::Value::parse(R"([1,"invalid event name"])"));
+  EXPECT_EQ(call("plugin:event|listen", R"({"event":"x","handler":-1})"),
+            json::Value::parse(R"([1,"invalid listener id"])"));
+
+  // A new document starts without listeners.
+  app.reload_page("settings");
+  EXPECT_FALSE(app.page_listens_to("settings", "config-updated"));
+  EXPECT_TRUE(app.page_listens_to("clipboard-library", "config-updated"));
+
+  EXPECT_EQ(call(bridge::kReadClipboardText), json::Value::parse("[0,null]"));
+  ASSERT_TRUE(app.patch_desktop(json::Value::parse(R"({"clipboard":"copiado"})")));
+  EXPECT_EQ(call(bridge::kReadClipboardText), json::Value::parse(R"([0,"copiado"])"));
+}
+
+TEST_F(PageBridge, BigReplyIsFetchedOnceByItsOwnPage) {
+  const json::Value reply = call("big");
+  ASSERT_EQ(reply[0], 2) << reply.dump().substr(0, 80);
+  const std::string token = reply[1];
+  // Another window's page cannot take it.
+  EXPECT_EQ(app.fetch_reply("settings", token), std::nullopt);
+  const auto text = app.fetch_reply("main", token);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(json::Value::parse(*text), json::Value::array({0, kBig}));
+  EXPECT_EQ(app.fetch_reply("main", token), std::nullopt);
+  EXPECT_EQ(app.kept_replies(), 0u);
+}
+
+TEST(BridgeEvents, ABigPayloadIsKeptForEachPageItGoesTo) {
+  bridge::Bridge b({}, nullptr);
+  bridge::Page main("main");
+  bridge::Page settings("settings");
+  EXPECT_EQ(b.event_script(main, "config-updated", std::make_shared<const std::string>(R"({"a":1})")),
+            R"(window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__("config-updated",{"a":1}))");
+  auto big = std::make_shared<const std::string>(json::Value(kBig).dump());
+  std::vector<std::string> tokens;
+  for (const bridge::Page* page : {&main, &settings}) {
+    const std::string script = b.event_script(*page, "clipboard-library-updated", big);
+    const auto at = script.find(",undefined,\"");
+    ASSERT_NE(at, std::string::npos) << script.substr(0, 120);
+    tokens.push_back(script.substr(at + 12, script.size() - at - 14));
+  }
+  ASSERT_NE(tokens[0], tokens[1]);
+  EXPECT_EQ(b.fetch(tokens[0], settings.document()), nullptr);
+  EXPECT_EQ(b.fetch(tokens[0], main.document()), big);
+  b.document_ended(settings);
+  EXPECT_EQ(b.fetch(tokens[1], settings.document()), nullptr);
+  EXPECT_EQ(b.replies().size(), 0u);
+}
+
+TEST(BridgeRules, OriginsAndEventNames) {
+  EXPECT_TRUE(bridge::is_our_page("norvix://localhost/index.html?view=settings"));
+  for (const char* uri : {"norvix://localhost", "norvix://localhost.evil/", "https://localhost/", "", "about:blank"}) {
+    EXPECT_FALSE(bridge::is_our_page(uri)) << uri;
+  }
+  EXPECT_TRUE(bridge::valid_event_name("clipboard-library-updated"));
+  for (const char* name : {"", "a b", "a\"b", "é"}) EXPECT_FALSE(bridge::valid_event_name(name)) << name;
+}
+
+}  // namespace
+}  // namespace norvix
