@@ -133,6 +133,11 @@ test('"+ Print" with a PNG on the clipboard adds an image clip with its size and
   assert.match(list[0], /Print 7x5/);
 });
 
+test('the shell reads copied text whole, past a NUL inside it', async () => {
+  await putOnClipboard('ab\0cd', 'UTF8_STRING');
+  assert.deepEqual(await dock.invoke('plugin:clipboard-manager|read_text'), { ok: 'ab\0cd' });
+});
+
 test('"+ Print" with only text on the clipboard says there is no image and adds nothing', async () => {
   await putOnClipboard('só texto', 'text/plain;charset=utf-8');
   if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
