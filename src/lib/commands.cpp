@@ -129,8 +129,20 @@ void paste_into_active_app(Call& c) {
   // must reach the application they worked in before. Give the focus back while the library
   // window may still hold it; hidden first, the focus would fall to no window at all.
   if (!text.empty()) (void)c.app->restore_previous_focus();
-  if (auto library = c.app->get_window(kClipboardLibraryLabel)) (void)library->hide();
-  c.reply(ClipboardService::paste_text_into_active_app(text));
+  auto library = c.app->get_window(kClipboardLibraryLabel);
+  bool library_shown = false;
+  if (library) {
+    auto visible = library->is_visible();
+    library_shown = visible && *visible;
+  }
+  if (library) (void)library->hide();
+  Status pasted = ClipboardService::paste_text_into_active_app(text);
+  if (!pasted && library_shown) {
+    // Nothing was pasted: the window comes back to say why.
+    (void)library->show();
+    (void)library->set_focus();
+  }
+  c.reply(pasted);
 }
 
 void copy_image_file_to_clipboard(Call& c) {

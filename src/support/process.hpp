@@ -32,4 +32,8 @@ Result<bool> run(const Command& cmd);
 // Starts and returns at once. The child is still reaped when it ends.
 Status spawn(const Command& cmd);
 
+// The same, with `input` fed to the child's standard input (then closed) from another thread:
+// for data too big to travel in the environment or the arguments.
+Status spawn_with_input(const Command& cmd, std::string input);
+
 }  // namespace norvix::process
