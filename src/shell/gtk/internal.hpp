@@ -143,6 +143,7 @@ class ShellWindow final : public Window {
   std::map<std::string, std::set<uint64_t>> listeners_;
   std::optional<Position> origin_;  // logical root coordinates of the content area
   bool loaded_ = false;             // the page has been asked for
+  bool sticky_ = false;             // kept on every desktop, also after a hide
   std::string key_;
   guint reload_timer_ = 0;  // a reload waiting for its delay
   int crashes_ = 0;         // ends of the web process, each within a minute of the reload before it
