@@ -151,8 +151,12 @@ std::string ClipboardService::normalize_windows_path(std::string_view path) {
 
 Status ClipboardService::paste_text_into_active_app(const std::string& text) {
   if (text.empty()) return {};
-  // Started, not waited for: the keystroke lands after the reply.
-  auto started = process::spawn({"osascript", {"-e", clipboard::kPasteScript}, {{"NORVIX_CLIP_TEXT", text}}});
+  // Started, not waited for: the keystroke lands after the reply. Linux refuses one environment
+  // string of 128 KiB or more, so a long text goes through standard input instead.
+  const bool long_text = text.size() >= clipboard::kPasteEnvLimit;
+  process::Command command{"osascript", {"-e", clipboard::kPasteScript}, {{"NORVIX_CLIP_TEXT", long_text ? "" : text}}};
+  if (long_text) command.env.emplace_back("NORVIX_CLIP_TEXT_STDIN", "1");
+  auto started = long_text ? process::spawn_with_input(command, text) : process::spawn(command);
   if (!started) return err("Falha ao colar no aplicativo ativo no macOS: " + started.error());
   return {};
 }

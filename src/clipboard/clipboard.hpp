@@ -90,6 +90,11 @@ extern const char* const kOcrScript;
 extern const char* const kCopyImageScript;
 extern const char* const kCaptureScript;
 
+// Texts of this many bytes or more are pasted through osascript's standard input (with
+// NORVIX_CLIP_TEXT_STDIN=1) rather than NORVIX_CLIP_TEXT: Linux caps one environment string
+// at 128 KiB, and the whole environment shares a limit as well.
+inline constexpr size_t kPasteEnvLimit = size_t{64} * 1024;
+
 // The capture's path in drive form: "C:\x\y" -> "/mnt/c/x/y"; otherwise back-slashes become slashes.
 std::string to_wsl_path(std::string_view path);
 

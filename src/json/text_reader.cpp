@@ -220,6 +220,12 @@ void TextReader::append_utf8_checked(std::string& out, size_t& i) {
 }
 
 std::string TextReader::read_string() {
+  return read_string_text(false);
+}
+
+// A dropped value only has to be well-formed JSON, where an escaped lone surrogate is allowed;
+// such a surrogate is left out of the (discarded) text.
+std::string TextReader::read_string_text(bool lone_surrogates_ok) {
   skip_ws();
   if (current() != '"') fail("expected a string");
   size_t i = pos_ + 1;
@@ -282,16 +288,20 @@ std::string TextReader::read_string() {
         unsigned cp = read_hex4(i);
         i += 4;
         if (cp >= 0xDC00 && cp <= 0xDFFF) {
+          if (lone_surrogates_ok) break;
           pos_ = i;
           fail("lone leading surrogate in hex escape");
         }
         if (cp >= 0xD800 && cp <= 0xDBFF) {
           if (i + 1 >= text_.size() || text_[i] != '\\' || text_[i + 1] != 'u') {
+            if (lone_surrogates_ok) break;
             pos_ = i;
             fail("unexpected end of hex escape");
           }
           const unsigned lo = read_hex4(i + 2);
           if (lo < 0xDC00 || lo > 0xDFFF) {
+            // The next escape is read on its own.
+            if (lone_surrogates_ok) break;
             pos_ = i + 2;
             fail("lone leading surrogate in hex escape");
           }
@@ -345,10 +355,14 @@ void TextReader::begin_object() {
 }
 
 bool TextReader::next_key(std::string& key) {
+  return next_key(key, false);
+}
+
+bool TextReader::next_key(std::string& key, bool lone_surrogates_ok) {
   if (!next_in_container('}', "EOF while parsing an object", "expected `,` or `}`")) return false;
   if (at_end()) fail("EOF while parsing an object");
   if (current() != '"') fail("key must be a string");
-  key = read_string();
+  key = read_string_text(lone_surrogates_ok);
   skip_ws();
   if (at_end()) fail("EOF while parsing an object");
   if (current() != ':') fail("expected `:`");
@@ -392,7 +406,7 @@ void TextReader::skip_value_inner() {
       (void)read_number();
       return;
     case Kind::String:
-      (void)read_string();
+      (void)read_string_text(true);
       return;
     case Kind::Array:
       begin_array();
@@ -401,7 +415,7 @@ void TextReader::skip_value_inner() {
     case Kind::Object: {
       begin_object();
       std::string key;
-      while (next_key(key)) skip_value_inner();
+      while (next_key(key, true)) skip_value_inner();
       return;
     }
     case Kind::End:

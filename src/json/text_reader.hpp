@@ -75,6 +75,8 @@ class TextReader {
   std::string position_text(size_t pos) const;
   std::string field_text() const;
   void skip_value_inner();
+  std::string read_string_text(bool lone_surrogates_ok);
+  bool next_key(std::string& key, bool lone_surrogates_ok);
   void append_utf8_checked(std::string& out, size_t& i);
   unsigned read_hex4(size_t at);
 

@@ -128,12 +128,26 @@ void paste_into_active_app(Call& c) {
   // The user chose the text inside the dock, which holds the keyboard focus now: the keystroke
   // must reach the application they worked in before. Give the focus back while the library
   // window may still hold it; hidden first, the focus would fall to no window at all.
-  // Window work belongs to the UI thread; only this short part waits for it, never the child.
+  // Window work belongs to the UI thread; only these short parts wait for it, never the child.
+  std::shared_ptr<shell::Window> library;
+  bool library_shown = false;
   c.app->run_on_ui([&] {
     if (!text.empty()) (void)c.app->restore_previous_focus();
-    if (auto library = c.app->get_window(kClipboardLibraryLabel)) (void)library->hide();
+    library = c.app->get_window(kClipboardLibraryLabel);
+    if (!library) return;
+    auto visible = library->is_visible();
+    library_shown = visible && *visible;
+    (void)library->hide();
   });
-  c.reply(ClipboardService::paste_text_into_active_app(text));
+  Status pasted = ClipboardService::paste_text_into_active_app(text);
+  if (!pasted && library_shown) {
+    // Nothing was pasted: the window comes back to say why.
+    c.app->run_on_ui([&] {
+      (void)library->show();
+      (void)library->set_focus();
+    });
+  }
+  c.reply(pasted);
 }
 
 void copy_image_file_to_clipboard(Call& c) {

@@ -11,6 +11,8 @@
 #include "lib/context.hpp"
 #include "lib/setup.hpp"
 #include "lib/state.hpp"
+#include "lib/windows.hpp"
+#include "support/instance.hpp"
 #include "support/log.hpp"
 #include "support/paths.hpp"
 #include "support/text.hpp"
@@ -43,14 +45,20 @@ void* build_description(void* arg) {
 }
 
 // Two docks on one data folder would each save their own settings over the other's: a start
-// that finds the folder held says so and ends before it shows or writes anything.
-void hold_data_folder_or_leave() {
+// that finds the folder held asks the running dock to show its dock window (the user may have
+// closed it), says so and ends before it shows or writes anything. Answers whether this program
+// holds the folder.
+bool hold_data_folder_or_leave() {
   const auto held = paths::hold_data_dir();
   if (!held) {
     log::warn(kTarget, "Não foi possível reservar a pasta de dados (" + held.error() + "); iniciando assim mesmo");
-    return;
+    return false;
   }
-  if (*held) return;
+  if (*held) return true;
+  if (auto asked = instance::ask_to_show(paths::data_dir()); !asked) {
+    log::write_file_only(log::Level::Warn, kTarget,
+                         "O Norvix Dock em execução não respondeu ao pedido para exibir a Dock: " + asked.error());
+  }
   const std::string message =
       "O Norvix Dock já está em execução para esta pasta de dados: " + paths::data_dir().string();
   log::write_file_only(log::Level::Info, kTarget, message);
@@ -58,10 +66,24 @@ void hold_data_folder_or_leave() {
   finish(0);
 }
 
+// Later starts on the held folder reach this program here.
+void serve_later_starts(shell::App& app, const std::optional<shell::WindowConfig>& main) {
+  auto served = instance::serve(paths::data_dir(),
+                                [&app, main] { app.post_to_ui([&app, main] { show_dock_window(app, main); }); });
+  if (!served) log::warn(kTarget, "Outras execuções não poderão exibir a Dock: " + served.error());
+}
+
+std::optional<shell::WindowConfig> main_window_config(const shell::AppDescription& description) {
+  for (const auto& w : description.windows) {
+    if (w.label == kMainLabel) return w;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 void run(const shell::Runner& runner) {
-  hold_data_folder_or_leave();
+  const bool holder = hold_data_folder_or_leave();
   // The sampler comes first so that its first reading has a baseline by the first command.
   auto state = std::make_shared<AppState>();
   state->metrics_service = MetricsService::create();
@@ -86,7 +108,11 @@ void run(const shell::Runner& runner) {
   const shell::TrayConfig tray = tray_config(*startup.description);
   shell::Handlers handlers;
   handlers.on_window_event = on_window_event;
-  handlers.setup = [tray](shell::App& app) { return setup_app(app, tray); };
+  handlers.setup = [tray, holder, main = main_window_config(*startup.description)](shell::App& app) {
+    auto status = setup_app(app, tray);
+    if (status && holder) serve_later_starts(app, main);
+    return status;
+  };
   handlers.dispatch = [state](shell::App& app, shell::Invocation invocation) {
     return dispatch_command(app, *state, std::move(invocation));
   };

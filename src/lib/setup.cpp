@@ -3,6 +3,7 @@
 #include "config/config.hpp"
 #include "hotkeys/hotkeys.hpp"
 #include "lib/windows.hpp"
+#include "support/log.hpp"
 #include "updater/updater.hpp"
 
 namespace norvix {
@@ -23,9 +24,10 @@ shell::TrayConfig tray_config(const shell::AppDescription& description) {
   return tray;
 }
 
-Status setup_app(shell::App& app, const shell::TrayConfig& tray) {
-  if (auto s = app.set_tray(tray, [&app](const std::string& id) { on_tray_menu_event(app, id); }); !s) return s;
+namespace {
 
+// The dock window as start-up leaves it: placed at its edge, on every desktop, click-through.
+void prepare_dock_window(shell::App& app) {
   const AppConfig config = ConfigService::load();
   (void)position_dock_window(app, config.bar_position, std::nullopt);
 
@@ -34,10 +36,36 @@ Status setup_app(shell::App& app, const shell::TrayConfig& tray) {
     (void)main->set_ignore_cursor_events(true);
     IGNORE_CURSOR_STATE.store(true);
   }
+}
+
+}  // namespace
+
+Status setup_app(shell::App& app, const shell::TrayConfig& tray) {
+  if (auto s = app.set_tray(tray, [&app](const std::string& id) { on_tray_menu_event(app, id); }); !s) return s;
+
+  prepare_dock_window(app);
   start_pointer_watch(app);
 
   start_global_hotkey_listener(app);
   return {};
+}
+
+void show_dock_window(shell::App& app, const std::optional<shell::WindowConfig>& main_config) {
+  auto main = app.get_window(kMainLabel);
+  if (!main) {
+    // Closed by the window manager: made again as at start.
+    if (!main_config) return;
+    auto created = app.create_window(*main_config);
+    if (!created) {
+      log::warn("app_lib", "Não foi possível recriar a janela da Dock: " + created.error());
+      return;
+    }
+    prepare_dock_window(app);
+    main = *created;
+  }
+  (void)main->show();
+  (void)main->unminimize();
+  (void)main->set_focus();
 }
 
 void on_tray_menu_event(shell::App& app, const std::string& id) {

@@ -1,5 +1,6 @@
 #pragma once
 // Start-up step, status-bar menu and window events.
+#include <optional>
 #include <string>
 
 #include "shell/description.hpp"
@@ -14,6 +15,10 @@ shell::TrayConfig tray_config(const shell::AppDescription& description);
 // dock, click-through, the pointer watch, the hotkey listener. Fails only when the status-bar icon
 // cannot be made.
 Status setup_app(shell::App& app, const shell::TrayConfig& tray);
+
+// Brings the dock window back for a later start of the program: shown and focused, or, when the
+// window manager closed it, made again from `main_config` as at start.
+void show_dock_window(shell::App& app, const std::optional<shell::WindowConfig>& main_config);
 
 void on_tray_menu_event(shell::App& app, const std::string& id);
 

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <random>
 
 #include "support/text.hpp"
@@ -226,10 +227,29 @@ Result<std::string> read_data_file(const fs::path& path, std::uintmax_t max_byte
   return out;
 }
 
+namespace {
+
+// Renames without ever replacing an existing file; answers 0 or the errno.
+int rename_noreplace(const fs::path& from, const fs::path& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a hard link claims the name atomically as well.
+  if (::link(from.c_str(), to.c_str()) != 0) return errno;
+  ::unlink(from.c_str());
+  return 0;
+}
+
+}  // namespace
+
 Result<fs::path> move_aside(const fs::path& path) {
-  const fs::path target = path.string() + ".invalid-" + std::to_string(now_millis());
-  if (::rename(path.c_str(), target.c_str()) != 0) return err(text::os_error(errno));
-  return target;
+  // Several files can be set aside within one millisecond: a taken name gets a counter.
+  const std::string base = path.string() + ".invalid-" + std::to_string(now_millis());
+  for (int n = 0;; ++n) {
+    const fs::path target = n == 0 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
+    const int e = rename_noreplace(path, target);
+    if (e == 0) return target;
+    if (e != EEXIST) return err(text::os_error(e));
+  }
 }
 
 }  // namespace norvix::files

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,6 +248,43 @@ void use_platform_programs() {
   const char* inherited = std::getenv("PATH");
   const std::string path = search_path_with(ours, inherited != nullptr ? inherited : "");
   ::setenv("PATH", path.c_str(), 1);
+}
+
+Status spawn_with_input(const Command& cmd, std::string input) {
+  int in_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0) return err(text::os_error(errno));
+  auto pid = start(cmd, Fds{in_pipe[0], -1, -1, {}});
+  ::close(in_pipe[0]);
+  if (!pid) {
+    ::close(in_pipe[1]);
+    return err(pid.error());
+  }
+  std::thread([p = *pid, fd = in_pipe[1], data = std::move(input)] {
+    // A child that stops reading must not end this program with SIGPIPE: the signal is held
+    // for this thread and taken back once the write has failed with EPIPE.
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+    size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+      if (n > 0) {
+        done += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EINTR) {
+        if (errno == EPIPE) {
+          const timespec none{0, 0};
+          sigtimedwait(&pipe_only, nullptr, &none);
+        }
+        break;
+      }
+    }
+    ::close(fd);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    wait_for(p);
+  }).detach();
+  return {};
 }
 
 }  // namespace norvix::process

@@ -44,4 +44,8 @@ std::string search_path_with(const std::vector<std::string>& ours, std::string_v
 // finds the programs it starts. Call once at start, before any thread.
 void use_platform_programs();
 
+// The same, with `input` fed to the child's standard input (then closed) from another thread:
+// for data too big to travel in the environment or the arguments.
+Status spawn_with_input(const Command& cmd, std::string input);
+
 }  // namespace norvix::process

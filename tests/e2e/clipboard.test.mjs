@@ -133,6 +133,17 @@ test('"+ Print" with a PNG on the clipboard adds an image clip with its size and
   assert.match(list[0], /Print 7x5/);
 });
 
+test('a paste of a text too long for one environment string puts the whole text on the clipboard', async () => {
+  const text = `início ${'x'.repeat(200 * 1024)} fim`;
+  assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
+  await until('the text on the clipboard', () => clipboardText(dock.env) === text, 30000);
+});
+
+test('the shell reads copied text whole, past a NUL inside it', async () => {
+  await putOnClipboard('ab\0cd', 'UTF8_STRING');
+  assert.deepEqual(await dock.invoke('plugin:clipboard-manager|read_text'), { ok: 'ab\0cd' });
+});
+
 test('"+ Print" with only text on the clipboard says there is no image and adds nothing', async () => {
   await putOnClipboard('só texto', 'text/plain;charset=utf-8');
   if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);

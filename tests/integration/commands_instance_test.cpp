@@ -1,6 +1,11 @@
 // One program per data folder: a second start on a held folder leaves at once, and a killed
 // holder leaves no lock behind.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+#include <cstring>
 
 #include "commands_runner_client.hpp"
 
@@ -75,6 +80,69 @@ TEST(CommandsInstance, ASecondStartOnAHeldDataFolderLeavesAndTheFirstKeepsItsSet
   CommandRunner third;
   EXPECT_EQ(third.quiet_call("load_config")["reply"]["theme"], "neon");
   EXPECT_EQ(third.wait_exit(), 0);
+}
+
+TEST(CommandsInstance, ASecondStartBringsBackAClosedDockWindowAsAtStart) {
+  TempHome home;
+  CommandRunner first;
+  const Json at_start = first.state()["windows"]["main"];
+  ASSERT_TRUE(at_start["exists"].get<bool>());
+  first.send(Json{{"close", "main"}});
+  ASSERT_FALSE(first.state()["windows"]["main"]["exists"].get<bool>());
+
+  const Ended second = start_and_wait(home.tmp(), std::chrono::seconds(10));
+  EXPECT_EQ(second.status, 0);
+  EXPECT_EQ(second.err,
+            "O Norvix Dock já está em execução para esta pasta de dados: " + home.data_dir().string() + "\n");
+
+  // The runner carries out the request with its next one.
+  (void)first.call("load_config");
+  const Json state = first.state();
+  const Json main = state["windows"]["main"];
+  EXPECT_TRUE(main["exists"].get<bool>());
+  EXPECT_TRUE(main["visible"].get<bool>());
+  EXPECT_TRUE(main["all_workspaces"].get<bool>());
+  EXPECT_TRUE(main["ignore_cursor"].get<bool>());
+  EXPECT_TRUE(state["ignore_cursor_state"].get<bool>());
+  for (const char* key : {"x", "y", "width", "height"}) EXPECT_EQ(main[key], at_start[key]) << key;
+
+  // A hidden dock window is shown again; it is not made twice.
+  first.send(Json{{"tray", "show"}});
+  ASSERT_FALSE(first.state()["windows"]["main"]["visible"].get<bool>());
+  EXPECT_EQ(start_and_wait(home.tmp(), std::chrono::seconds(10)).status, 0);
+  (void)first.call("load_config");
+  EXPECT_TRUE(first.state()["windows"]["main"]["visible"].get<bool>());
+}
+
+TEST(CommandsInstance, TheDataFolderSocketIsOwnerOnlyAndIgnoresOtherRequests) {
+  TempHome home;
+  CommandRunner first;
+  first.state();
+  const fs::path socket_path = home.data_dir() / "norvix-dock.sock";
+  struct stat st {};
+  ASSERT_EQ(::lstat(socket_path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  // Anything but the one request gets no answer and changes nothing.
+  first.send(Json{{"close", "main"}});
+  for (const std::string& request :
+       std::vector<std::string>{"hide\n", "show", "showshow\n", std::string("show\0\n", 6)}) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.string().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, socket_path.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL), static_cast<ssize_t>(request.size()));
+    ::shutdown(fd, SHUT_WR);
+    char reply[8];
+    // Closed without a word (a reset when part of the request was left unread).
+    EXPECT_LE(::recv(fd, reply, sizeof reply, 0), 0) << request;
+    ::close(fd);
+  }
+  (void)first.call("load_config");
+  EXPECT_FALSE(first.state()["windows"]["main"]["exists"].get<bool>());
 }
 
 TEST(CommandsInstance, DataFoldersOfOtherHomesAreNotHeld) {

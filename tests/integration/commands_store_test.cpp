@@ -112,5 +112,23 @@ TEST(CommandsStore, PasteHidesTheLibraryWindowFirst) {
   EXPECT_EQ(runner.wait_exit(), 0);
 }
 
+TEST(CommandsStore, AFailedPasteBringsTheLibraryWindowBackWithTheReason) {
+  TempHome home;
+  FakeBin bin;
+  bin.add("osascript");
+  CommandRunner runner;
+  ASSERT_EQ(runner.call("open_clipboard_library_window").last, (Json{{"reply", nullptr}}));
+  const Json failed = runner.quiet_call("paste_into_active_app", {{"text", std::string("a\0b", 3)}});
+  ASSERT_TRUE(failed.contains("error")) << failed.dump();
+  EXPECT_EQ(failed["error"].get<std::string>().rfind("Falha ao colar no aplicativo ativo no macOS: ", 0), 0u);
+  EXPECT_TRUE(runner.window("clipboard-library")["visible"].get<bool>());
+  // A hidden window stays hidden.
+  ASSERT_EQ(runner.call("close_clipboard_library_window").last, (Json{{"reply", nullptr}}));
+  EXPECT_TRUE(runner.quiet_call("paste_into_active_app", {{"text", std::string("a\0b", 3)}}).contains("error"));
+  EXPECT_FALSE(runner.window("clipboard-library")["visible"].get<bool>());
+  EXPECT_TRUE(bin.calls("osascript").empty());
+  EXPECT_EQ(runner.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace norvix::testing

@@ -100,13 +100,14 @@ class FakeDesktop:
             time.sleep(0.02)
         return []
 
-    def run(self, program, *args, env=None, extra_path=(), timeout=30):
+    def run(self, program, *args, env=None, extra_path=(), timeout=30, input=None):
         full_env = {"PATH": ":".join(list(extra_path) + [self.bin]), "HOME": self.home,
                     "XDG_DATA_HOME": os.path.join(self.dir, "data-home"),
                     "XDG_DATA_DIRS": os.path.join(self.dir, "share"), "LANG": "C.UTF-8"}
         full_env.update(env or {})
+        stdin = {"input": input} if input is not None else {"stdin": subprocess.DEVNULL}
         return subprocess.run([os.path.join(PLATFORM_BIN, program), *args], env=full_env,
-                              stdin=subprocess.DEVNULL, capture_output=True, timeout=timeout)
+                              capture_output=True, timeout=timeout, **stdin)
 
 
 class FakeDesktopTest(unittest.TestCase):

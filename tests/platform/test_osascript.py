@@ -178,6 +178,15 @@ class ClipboardTest(FakeDesktopTest):
                           ("xdotool", ["key", "--clearmodifiers", "ctrl+v"])])
         self.assertEqual(self.fake.calls("norvix-clip-owner")[0]["stdin"], text.encode())
 
+    def test_paste_takes_a_long_text_from_standard_input(self):
+        self.fake.tool("norvix-clip-owner")
+        self.fake.tool("xdotool")
+        text = ("ação " * 60000).encode()
+        self.assertOk(self.fake.run("osascript", "-e", self.PASTE, input=text,
+                                    env={"NORVIX_CLIP_TEXT": "", "NORVIX_CLIP_TEXT_STDIN": "1"}))
+        self.assertEqual(self.fake.calls("norvix-clip-owner")[0]["stdin"], text)
+        self.assertEqual(len(self.fake.calls("xdotool")), 1)
+
     def test_paste_fails_when_the_clipboard_cannot_be_set(self):
         self.fake.tool("norvix-clip-owner", {"rc": 1})
         self.fake.tool("xdotool")

@@ -150,6 +150,55 @@ TEST(ClipboardPaste, StartsOsascriptWithTheTextInItsEnvironment) {
   }
 }
 
+TEST(ClipboardPaste, TextsOfAnySizeReachOsascript) {
+  FakeBin bin;
+  TempDir marks;
+  const fs::path input = marks / "input";
+  bin.add_script("osascript", "[ \"$NORVIX_CLIP_TEXT_STDIN\" = 1 ] && cat > " + input.string() + "\ntouch " +
+                                  (marks / "done").string());
+  struct Case {
+    size_t size;
+    bool through_stdin;
+  };
+  // Linux refuses an environment string of 128 KiB or more.
+  const std::vector<Case> cases = {{clipboard::kPasteEnvLimit - 1, false},
+                                   {clipboard::kPasteEnvLimit, true},
+                                   {128 * 1024, true},
+                                   {3 * 1024 * 1024 + 7, true}};
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].size);
+    fs::remove(marks / "done");
+    fs::remove(input);
+    std::string text(cases[i].size, 'x');
+    text.replace(0, 7, "início");  // the same length: í takes two bytes
+    ASSERT_TRUE(ClipboardService::paste_text_into_active_app(text).ok());
+    ASSERT_TRUE(wait_for(marks / "done"));
+    const auto calls = bin.calls("osascript");
+    ASSERT_EQ(calls.size(), i + 1);
+    EXPECT_EQ(calls[i].args, (std::vector<std::string>{"-e", clipboard::kPasteScript}));
+    if (cases[i].through_stdin) {
+      EXPECT_EQ(calls[i].env.at("NORVIX_CLIP_TEXT_STDIN"), "1");
+      EXPECT_EQ(calls[i].env.at("NORVIX_CLIP_TEXT"), "");
+      EXPECT_EQ(read_file(input), text);
+    } else {
+      EXPECT_EQ(calls[i].env.count("NORVIX_CLIP_TEXT_STDIN"), 0u);
+      EXPECT_EQ(calls[i].env.at("NORVIX_CLIP_TEXT"), text);
+      EXPECT_FALSE(fs::exists(input));
+    }
+  }
+}
+
+TEST(ClipboardPaste, AnOsascriptThatReadsNothingOfALongTextHarmsNothing) {
+  FakeBin bin;
+  TempDir marks;
+  bin.add_script("osascript", "touch " + (marks / "done").string() + "\nexit 1");
+  // Larger than a pipe holds: the writer meets a closed pipe, which must not end this program.
+  ASSERT_TRUE(ClipboardService::paste_text_into_active_app(std::string(4 * 1024 * 1024, 'y')).ok());
+  ASSERT_TRUE(wait_for(marks / "done"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(bin.calls("osascript").size(), 1u);
+}
+
 TEST(ClipboardPaste, EmptyTextNulAndMissingProgram) {
   FakeBin bin;
   bin.add("osascript");

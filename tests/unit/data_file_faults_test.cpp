@@ -229,6 +229,28 @@ TEST(DataFiles, AnInvalidLinkedFileIsMovedAsideBesideItsTarget) {
   }
 }
 
+TEST(DataFiles, InvalidFilesSetAsideInARowEachKeepTheirOwnAsideFile) {
+  constexpr int kFiles = 40;  // loads this quick share milliseconds
+  for (const auto& store : stores()) {
+    SCOPED_TRACE(store.file);
+    TempHome home;
+    fs::create_directories(home.data_dir());
+    std::vector<std::string> written;
+    for (int i = 0; i < kFiles; ++i) {
+      written.push_back("{ broken " + std::to_string(i));
+      write_file(home.data_dir() / store.file, written.back());
+      EXPECT_TRUE(store.loads_fallback());
+    }
+    std::vector<std::string> kept;
+    for (const auto& name : names_in(home.data_dir())) {
+      if (name.rfind(std::string(store.file) + ".invalid-", 0) == 0) kept.push_back(read_file(home.data_dir() / name));
+    }
+    std::sort(kept.begin(), kept.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(kept, written);
+  }
+}
+
 TEST(DataFiles, FilesThatAreNotRegularOrTooLargeAreUnreadableAndLeftInPlace) {
   struct Case {
     const char* label;

@@ -136,6 +136,7 @@ class ShellWindow final : public Window {
   guint reload_timer_ = 0;          // a reload waiting for its delay
   int crashes_ = 0;                 // ends of the web process, each within a minute of the reload before it
   gint64 last_reload_ = 0;          // monotonic microseconds
+  bool sticky_ = false;             // kept on every desktop, also after a hide
   void reload_page();
 };
 

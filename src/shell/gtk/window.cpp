@@ -231,7 +231,11 @@ void ShellWindow::build(WebKitWebView* related) {
                    })),
                    this);
   g_signal_connect(win, "map-event", G_CALLBACK((+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
-                     static_cast<ShellWindow*>(self)->app_.window_changed();
+                     auto* w = static_cast<ShellWindow*>(self);
+                     // A window manager forgets a hidden window's desktops; GTK does not always
+                     // ask again when it is shown.
+                     if (w->sticky_ && w->window_ != nullptr) gtk_window_stick(w->window_);
+                     w->app_.window_changed();
                      return FALSE;
                    })),
                    this);
@@ -446,6 +450,7 @@ Result<std::optional<Monitor>> ShellWindow::current_monitor() {
 
 Status ShellWindow::set_visible_on_all_workspaces(bool on) {
   return on_window<void>([&]() -> Status {
+    sticky_ = on;
     if (on) {
       gtk_window_stick(window_);
     } else {
