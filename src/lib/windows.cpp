@@ -223,9 +223,9 @@ void PointerWatch::tick(shell::App& app) {
   if (now.is_null()) {
     if (auto edge = pointer_at_screen_edge(app)) now = json::Value{{"edge", edge->edge}, {"x", edge->x}};
   }
-  if (now == sent_) return;
+  if (sent_ ? *sent_ == now : now.is_null()) return;
   sent_ = now;
-  (void)app.emit_to(kMainLabel, kCursorMovedEvent, std::move(now));
+  (void)app.emit_to(kMainLabel, kCursorMovedEvent, now);
 }
 
 void start_pointer_watch(shell::App& app) {

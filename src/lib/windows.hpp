@@ -67,7 +67,7 @@ class PointerWatch {
   void tick(shell::App& app);
 
  private:
-  json::Value sent_;  // null (outside) until told otherwise
+  std::optional<json::Value> sent_;  // outside until told otherwise
 };
 
 // Ticks a PointerWatch on the shell's pointer checks for the rest of the application's life.

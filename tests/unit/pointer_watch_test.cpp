@@ -125,8 +125,10 @@ TEST_F(PointerWatchTest, APointerAtTheScreenEdgeBeyondTheDockIsToldWithItsEdge) 
   const Json plain = Json::array({{{"name", "A"}}});
   const Json stacked = Json::array({{{"name", "A"}}, {{"name", "B"}, {"y", 1080}}});
   run({
-      {"placed at the bottom, pointer on the last row", {{"main", {{"x", 280}, {"y", 596}}}, {"pointer", {700, 1079}}},
-       "", {edge("bottom", 420)}},
+      {"placed at the bottom, pointer on the last row",
+       {{"main", {{"x", 280}, {"y", 596}}}, {"pointer", {700, 1079}}},
+       "",
+       {edge("bottom", 420)}},
       {"in the margin below the window", {{"pointer", {281, 1077}}}, "", {edge("bottom", 1)}},
       {"left of the window's span", {{"pointer", {279, 1079}}}, "", {nullptr}},
       {"right edge of the span", {{"pointer", {1640, 1079}}}, "", {edge("bottom", 1360)}},
