@@ -1,18 +1,14 @@
 // A hidden bar (auto-hide) and the screen edge: the real executable under Xvfb, the pointer moved
 // with xdotool to the screen's last row below the dock window, where a user pushes it.
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { sleep, startDock, stopAll, until } from './support.mjs';
+import { seedConfig, sleep, startDock, stopAll, until } from './support.mjs';
 
 let dock;
 
-function seed(home) {
-  const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
-  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
-  const config = {
+const seed = (home) =>
+  seedConfig(home, {
     theme: 'glass',
     auto_hide: true,
     bar_position: 'bottom',
@@ -28,9 +24,7 @@ function seed(home) {
         widgets: [],
       },
     ],
-  };
-  fs.writeFileSync(path.join(dir, 'config.json'), JSON.stringify(config), { mode: 0o600 });
-}
+  });
 
 before(async () => {
   dock = await startDock({ seed });
