@@ -79,7 +79,10 @@ function measureFit(bar: HTMLElement, scroller: HTMLElement, apps: HTMLElement, 
   const content = parts.reduce((sum, el) => sum + widthOf(el), 0) + PART_GAP * Math.max(0, parts.length - 1);
   // The bar as wide as its parts want, whether or not the scrolling part is squeezed now.
   const natural = widthOf(bar) - widthOf(scroller) + content;
-  const room = document.documentElement.clientWidth - 2 * BAR_CONTAINER_PADDING;
+  const width = document.documentElement.clientWidth;
+  // Nothing laid out (a page without layout): nothing to fit.
+  if (width === 0) return null;
+  const room = width - 2 * BAR_CONTAINER_PADDING;
   return fitIcons(stored, count, room, natural - widthOf(apps));
 }
 
@@ -131,7 +134,7 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   refit.current = () => {
     const [bar, scroller, apps] = [barRef.current, scrollerRef.current, appsRef.current];
     if (!bar || !scroller || !apps) return;
-    const next = measureFit(bar, scroller, apps, storedIconSize, appCount);
+    const next = measureFit(bar, scroller, apps, storedIconSize, appCount) ?? { size: iconSize, scrolls: false };
     setFit((now) => (now.size === next.size && now.scrolls === next.scrolls ? now : next));
   };
   useLayoutEffect(() => {
