@@ -182,14 +182,50 @@ json::Value cursor_json(const std::optional<std::array<double, 2>>& cursor) {
   return cursor ? json::Value::array({(*cursor)[0], (*cursor)[1]}) : json::Value(nullptr);
 }
 
+std::optional<ScreenEdgePointer> pointer_at_screen_edge(shell::App& app) {
+  auto window = app.get_window(kMainLabel);
+  if (!window) return std::nullopt;
+  auto pointer = app.cursor_position();
+  auto inner = window->inner_position();
+  auto size = window->inner_size();
+  if (!pointer || !inner || !size) return std::nullopt;
+  const double rx = pointer->x - inner->x;
+  if (!(rx >= 0 && rx <= size->width)) return std::nullopt;
+  const double top = inner->y;
+  const double bottom = top + size->height;
+  const bool below = pointer->y > bottom;
+  if (!below && !(pointer->y < top)) return std::nullopt;
+
+  // Only what lies between the dock and its display's edge counts: the placement margin and any
+  // panel there. A dock moved away from the edge, or a pointer on the next display, is not at it.
+  auto monitor = window->current_monitor();
+  if (!monitor || !*monitor) return std::nullopt;
+  const shell::Monitor& m = **monitor;
+  const shell::Rect& wa = m.work_area;
+  bool at_edge;
+  if (below) {
+    at_edge = bottom + kBottomMargin >= static_cast<double>(wa.position.y) + wa.size.height &&
+              pointer->y < static_cast<double>(m.position.y) + m.size.height;
+  } else {
+    at_edge = top - kTopMargin <= static_cast<double>(wa.position.y) && pointer->y >= m.position.y;
+  }
+  if (!at_edge) return std::nullopt;
+  double scale = 1.0;
+  if (auto s = window->scale_factor()) scale = *s;
+  return ScreenEdgePointer{below ? "bottom" : "top", rx / scale};
+}
+
 void PointerWatch::tick(shell::App& app) {
   auto window = app.get_window(kMainLabel);
   if (!window) return;
   if (auto shown = window->is_visible(); !shown || !*shown) return;
-  const auto now = get_cursor_in_window(app);
-  if (now == sent_) return;
+  json::Value now = cursor_json(get_cursor_in_window(app));
+  if (now.is_null()) {
+    if (auto edge = pointer_at_screen_edge(app)) now = json::Value{{"edge", edge->edge}, {"x", edge->x}};
+  }
+  if (sent_ ? *sent_ == now : now.is_null()) return;
   sent_ = now;
-  (void)app.emit_to(kMainLabel, kCursorMovedEvent, cursor_json(now));
+  (void)app.emit_to(kMainLabel, kCursorMovedEvent, now);
 }
 
 void start_pointer_watch(shell::App& app) {

@@ -249,14 +249,20 @@ export function x(display, program, args) {
 // Options: `fakes` (program names to record), `platform` (put our stand-ins on PATH after the
 // fakes, as scripts/start does), `env` (more variables), `seed(home)` (write data files first),
 // `beforeStart(display)` (start what the session has before the dock, such as a window manager).
+/** Writes the settings file a dock starts with; returns the data folder. */
+export function seedConfig(home, config) {
+  const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
+  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
+  fs.writeFileSync(path.join(dir, 'config.json'), JSON.stringify(config), { mode: 0o600 });
+  return dir;
+}
+
 /**
  * Writes the data files a dock starts with: a workspace whose only widget is the clipboard, and
  * the given clips.
  */
 export function seedClipboardDock(home, clips) {
-  const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
-  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
-  const config = {
+  const dir = seedConfig(home, {
     theme: 'glass',
     auto_hide: false,
     bar_position: 'bottom',
@@ -269,8 +275,7 @@ export function seedClipboardDock(home, clips) {
         widgets: [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }],
       },
     ],
-  };
-  fs.writeFileSync(path.join(dir, 'config.json'), JSON.stringify(config), { mode: 0o600 });
+  });
   fs.writeFileSync(path.join(dir, 'clipboard_library.json'), JSON.stringify({ clips, collections: [] }), {
     mode: 0o600,
   });

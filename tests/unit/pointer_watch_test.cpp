@@ -116,6 +116,39 @@ TEST_F(PointerWatchTest, AFailedReadingCountsAsOutside) {
   });
 }
 
+// The dock as placed at either edge of a 1920 × 1080 display (a 1360 × 480 window, 4 px above the
+// work area's bottom or 6 px below its top): a pointer pushed against the display's edge beyond
+// the window, within its span, is told with the edge and its x; anything else outside is null.
+TEST_F(PointerWatchTest, APointerAtTheScreenEdgeBeyondTheDockIsToldWithItsEdge) {
+  const auto edge = [](const char* e, double x) { return Json{{"edge", e}, {"x", x}}; };
+  const Json panel = Json::array({{{"name", "A"}, {"work_area", {0, 0, 1920u, 1040u}}}});
+  const Json plain = Json::array({{{"name", "A"}}});
+  const Json stacked = Json::array({{{"name", "A"}}, {{"name", "B"}, {"y", 1080}}});
+  run({
+      {"placed at the bottom, pointer on the last row",
+       {{"main", {{"x", 280}, {"y", 596}}}, {"pointer", {700, 1079}}},
+       "",
+       {edge("bottom", 420)}},
+      {"in the margin below the window", {{"pointer", {281, 1077}}}, "", {edge("bottom", 1)}},
+      {"left of the window's span", {{"pointer", {279, 1079}}}, "", {nullptr}},
+      {"right edge of the span", {{"pointer", {1640, 1079}}}, "", {edge("bottom", 1360)}},
+      {"inside again", {{"pointer", {700, 1076}}}, "", {Json::array({420, 480})}},
+      {"a panel below: pushed into it",
+       {{"monitors", panel}, {"main", {{"x", 280}, {"y", 556}}}, {"pointer", {700, 1079}}},
+       "",
+       {edge("bottom", 420)}},
+      {"the dock dragged up from the edge", {{"main", {{"x", 280}, {"y", 300}}}}, "", {nullptr}},
+      {"placed at the top, pointer on the first row",
+       {{"monitors", plain}, {"main", {{"x", 280}, {"y", 6}}}, {"pointer", {900, 0}}},
+       "",
+       {edge("top", 620)}},
+      {"a bottom dock over a second display: its rows are not the edge",
+       {{"monitors", stacked}, {"main", {{"x", 280}, {"y", 596}}}, {"pointer", {700, 1100}}},
+       "",
+       {nullptr}},
+  });
+}
+
 TEST_F(PointerWatchTest, WithoutTheDockWindowNothingIsSent) {
   ASSERT_TRUE(app.request_close("main"));
   app.take_events();

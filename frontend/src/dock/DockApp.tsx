@@ -1,4 +1,4 @@
-import { lazy, type MouseEvent, Suspense, useCallback, useEffect, useState } from 'react';
+import { lazy, type MouseEvent, Suspense, useCallback, useEffect, useRef, useState } from 'react';
 import { barContainerStyle, hotStripStyle } from '../rules/dockLayout';
 import { isNativeShell, nativeApi } from '../native/nativeApi';
 import { subscribeNative } from '../native/nativeEvents';
@@ -13,6 +13,7 @@ import { DockBar } from './DockBar';
 import { type ContextMenuData, DockContextMenu } from './DockContextMenu';
 import { useClickThrough } from './useClickThrough';
 import { useDockKeys } from './useDockKeys';
+import { useEdgeReveal } from './useEdgeReveal';
 import { useSnippetExpansion } from './useSnippetExpansion';
 
 // Only the page outside the shell shows the settings as an overlay; inside it they have a window.
@@ -37,6 +38,8 @@ export function DockApp() {
   const [isQuickPasteOpen, setQuickPasteOpen] = useState(false);
   const [contextMenu, setContextMenu] = useState<ContextMenuData | null>(null);
   const [isRevealed, setRevealed] = useState(false);
+  // Holds the bar: its horizontal span is where the screen edge brings a hidden bar back.
+  const barSpanRef = useRef<HTMLDivElement>(null);
 
   const openSettings = useCallback(() => {
     if (isNativeShell) void nativeApi.openSettingsWindow();
@@ -113,6 +116,10 @@ export function DockApp() {
   const overlayOpen = isPaletteOpen || isQuickPasteOpen || isSettingsOverlayOpen || contextMenu !== null;
   useClickThrough(isNativeShell, overlayOpen, [isPaletteOpen, isQuickPasteOpen, isSettingsOverlayOpen, contextMenu]);
 
+  const hidden = !isLoading && autoHide && !isRevealed;
+  const reveal = useCallback(() => setRevealed(true), []);
+  useEdgeReveal(isNativeShell && hidden, barPosition, barSpanRef, reveal);
+
   const onAppContextMenu = useCallback((e: MouseEvent, app: PinnedApp) => {
     setContextMenu({ type: 'app', app, x: e.clientX, y: e.clientY });
   }, []);
@@ -152,7 +159,13 @@ export function DockApp() {
         className={shown ? undefined : 'dock-hidden'}
         style={barContainerStyle(barPosition, shown)}
       >
-        <div onMouseEnter={() => setRevealed(true)} onMouseLeave={() => setRevealed(false)}>
+        <div
+          ref={barSpanRef}
+          // As wide as the bar, which is never wider than the container.
+          style={{ minWidth: 0, maxWidth: '100%' }}
+          onMouseEnter={() => setRevealed(true)}
+          onMouseLeave={() => setRevealed(false)}
+        >
           <DockBar
             onOpenSettings={openSettings}
             onAppContextMenu={onAppContextMenu}

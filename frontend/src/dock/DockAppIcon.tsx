@@ -1,11 +1,12 @@
-import { type DragEvent, type MouseEvent, useState } from 'react';
+import { type DragEvent, type MouseEvent, useRef, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
 import { windowOf } from '../rules/apps';
-import { drawnIconSize } from '../rules/dockLayout';
+import { barEdge, drawnIconSize } from '../rules/dockLayout';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
+import { useShiftInside } from './useShiftInside';
 import { LAYER } from '../rules/layers';
 
 const BOUNCE_MS = 800;
@@ -13,6 +14,8 @@ const BOUNCE_MS = 800;
 export interface DockAppIconProps {
   app: PinnedApp;
   index: number;
+  /** The size the bar draws it at (the stored one, made smaller to fit the window); the stored one when absent. */
+  size?: number;
   activeColor: string;
   onContextMenu: (e: MouseEvent, app: PinnedApp) => void;
   onDragStart: (e: DragEvent, index: number) => void;
@@ -21,10 +24,27 @@ export interface DockAppIconProps {
   onDragEnd?: (e: DragEvent) => void;
 }
 
+/** An application's name over (or under) its icon. */
+function NameTip({ name, below }: { name: string; below: boolean }) {
+  const ref = useRef<HTMLDivElement>(null);
+  const shift = useShiftInside(ref);
+  return (
+    <div
+      ref={ref}
+      role="tooltip"
+      style={{ zIndex: LAYER.iconPopup, ...(shift ? { translate: `${shift}px 0` } : {}) }}
+      className={`pointer-events-none absolute ${below ? 'top-full mt-3' : 'bottom-full mb-2.5'} left-1/2 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg`}
+    >
+      {name}
+    </div>
+  );
+}
+
 /** One pinned application: launch or bring to front, running mark, window popover, drag to reorder. */
 export function DockAppIcon({
   app,
   index,
+  size,
   activeColor,
   onContextMenu,
   onDragStart,
@@ -32,7 +52,10 @@ export function DockAppIcon({
   onDrop,
   onDragEnd,
 }: DockAppIconProps) {
-  const iconSize = useDockStore((s) => drawnIconSize(s.iconSize));
+  const storedSize = useDockStore((s) => drawnIconSize(s.iconSize));
+  const iconSize = size ?? storedSize;
+  // The name and the window popover open toward the inside of the window.
+  const below = useDockStore((s) => barEdge(s.barPosition) === 'top');
   const win = useDockStore((s) => windowOf(app, s.openWindows));
   const [hovered, setHovered] = useState(false);
   const [bouncing, setBouncing] = useState(false);
@@ -60,21 +83,14 @@ export function DockAppIcon({
     >
       {hovered && running && (
         <WindowPopover
+          below={below}
           appName={app.name}
           windowInfo={win}
           onFocus={() => win && void useDockStore.getState().focusWindow(win.id)}
           onCloseWindow={() => win && void useDockStore.getState().closeWindow(win.id)}
         />
       )}
-      {hovered && !running && (
-        <div
-          role="tooltip"
-          style={{ zIndex: LAYER.iconPopup }}
-          className="pointer-events-none absolute bottom-full left-1/2 mb-2.5 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg"
-        >
-          {app.name}
-        </div>
-      )}
+      {hovered && !running && <NameTip name={app.name} below={below} />}
       <button
         type="button"
         aria-label={app.name}

@@ -1,11 +1,25 @@
 import { GripVertical, SlidersVertical } from 'lucide-react';
-import { type DragEvent, type MouseEvent, useRef } from 'react';
+import {
+  type CSSProperties,
+  type DragEvent,
+  type MouseEvent,
+  type WheelEvent,
+  useEffect,
+  useLayoutEffect,
+  useRef,
+  useState,
+} from 'react';
 import { usePolling } from '../hooks/usePolling';
 import {
+  APP_ICON_GAP,
+  BAR_CONTAINER_PADDING,
   BAR_HOVER_BORDER,
+  barEdge,
   barShadow,
   barTheme,
   drawnIconSize,
+  type FittedIcons,
+  fitIcons,
   separatorHeight,
   settingsButtonSide,
 } from '../rules/dockLayout';
@@ -52,22 +66,102 @@ function UpdateDot({ downloaded }: { downloaded: boolean }) {
   );
 }
 
+/** Gap between the parts of the bar, in px (the row's and the scrolling part's). */
+const PART_GAP = 10;
+
+const widthOf = (el: Element) => el.getBoundingClientRect().width;
+
+/**
+ * The application icons' size that keeps the bar inside the window, measured from the bar as
+ * drawn: everything but the icons keeps its width whatever their size, so one reading settles it.
+ */
+function measureFit(bar: HTMLElement, scroller: HTMLElement, apps: HTMLElement, stored: number, count: number) {
+  const parts = [...scroller.children];
+  const content = parts.reduce((sum, el) => sum + widthOf(el), 0) + PART_GAP * Math.max(0, parts.length - 1);
+  // The bar as wide as its parts want, whether or not the scrolling part is squeezed now.
+  const natural = widthOf(bar) - widthOf(scroller) + content;
+  const width = document.documentElement.clientWidth;
+  // Nothing laid out (a page without layout): nothing to fit.
+  if (width === 0) return null;
+  const room = width - 2 * BAR_CONTAINER_PADDING;
+  return fitIcons(stored, count, room, natural - widthOf(apps));
+}
+
+/**
+ * The part of the bar that holds the applications and the widgets. When even the smallest icons
+ * do not fit, it scrolls sideways; its box then reaches to the window's far edge so that the icons'
+ * popovers and the widgets' panels are not cut off, and takes no pointer events itself there.
+ */
+function scrollerStyle(scrolls: boolean, edge: 'top' | 'bottom'): CSSProperties {
+  if (!scrolls) return { gap: PART_GAP };
+  const room = '100vh';
+  const away = edge === 'top' ? 'Bottom' : 'Top';
+  return {
+    gap: PART_GAP,
+    overflowX: 'auto',
+    overflowY: 'hidden',
+    scrollbarWidth: 'none',
+    pointerEvents: 'none',
+    [`padding${away}`]: room,
+    [`margin${away}`]: `calc(-1 * ${room})`,
+  };
+}
+
 /** The visible bar: workspace dots, pinned applications, widgets, settings and drag handle. */
 export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }: DockBarProps) {
   const workspaces = useDockStore((s) => s.workspaces);
   const activeWorkspaceId = useDockStore((s) => s.activeWorkspaceId);
   const theme = useDockStore((s) => s.theme);
-  const iconSize = useDockStore((s) => drawnIconSize(s.iconSize));
+  const storedIconSize = useDockStore((s) => s.iconSize);
+  const iconSize = drawnIconSize(storedIconSize);
+  const edge = useDockStore((s) => barEdge(s.barPosition));
   const hasUpdate = useDockStore((s) => s.updateInfo?.has_update === true);
   const isUpdateDownloaded = useDockStore((s) => s.isUpdateDownloaded);
   const { hovered, handlers: hoverHandlers } = useBarHover();
   // Position of the pinned application this bar is dragging; null for any other drag.
   const dragIndex = useRef<number | null>(null);
+  const barRef = useRef<HTMLDivElement>(null);
+  const scrollerRef = useRef<HTMLDivElement>(null);
+  const appsRef = useRef<HTMLDivElement>(null);
+  const [fit, setFit] = useState<FittedIcons>({ size: iconSize, scrolls: false });
+  const resizes = useRef<ResizeObserver | null>(null);
+
+  const active = workspaces.find((ws) => ws.id === activeWorkspaceId) ?? workspaces[0];
+  const appCount = active?.pinned_apps.length ?? 0;
+
+  // Fitted again after every render (a workspace, an icon size, a widget changed) and whenever
+  // a part or the window changes its width; a reading that gives the same fit changes nothing.
+  const refit = useRef(() => {});
+  refit.current = () => {
+    const [bar, scroller, apps] = [barRef.current, scrollerRef.current, appsRef.current];
+    if (!bar || !scroller || !apps) return;
+    const next = measureFit(bar, scroller, apps, storedIconSize, appCount) ?? { size: iconSize, scrolls: false };
+    setFit((now) => (now.size === next.size && now.scrolls === next.scrolls ? now : next));
+  };
+  useLayoutEffect(() => {
+    refit.current();
+    if (!resizes.current && typeof ResizeObserver !== 'undefined') {
+      resizes.current = new ResizeObserver(() => refit.current());
+    }
+    const observer = resizes.current;
+    if (!observer) return;
+    for (const el of [barRef.current, ...(barRef.current?.children ?? []), ...(scrollerRef.current?.children ?? [])]) {
+      if (el) observer.observe(el);
+    }
+  });
+  useEffect(() => {
+    const onResize = () => refit.current();
+    window.addEventListener('resize', onResize);
+    return () => {
+      window.removeEventListener('resize', onResize);
+      resizes.current?.disconnect();
+      resizes.current = null;
+    };
+  }, []);
 
   usePolling({ request: () => useDockStore.getState().fetchOpenWindows(), periodMs: WINDOW_LIST_PERIOD_MS });
   usePolling({ request: () => useDockStore.getState().checkForUpdates(), periodMs: UPDATE_CHECK_PERIOD_MS });
 
-  const active = workspaces.find((ws) => ws.id === activeWorkspaceId) ?? workspaces[0];
   if (!active) return null;
 
   const look = barTheme(theme);
@@ -96,14 +190,23 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
 
   const startDrag = () => void nativeApi.startDragWindow();
 
+  // A mouse wheel turns the scrolling part sideways (a sideways scroll goes through as it is).
+  const onWheel = (e: WheelEvent<HTMLDivElement>) => {
+    if (!fit.scrolls || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
+    e.currentTarget.scrollLeft += e.deltaY;
+  };
+
   return (
     <div
+      ref={barRef}
       data-testid="dock-bar"
       data-theme={theme}
       className="isolate flex items-center gap-2.5 rounded-3xl border px-4 py-2 transition-[border-color,box-shadow] duration-300"
       style={{
         // The container takes no pointer events; the bar does (unless the container hides it).
         pointerEvents: 'auto',
+        // Never wider than the window: the applications' part gives way.
+        maxWidth: '100%',
         // No backdrop blur: nothing in the page lies behind the bar, and the desktop behind the
         // window is never blurred by the page, so it would cost every frame and show nothing.
         background: look.background,
@@ -123,30 +226,40 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
     >
       <WorkspaceSwitcher />
       <Separator height={sepHeight} />
-      <div className="flex items-center gap-2">
-        {active.pinned_apps.map((app, i) => (
-          <DockAppIcon
-            key={app.id}
-            app={app}
-            index={i}
-            activeColor={active.color}
-            onContextMenu={onAppContextMenu}
-            onDragStart={onDragStart}
-            onDragOver={onDragOver}
-            onDrop={onDrop}
-            onDragEnd={onDragEnd}
-          />
-        ))}
-      </div>
-      {active.widgets.length > 0 && <Separator height={sepHeight} />}
-      {active.widgets.length > 0 && (
-        <div className="flex items-center gap-2">
-          {active.widgets.map((w) => {
-            const Widget = widgetFor(w.widget_type);
-            return Widget ? <Widget key={w.id} /> : null;
-          })}
+      <div
+        ref={scrollerRef}
+        data-testid="bar-apps-and-widgets"
+        data-scrolls={fit.scrolls || undefined}
+        className="flex min-w-0 items-center"
+        style={scrollerStyle(fit.scrolls, edge)}
+        onWheel={onWheel}
+      >
+        <div ref={appsRef} className="pointer-events-auto flex shrink-0 items-center" style={{ gap: APP_ICON_GAP }}>
+          {active.pinned_apps.map((app, i) => (
+            <DockAppIcon
+              key={app.id}
+              app={app}
+              index={i}
+              size={fit.size}
+              activeColor={active.color}
+              onContextMenu={onAppContextMenu}
+              onDragStart={onDragStart}
+              onDragOver={onDragOver}
+              onDrop={onDrop}
+              onDragEnd={onDragEnd}
+            />
+          ))}
         </div>
-      )}
+        {active.widgets.length > 0 && <Separator height={sepHeight} />}
+        {active.widgets.length > 0 && (
+          <div className="pointer-events-auto flex shrink-0 items-center gap-2">
+            {active.widgets.map((w) => {
+              const Widget = widgetFor(w.widget_type);
+              return Widget ? <Widget key={w.id} /> : null;
+            })}
+          </div>
+        )}
+      </div>
       {onOpenSettings && <Separator height={sepHeight} />}
       {onOpenSettings && (
         <button

@@ -1,23 +1,31 @@
 import { ExternalLink, X } from 'lucide-react';
+import { useRef } from 'react';
 import type { WindowInfo } from '../types';
 import { LAYER } from '../rules/layers';
+import { useShiftInside } from './useShiftInside';
 
 export interface WindowPopoverProps {
   appName: string;
   windowInfo: WindowInfo | null;
   onFocus: () => void;
   onCloseWindow: () => void;
+  /** Opens below the icon (a bar at the window's top edge) rather than above it. */
+  below?: boolean;
 }
 
 /** The open window of a running application, above its icon: bring it to the front or close it. */
-export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow }: WindowPopoverProps) {
+export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow, below = false }: WindowPopoverProps) {
   const title = windowInfo ? windowInfo.title : `${appName} - Janela Ativa`;
+  const ref = useRef<HTMLDivElement>(null);
+  const shift = useShiftInside(ref);
   return (
-    // The bottom padding bridges the gap to the icon, so the pointer can cross it without leaving.
+    // The padding toward the icon bridges the gap, so the pointer can cross it without leaving;
+    // below the icon it leaves the running dot in sight.
     // The opening animation runs on the card: on this box it would replace the centring shift.
     <div
-      className="absolute bottom-full left-1/2 w-[208px] -translate-x-1/2 pb-2"
-      style={{ zIndex: LAYER.iconPopup }}
+      ref={ref}
+      className={`absolute ${below ? 'top-full pt-3' : 'bottom-full pb-2'} left-1/2 w-[208px] -translate-x-1/2`}
+      style={{ zIndex: LAYER.iconPopup, ...(shift ? { translate: `${shift}px 0` } : {}) }}
       onClick={(e) => e.stopPropagation()}
     >
       <div

@@ -12,7 +12,9 @@ export function WorkspaceSwitcher() {
       role="group"
       title="Alternar Ambientes (Workspaces)"
       aria-label="Alternar Ambientes (Workspaces)"
-      className="flex items-center gap-1.5 rounded-xl border border-white/10 bg-white/5 px-2 py-1.5"
+      className="flex shrink-0 flex-wrap items-center justify-center gap-1.5 rounded-xl border border-white/10 bg-white/5 px-2 py-1.5"
+      // Many workspaces wrap onto more rows rather than push the bar out of the window.
+      style={{ maxWidth: '25vw' }}
     >
       {workspaces.map((ws, i) => {
         const active = ws.id === activeId;

@@ -10,6 +10,8 @@ export const HIDE_SHIFT = 112;
 export const HOT_STRIP_DEPTH = 16;
 /** Distance of the bar's container from the window edge, in px. */
 export const BAR_EDGE_GAP = 12;
+/** Padding of the bar's container on each side, in px: the bar may be the window's width less twice this. */
+export const BAR_CONTAINER_PADDING = 8;
 export const REVEAL_TRANSITION = '300ms cubic-bezier(0, 0, 0.2, 1)';
 
 /** "top" puts the bar at the top edge; every other value at the bottom. */
@@ -26,7 +28,7 @@ export function barContainerStyle(barPosition: BarPosition | Unrecognised, shown
     left: 0,
     right: 0,
     [edge]: BAR_EDGE_GAP,
-    padding: 8,
+    padding: BAR_CONTAINER_PADDING,
     display: 'flex',
     justifyContent: 'center',
     zIndex: LAYER.bar,
@@ -100,4 +102,30 @@ export function separatorHeight(iconSize: number): number {
 
 export function settingsButtonSide(iconSize: number): number {
   return Math.max(28, separatorHeight(iconSize));
+}
+
+/** Gap between two application icons of the bar, in px. */
+export const APP_ICON_GAP = 8;
+
+export interface FittedIcons {
+  /** The size the application icons are drawn at. */
+  size: number;
+  /** Even at the smallest size the icons do not fit: their part of the bar scrolls sideways. */
+  scrolls: boolean;
+}
+
+/**
+ * The application icons' size that lets the bar fit `room` px: the drawn size of the stored one
+ * while it fits, smaller as needed down to the settings' minimum, and past that the smallest size
+ * with a scrolling row. `rest` is the width of everything in the bar but the icons and their gaps.
+ */
+export function fitIcons(stored: number, count: number, room: number, rest: number): FittedIcons {
+  const wanted = drawnIconSize(stored);
+  if (count <= 0) return { size: wanted, scrolls: false };
+  const free = room - rest - APP_ICON_GAP * (count - 1);
+  // A hair of slack: widths measured in fractions of a pixel must not cost a whole pixel.
+  const fits = Math.floor(free / count + 1e-3);
+  if (fits >= wanted) return { size: wanted, scrolls: false };
+  if (fits >= ICON_SIZE_MIN) return { size: fits, scrolls: false };
+  return { size: ICON_SIZE_MIN, scrolls: true };
 }

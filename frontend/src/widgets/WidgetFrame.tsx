@@ -4,6 +4,7 @@ import { type Tone, barPercent, meterWidth } from '../rules/widgetFormats';
 import { useFocusReturn } from '../hooks/useFocusScope';
 import { useDockStore } from '../stores/dockStore';
 import { LAYER } from '../rules/layers';
+import { useShiftInside } from '../dock/useShiftInside';
 
 /**
  * A surface other than the common glass: the tint of a tile whose popover is open, the drop
@@ -116,6 +117,8 @@ export function WidgetPopover(props: {
   useFocusReturn(ref, true);
   const edge = fromTop ? 'top-16' : 'bottom-16';
   const place = props.align === 'right' ? 'right-0' : 'left-1/2 -translate-x-1/2';
+  const ref = useRef<HTMLDivElement>(null);
+  const shift = useShiftInside(ref);
   return (
     <div
       ref={ref}
@@ -123,7 +126,7 @@ export function WidgetPopover(props: {
       aria-label={props.label}
       data-opens={fromTop ? 'down' : 'up'}
       onClick={(e) => e.stopPropagation()}
-      style={{ zIndex: LAYER.widgetPopover }}
+      style={{ zIndex: LAYER.widgetPopover, ...(shift ? { translate: `${shift}px 0` } : {}) }}
       className={`absolute ${edge} ${place} rounded-2xl border border-white/20 bg-neutral-900/95 text-white shadow-2xl shadow-black/60 backdrop-blur-xl ${props.className}`}
     >
       {props.children}

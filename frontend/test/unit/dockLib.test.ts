@@ -5,6 +5,7 @@ import {
   barShadow,
   barTheme,
   contextMenuPosition,
+  fitIcons,
   hotStripStyle,
   separatorHeight,
   settingsButtonSide,
@@ -182,5 +183,23 @@ describe('bar looks', () => {
   ])('icon size %i: separators %i px, settings button %i px', (size, sep, side) => {
     expect(separatorHeight(size)).toBe(sep);
     expect(settingsButtonSide(size)).toBe(side);
+  });
+});
+
+describe('application icons fitted to the window', () => {
+  // [case, stored size, icons, room, width of the rest, drawn size, scrolls]
+  it.each<[string, number, number, number, number, number, boolean]>([
+    ['room to spare keeps the stored size', 48, 5, 1344, 400, 48, false],
+    ['a stored size out of range is drawn within it', 200, 3, 1344, 400, 64, false],
+    ['exactly enough room keeps the stored size', 48, 10, 1000, 448, 48, false],
+    ['one pixel short shrinks the icons', 48, 10, 999, 448, 47, false],
+    ['fractions of a pixel do not cost one', 48, 10, 999.9999, 448, 48, false],
+    ['15 applications beside five widgets', 48, 15, 1344, 842, 26, false],
+    ['down to the smallest size without scrolling', 48, 10, 452, 180, 20, false],
+    ['past the smallest size the row scrolls', 48, 40, 1344, 700, 20, true],
+    ['no room at all', 48, 3, 100, 300, 20, true],
+    ['no applications', 48, 0, 100, 300, 48, false],
+  ])('%s', (_, stored, count, room, rest, size, scrolls) => {
+    expect(fitIcons(stored, count, room, rest)).toEqual({ size, scrolls });
   });
 });
