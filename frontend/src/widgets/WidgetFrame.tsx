@@ -117,7 +117,6 @@ export function WidgetPopover(props: {
   useFocusReturn(ref, true);
   const edge = fromTop ? 'top-16' : 'bottom-16';
   const place = props.align === 'right' ? 'right-0' : 'left-1/2 -translate-x-1/2';
-  const ref = useRef<HTMLDivElement>(null);
   const shift = useShiftInside(ref);
   return (
     <div

@@ -2,7 +2,7 @@
 // policy, with the popover driven by role and visible text.
 import assert from 'node:assert/strict';
 import { crc32, deflateSync } from 'node:zlib';
-import { clip, clipboardDock, config, workspaces } from '../rig/fixtures.mjs';
+import { clip, clipboardDock } from '../rig/fixtures.mjs';
 import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
 import { staysFor, waitUntil } from '../rig/harness.mjs';
 
