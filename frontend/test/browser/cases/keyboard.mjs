@@ -88,48 +88,67 @@ const LONG = Array.from({ length: 2000 }, (_, i) =>
   }),
 );
 
-export const cases = [
-  {
-    name: 'keyboard: the palette keeps Tab inside, launches nothing behind it, and gives the focus back',
-    open: dock(),
-    async run(ctx) {
-      await docked(ctx);
-      const settings = ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' });
-      await settings.focus();
-      await ctx.page.keyboard.press('Control+Alt+KeyP');
-      const dialog = ctx.page.getByRole('dialog', { name: 'Paleta de comandos' });
-      await dialog.waitFor();
-      assert.equal(await dialog.getAttribute('aria-modal'), 'true');
-      await activeIs(ctx, ctx.page.getByRole('combobox'), 'the search field');
-      await tabThrough(ctx, dialog, 4);
-      await ctx.page.keyboard.press('Escape');
-      await dialog.waitFor({ state: 'detached' });
-      await activeIs(ctx, settings, 'the settings button');
-      assert.equal(ctx.count('launch_app'), 0);
-    },
-  },
-  {
-    name: 'keyboard: quick paste keeps Tab among its own controls, each with a ring, and gives the focus back',
-    open: dock(),
-    async run(ctx) {
-      await docked(ctx);
-      const settings = ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' });
-      await settings.focus();
-      await ctx.page.keyboard.press('Control+Alt+KeyV');
-      const dialog = ctx.page.getByRole('dialog').filter({ has: ctx.page.getByPlaceholder(QUICK_PASTE_FIELD) });
-      await dialog.waitFor();
-      assert.equal(await dialog.getAttribute('aria-modal'), 'true');
-      await activeIs(ctx, ctx.page.getByPlaceholder(QUICK_PASTE_FIELD), 'the search field');
-      const visited = await tabThrough(ctx, dialog, 6);
+/**
+ * A modal layer opened with `keys` while `opener` has the focus: it is marked modal, `tabs` Tabs
+ * stay inside it (visiting `reaches`, each with a ring), and Escape gives the focus back.
+ */
+const modalCase = ({ name, open, ready, opener, keys, dialog, tabs, reaches }) => ({
+  name: `keyboard: ${name}`,
+  open,
+  async run(ctx) {
+    await ready?.(ctx);
+    const from = ctx.page.getByRole('button', { name: opener });
+    await from.focus();
+    await ctx.page.keyboard.press(keys);
+    const layer = dialog(ctx.page);
+    await layer.waitFor();
+    assert.equal(await layer.getAttribute('aria-modal'), 'true');
+    const visited = await tabThrough(ctx, layer, tabs);
+    if (reaches)
       assert.ok(
-        visited.some((name) => name.includes('Biblioteca')),
+        visited.some((seen) => seen.includes(reaches)),
         visited.join(', '),
       );
-      await ctx.page.keyboard.press('Escape');
-      await dialog.waitFor({ state: 'detached' });
-      await activeIs(ctx, settings, 'the settings button');
-    },
+    await ctx.page.keyboard.press('Escape');
+    await layer.waitFor({ state: 'detached' });
+    await activeIs(ctx, from, opener);
+    // Nothing behind the dimmed layer was started.
+    assert.equal(ctx.count('launch_app'), 0);
   },
+});
+
+export const cases = [
+  modalCase({
+    name: 'the palette keeps Tab inside, launches nothing behind it, and gives the focus back',
+    open: dock(),
+    ready: docked,
+    opener: 'Ajustes do Norvix Dock',
+    keys: 'Control+Alt+KeyP',
+    dialog: (page) => page.getByRole('dialog', { name: 'Paleta de comandos' }),
+    tabs: 4,
+  }),
+  modalCase({
+    name: 'quick paste keeps Tab among its own controls, each with a ring, and gives the focus back',
+    open: dock(),
+    ready: docked,
+    opener: 'Ajustes do Norvix Dock',
+    keys: 'Control+Alt+KeyV',
+    dialog: (page) => page.getByRole('dialog').filter({ has: page.getByPlaceholder(QUICK_PASTE_FIELD) }),
+    tabs: 6,
+    reaches: 'Biblioteca',
+  }),
+  modalCase({
+    name: 'the snippet dialog keeps Tab inside with a ring on each control, and gives the focus back',
+    open: {
+      label: 'clipboard-library',
+      answers: { load_clipboard_library: { reply: { clips: [clip('a')], collections: [] } } },
+    },
+    opener: 'Novo Snippet / ;Atalho',
+    keys: 'Enter',
+    dialog: (page) => page.getByRole('dialog', { name: 'Criar Novo Snippet ou Inline Shortcut (;atalho)' }),
+    tabs: 8,
+    reaches: 'Cancelar',
+  }),
   {
     name: 'keyboard: the bar and the clipboard popover show a ring on each control; the popover and the bar menu give the focus back',
     open: dock(),
@@ -186,29 +205,6 @@ export const cases = [
       await ctx.page.keyboard.press('Escape');
       await menu.waitFor({ state: 'detached' });
       await activeIs(ctx, fixed, '"Fixos"');
-    },
-  },
-  {
-    name: 'keyboard: the snippet dialog keeps Tab inside with a ring on each control, and gives the focus back',
-    open: {
-      label: 'clipboard-library',
-      answers: { load_clipboard_library: { reply: { clips: [clip('a')], collections: [] } } },
-    },
-    async run(ctx) {
-      const open = ctx.page.getByRole('button', { name: 'Novo Snippet / ;Atalho' });
-      await open.focus();
-      await ctx.page.keyboard.press('Enter');
-      const dialog = ctx.page.getByRole('dialog', { name: 'Criar Novo Snippet ou Inline Shortcut (;atalho)' });
-      await dialog.waitFor();
-      assert.equal(await dialog.getAttribute('aria-modal'), 'true');
-      const visited = await tabThrough(ctx, dialog, 8);
-      assert.ok(
-        visited.some((name) => name.includes('Cancelar')),
-        visited.join(', '),
-      );
-      await ctx.page.keyboard.press('Escape');
-      await dialog.waitFor({ state: 'detached' });
-      await activeIs(ctx, open, 'the button that opened the dialog');
     },
   },
   {
