@@ -22,6 +22,10 @@ const MAX_ENTRIES = 120;
 const RELEASED = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
 // Insertion order is use order: a hit is moved to the end, the oldest goes first.
 const cache = new Map<string, Promise<string | null>>();
+// Previews are drawn one after another: a list opening over screenshots would otherwise hold the
+// full-size pixels of every row in view at once (8 MiB each for a 1920 × 1080 capture), and the
+// web process keeps the memory it once reached.
+let drawing: Promise<unknown> = Promise.resolve();
 
 /** Tells two previews apart without hashing megabytes: length, start, middle and end. */
 function fingerprint(src: string): string {
@@ -68,7 +72,8 @@ export function previewAt(src: string, box: PreviewBox): Promise<string | null> 
   if (entry) {
     cache.delete(key);
   } else {
-    entry = scaled(src, width, height, box.fit).catch(() => null);
+    entry = drawing.then(() => scaled(src, width, height, box.fit)).catch(() => null);
+    drawing = entry;
     if (cache.size >= MAX_ENTRIES) cache.delete(cache.keys().next().value as string);
   }
   cache.set(key, entry);

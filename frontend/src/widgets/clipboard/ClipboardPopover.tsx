@@ -36,8 +36,10 @@ export interface ClipboardPopoverProps {
   onClose: () => void;
 }
 
-const headerButton =
-  'flex shrink-0 items-center gap-1 whitespace-nowrap rounded-lg border border-white/10 bg-white/5 px-2 py-1 text-[11px] font-medium text-white/80 transition-colors hover:bg-white/10 hover:text-white focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
+const headerButtonLook =
+  'flex items-center gap-1 whitespace-nowrap rounded-lg border border-white/10 bg-white/5 px-2 py-1 text-[11px] font-medium text-white/80 transition-colors hover:bg-white/10 hover:text-white focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
+// Header buttons keep their width; only the capture button's status may be cut.
+const headerButton = `${headerButtonLook} shrink-0`;
 
 const keyOfClip = (clip: ClipItem) => clip.id;
 // The list's box is at most this high, in px.
@@ -102,14 +104,14 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
         e.stopPropagation();
       }}
     >
-      {/* One line at the popover's width: the title gives way first (cut with an ellipsis), and a
-          status of any length is cut too, so the header neither wraps nor changes height. */}
-      <div className="mb-2 flex items-center justify-between gap-2">
-        <div className="flex min-w-0 items-center gap-1.5 text-sm font-semibold">
+      {/* One line at the popover's width: the title gives way first, down to its first letters,
+          then a long status; each is cut with an ellipsis, so the header never wraps. */}
+      <div className="mb-2 flex items-center justify-between gap-1.5">
+        <div className="flex min-w-[4.5rem] shrink-[100] items-center gap-1.5 text-sm font-semibold">
           <Clipboard className="h-4 w-4 shrink-0 text-amber-400" aria-hidden="true" />
           <span className="truncate">Clipboard Inteligente</span>
         </div>
-        <div className="flex shrink-0 items-center gap-1">
+        <div className="flex min-w-0 items-center gap-1">
           <button
             type="button"
             className={headerButton}
@@ -129,7 +131,7 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
           </button>
           <button
             type="button"
-            className={`${headerButton} max-w-[7rem]`}
+            className={`${headerButtonLook} min-w-0`}
             title={CAPTURE_TOOLTIP}
             onClick={actions.capture}
           >
