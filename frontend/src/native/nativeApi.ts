@@ -78,6 +78,18 @@ function direct<T>(native: () => Promise<T>, outside: () => T | Promise<T>): Pro
 
 const nothing = (): void => undefined;
 
+// Libraries answered from browser storage or the samples instead of the shell's file.
+const standIns = new WeakSet<object>();
+function standIn<T extends object>(library: T): T {
+  standIns.add(library);
+  return library;
+}
+
+/** True for a library that `loadClipboardLibrary` answered without the shell's file. */
+export function isStandInLibrary(library: unknown): boolean {
+  return typeof library === 'object' && library !== null && standIns.has(library);
+}
+
 /** The text of a rejection: the message string itself, or an error's message. */
 export function errorText(err: unknown): string {
   if (typeof err === 'string') return err;
@@ -378,7 +390,7 @@ export const nativeApi = {
     return withFallback(
       () => call<AsSent<ClipboardLibraryData>>('load_clipboard_library'),
       'Falha ao carregar biblioteca de clipboard nativa:',
-      () => readStoredLibrary() ?? sampleLibrary(),
+      () => standIn(readStoredLibrary() ?? sampleLibrary()),
     );
   },
 
