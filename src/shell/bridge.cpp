@@ -135,9 +135,14 @@ std::string ReplyStore::keep(std::shared_ptr<const std::string> text, uint64_t d
   std::string token = assets::random_token();
   const auto now = std::chrono::steady_clock::now();
   std::lock_guard lock(mutex_);
-  // A page fetches at once; one that never does (closed, reloaded) must not keep megabytes here.
-  while (!kept_.empty() && (kept_.size() >= kKept || now - kept_.front().at > kKeptFor)) kept_.pop_front();
-  kept_.push_back({token, std::move(text), document, now});
+  while (!kept_.empty() && now - kept_.front().at > kHungAfter) {
+    log::warn(kTarget, "Resposta grande não buscada pela página em " +
+                           std::to_string(std::chrono::duration_cast<std::chrono::minutes>(kHungAfter).count()) +
+                           " min; descartada");
+    kept_.pop_front();
+  }
+  // A reply that arrives after its page has gone is never fetched.
+  if (ended_.count(document) == 0) kept_.push_back({token, std::move(text), document, now});
   return token;
 }
 
@@ -153,6 +158,7 @@ std::shared_ptr<const std::string> ReplyStore::take(std::string_view token, uint
 
 void ReplyStore::document_ended(uint64_t document) {
   std::lock_guard lock(mutex_);
+  ended_.insert(document);
   std::erase_if(kept_, [&](const Kept& k) { return k.document == document; });
 }
 

@@ -54,13 +54,12 @@ class Page {
   std::map<std::string, std::set<uint64_t>> listeners_;
 };
 
-// Texts kept for one fetch by the document they were made for, at most kKept of them for
-// kKeptFor; the end of their document (a new load, a crash, the window's close) lets them go.
-// Any thread.
+// Texts kept for one fetch by the document they were made for. A page fetches at once, so a text
+// waits only while its document lives: its end (a new load, a crash, the window's close) lets its
+// texts go, and so does a wait far beyond any live page's (a hung one). Any thread.
 class ReplyStore {
  public:
-  static constexpr size_t kKept = 8;
-  static constexpr auto kKeptFor = std::chrono::seconds(60);
+  static constexpr auto kHungAfter = std::chrono::minutes(10);
 
   // The token under which `document` fetches `text`.
   std::string keep(std::shared_ptr<const std::string> text, uint64_t document);
@@ -77,7 +76,8 @@ class ReplyStore {
     std::chrono::steady_clock::time_point at;
   };
   mutable std::mutex mutex_;
-  std::deque<Kept> kept_;  // oldest first
+  std::deque<Kept> kept_;     // oldest first
+  std::set<uint64_t> ended_;  // documents that will never fetch
 };
 
 // Called with each reply's text ("[0,value]", "[1,message]" or "[2,token]") exactly once, from

@@ -45,13 +45,17 @@ const post = async (text) => {
   );
 };
 
-test('arguments nested too deep are refused with a reply, and the dock lives on', async () => {
+test('arguments nested too deep and unreadable messages are refused with a reply, and the dock lives on', async () => {
   await dock.wd.switchTo(dock.handles.main);
   for (const depth of [512, 50000]) {
     const args = `{"x":${'['.repeat(depth)}${']'.repeat(depth)}}`;
     const reply = JSON.parse(await post(`{"cmd":"load_config","args":${args}}`));
     assert.deepEqual(reply, [1, 'argument nested deeper than 512 levels'], `depth ${depth}`);
   }
+  // Text the native parser refuses is answered with its reason, not left without a reply.
+  const broken = JSON.parse(await post('{"cmd":"load_config","args":{}'));
+  assert.equal(broken[0], 1);
+  assert.match(broken[1], /^malformed command message: .*syntax error/);
   const fine = JSON.parse(await post(`{"cmd":"load_config","args":{"x":${'['.repeat(511)}${']'.repeat(511)}}}`));
   assert.equal(fine[0], 0);
   assert.equal(fine[1].theme, 'glass');

@@ -174,6 +174,35 @@ TEST_F(PageBridge, BigReplyIsFetchedOnceByItsOwnPage) {
   EXPECT_EQ(app.kept_replies(), 0u);
 }
 
+TEST_F(PageBridge, BigRepliesWaitForTheirLivePageHoweverMany) {
+  // Each save makes every window reload the library: a page may owe many fetches at once.
+  std::vector<std::string> tokens;
+  for (int i = 0; i < 20; ++i) tokens.push_back(call("big")[1]);
+  const std::string settings_token = call("big", "{}", "settings")[1];
+  for (const auto& token : tokens) EXPECT_TRUE(app.fetch_reply("main", token)) << token;
+
+  // A page that loads again never fetches what its old document was owed; nor does a closed one.
+  const std::string stale = call("big")[1];
+  app.reload_page("main");
+  EXPECT_EQ(app.fetch_reply("main", stale), std::nullopt);
+  EXPECT_EQ(app.kept_replies(), 1u);
+  ASSERT_TRUE(app.request_close("settings"));
+  EXPECT_EQ(app.kept_replies(), 0u);
+  EXPECT_EQ(app.fetch_reply("settings", settings_token), std::nullopt);
+}
+
+TEST(ReplyStore, AReplyForAGonePageIsNotKept) {
+  bridge::ReplyStore store;
+  auto text = std::make_shared<const std::string>("texto");
+  store.document_ended(41);
+  const std::string late = store.keep(text, 41);
+  EXPECT_EQ(store.size(), 0u);
+  EXPECT_EQ(store.take(late, 41), nullptr);
+  const std::string kept = store.keep(text, 42);
+  EXPECT_EQ(store.take(kept, 41), nullptr);
+  EXPECT_EQ(store.take(kept, 42), text);
+}
+
 TEST(BridgeEvents, ABigPayloadIsKeptForEachPageItGoesTo) {
   bridge::Bridge b({}, nullptr);
   bridge::Page main("main");

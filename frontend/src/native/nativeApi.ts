@@ -24,6 +24,7 @@ import { shellApi } from './shellApi';
 
 export { isNativeShell };
 export { errorText } from './errorText';
+export { isStandInLibrary } from './shellApi';
 
 // Replies whose records carry names (themes, widget types, clip types, quota
 // statuses) come back as sent; their readers in rules/names give the typed records.

@@ -24,6 +24,18 @@ async function caught<T>(native: () => Promise<T>, message: string | null, fallb
 
 const nothing = (): void => undefined;
 
+// Libraries answered from browser storage or the samples instead of the shell's file.
+const standIns = new WeakSet<object>();
+function standIn<T extends object>(library: T): T {
+  standIns.add(library);
+  return library;
+}
+
+/** True for a library that `loadClipboardLibrary` answered without the shell's file. */
+export function isStandInLibrary(library: unknown): boolean {
+  return typeof library === 'object' && library !== null && standIns.has(library);
+}
+
 export const shellApi: NativeApi = {
   // Settings and workspaces
   loadConfig() {
@@ -207,7 +219,7 @@ export const shellApi: NativeApi = {
     return caught(
       () => call('load_clipboard_library'),
       'Falha ao carregar biblioteca de clipboard nativa:',
-      browserApi.loadClipboardLibrary,
+      async () => standIn(await browserApi.loadClipboardLibrary()),
     );
   },
 

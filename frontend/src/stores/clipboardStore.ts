@@ -3,7 +3,7 @@ import { create } from 'zustand';
 import { afterNextPaint } from '../lib/afterNextPaint';
 import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
-import { nativeApi } from '../native/nativeApi';
+import { isNativeShell, isStandInLibrary, nativeApi } from '../native/nativeApi';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, keepUnchanged, trimClipHistory } from '../rules/clips';
 import { readClip } from '../rules/names';
@@ -27,6 +27,8 @@ export interface ClipboardState {
   clips: ClipItem[];
   collections: ClipCollection[];
   isLoaded: boolean;
+  /** Inside the shell: the clips are the library file's, so a change may be saved over it. */
+  isFromFile: boolean;
   isExtractingOcrId: string | null;
 
   loadLibrary: () => Promise<void>;
@@ -84,10 +86,14 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       // An unusable reply must not wipe the copy we hold (the next save would store it).
       if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
       const held = get();
+      const fromFile = !isNativeShell || !isStandInLibrary(data);
+      // The shell's file could not be read this time: a copy of it that we hold beats the stand-in.
+      if (!fromFile && get().isFromFile) throw new Error('Biblioteca do arquivo indisponível; mantida a cópia atual');
       set({
         clips: keepUnchanged(held.clips, trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : [])),
         collections: keepUnchanged(held.collections, Array.isArray(data.collections) ? data.collections : []),
         isLoaded: true,
+        isFromFile: fromFile,
       });
       // A search's texts for 10,000 clips take a while to make: not on the first keystroke.
       afterNextPaint(() => prepareSearch(get().clips));
@@ -100,6 +106,12 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
 
   /** Sets the clips, then saves the whole library as it now is. */
   const commit = async (partial: Partial<ClipboardState>) => {
+    if (isNativeShell && !get().isFromFile) {
+      // A change to a stand-in (browser storage, the samples) saved would replace the user's file.
+      // Nothing changes; the page asks for the file again.
+      void get().loadLibrary();
+      throw new Error('A biblioteca de clipboard ainda não foi carregada; tente novamente.');
+    }
     loads.next();
     set(partial);
     const { clips, collections } = get();
@@ -110,6 +122,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     clips: [],
     collections: [],
     isLoaded: false,
+    isFromFile: false,
     isExtractingOcrId: null,
 
     loadLibrary: () => {

@@ -30,7 +30,7 @@ async function store(answers: Record<string, unknown> = {}, clips: ClipItem[] = 
   const ipc = fakeIpc({ 'plugin:clipboard-manager|read_text': shellRead, ...answers });
   const page = await loadPage(ipc);
   const s = page.useClipboardStore;
-  s.setState({ clips, collections: [{ id: 'col1', name: 'Um', color: '#fff' }], isLoaded: true });
+  s.setState({ clips, collections: [{ id: 'col1', name: 'Um', color: '#fff' }], isLoaded: true, isFromFile: true });
   const saves = () =>
     ipc.calls
       .filter((c) => c.cmd === 'save_clipboard_library')
@@ -88,6 +88,69 @@ describe('loadLibrary', () => {
     const { s } = await store({ load_clipboard_library: {} }, [clip('old')]);
     await s.getState().loadLibrary();
     expect(s.getState()).toMatchObject({ clips: [], collections: [], isLoaded: true });
+  });
+});
+
+describe('inside the shell, only a library loaded from its file is ever saved', () => {
+  const mine = { clips: [clip('mine', { pinned: true })], collections: [] };
+  // The ways a change reaches the store: each would save the whole library.
+  const changes: Array<[string, (s: Awaited<ReturnType<typeof store>>['s']) => Promise<unknown>]> = [
+    ['addCustomClip', (s) => s.getState().addCustomClip({ content: 'novo' })],
+    ['togglePinClip', (s) => s.getState().togglePinClip('clip-default-2')],
+    ['removeClip', (s) => s.getState().removeClip('clip-default-1')],
+    ['addCollection', (s) => s.getState().addCollection('Nova', '#fff')],
+  ];
+
+  it.each(changes)(
+    '%s after a failed load changes and saves nothing, and asks for the file again',
+    async (_n, change) => {
+      const { s, ipc, saves } = await store({
+        load_clipboard_library: { reject: 'command load_clipboard_library lost its reply' },
+      });
+      s.setState({ clips: [], collections: [], isLoaded: false, isFromFile: false });
+      await s.getState().loadLibrary();
+      // The stand-in is shown, as a browser would show it.
+      expect(s.getState()).toMatchObject({ isLoaded: true, isFromFile: false });
+      expect(s.getState().clips.map((c) => c.id)).toContain('clip-default-1');
+      const shown = s.getState().clips;
+
+      ipc.answers.load_clipboard_library = mine;
+      await expect(change(s)).rejects.toThrow('ainda não foi carregada');
+      expect(saves()).toEqual([]);
+      await flush();
+      // The page asked again and now holds the user's library, which it may change.
+      expect(shown).not.toEqual(s.getState().clips);
+      expect(s.getState()).toMatchObject({ clips: mine.clips, isFromFile: true });
+      await s.getState().addCustomClip({ content: 'agora sim' });
+      expect(saves().map((d) => d.clips.map((c) => c.content))).toEqual([['agora sim', 'text mine']]);
+    },
+  );
+
+  it('a clipboard text before any load from the file is not saved', async () => {
+    stubClipboard('copiado');
+    const { s, saves } = await store({ load_clipboard_library: { reject: 'falhou' } });
+    s.setState({ clips: [], isLoaded: true, isFromFile: false });
+    await s.getState().syncSystemClipboard();
+    expect(saves()).toEqual([]);
+  });
+
+  it('a failed reload keeps the copy loaded from the file, and changes to it are saved', async () => {
+    const { s, ipc, saves } = await store({ load_clipboard_library: mine });
+    await s.getState().loadLibrary();
+    ipc.answers.load_clipboard_library = { reject: 'command load_clipboard_library lost its reply' };
+    await s.getState().loadLibrary();
+    expect(s.getState()).toMatchObject({ clips: mine.clips, isFromFile: true });
+    await s.getState().togglePinClip('mine');
+    expect(saves()).toHaveLength(1);
+    expect(saves()[0].clips[0]).toMatchObject({ id: 'mine', pinned: false });
+  });
+
+  it('outside the shell the browser copy is the library, and changes to it are kept', async () => {
+    const page = await loadPage();
+    const s = page.useClipboardStore;
+    await s.getState().loadLibrary();
+    await s.getState().addCustomClip({ content: 'no navegador' });
+    expect(window.localStorage.getItem('norvix_clipboard_library')).toContain('no navegador');
   });
 });
 
