@@ -7,6 +7,7 @@ import type {
   AIQuotaInfo,
   AppConfig,
   AsSent,
+  SavedConfig,
   ClipboardImageResult,
   ClipboardLibraryData,
   GitHubContributionsPayload,
@@ -114,7 +115,7 @@ export const browserApi: NativeApi = {
     return storedConfigOr(() => browserApi.getWorkspaces());
   },
 
-  async saveConfig(config: object): Promise<void> {
+  async saveConfig(config: SavedConfig): Promise<void> {
     writeStored(CONFIG_STORAGE_KEY, config);
   },
 
