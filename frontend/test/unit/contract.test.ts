@@ -10,8 +10,23 @@ import { contractTs, nativeContractText, paths } from '../../scripts/contract.mj
 import * as rig from '../browser/rig/fixtures.mjs';
 import * as samples from '../../src/native/sampleData';
 import { COMMAND_NAMES } from '../../src/native/contract';
+import type * as Wire from '../../src/native/contract';
+import type * as Page from '../../src/types';
 import { useDockStore, toSavedConfig } from '../../src/stores/dockStore';
 import { config as dockConfig, dockAnswers } from './dockHarness';
+
+// The page's records narrow the native ones and add no field of their own: checked when compiling.
+type SameKeys<A, B> = [Exclude<keyof A, keyof B> | Exclude<keyof B, keyof A>] extends [never] ? true : false;
+type Expect<T extends true> = T;
+export type PageRecordsHaveTheNativeFields = [
+  Expect<SameKeys<Page.AppConfig, Wire.AppConfig>>,
+  Expect<SameKeys<Page.SavedConfig, Omit<Wire.AppConfig, 'pause_in_fullscreen' | 'auto_update_on_restart'>>>,
+  Expect<SameKeys<Page.Workspace, Wire.Workspace>>,
+  Expect<SameKeys<Page.DockWidget, Wire.DockWidget>>,
+  Expect<SameKeys<Page.ClipItem, Wire.ClipItem>>,
+  Expect<SameKeys<Page.ClipboardLibraryData, Wire.ClipboardLibraryData>>,
+  Expect<SameKeys<Page.AIQuotaInfo, Wire.AIQuotaInfo>>,
+];
 
 const runner = join(dirname(paths.tool), 'norvix-dock-commands');
 const haveNative = existsSync(paths.tool) && existsSync(runner);
