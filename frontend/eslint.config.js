@@ -34,7 +34,7 @@ export default tseslint.config(
     rules: { 'no-restricted-imports': ['error', { patterns: ['**/views/*'] }] },
   },
   {
-    files: ['test/**/*.{js,mjs}', '*.{js,ts}'],
+    files: ['test/**/*.{js,mjs}', 'scripts/**/*.mjs', '*.{js,ts}'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 );

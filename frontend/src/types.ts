@@ -1,4 +1,5 @@
 // Records exchanged with the native core; keys are the JSON keys.
+import type * as Wire from './native/contract';
 
 declare const unrecognised: unique symbol;
 
@@ -44,57 +45,36 @@ export type ClipType = 'text' | 'code' | 'link' | 'color' | 'image';
 
 export type QuotaStatus = 'ok' | 'warning' | 'exceeded';
 
-export interface ShortcutConfig {
-  quick_paste: string;
-  clipboard_library: string;
-  command_palette: string;
-  settings: string;
-  toggle_dock: string;
-}
+// The records' fields come from the command contract (native/contract.ts, made from the native
+// declarations); here they only narrow texts that carry names.
 
-export interface PinnedApp {
-  id: string;
-  name: string;
-  exec_path: string;
-  icon_name: string;
-  is_running: boolean;
-}
+export type ShortcutConfig = Wire.ShortcutConfig;
 
-export interface DockWidget {
-  id: string;
+export type PinnedApp = Wire.PinnedApp;
+
+export interface DockWidget extends Wire.DockWidget {
   widget_type: WidgetType | Unrecognised;
   size: WidgetSize | Unrecognised;
-  title: string;
 }
 
-export interface Workspace {
-  id: string;
-  name: string;
-  color: string;
+export interface Workspace extends Wire.Workspace {
   pinned_apps: PinnedApp[];
   widgets: DockWidget[];
 }
 
-export interface AppConfig {
+export interface AppConfig extends Wire.AppConfig {
   theme: Theme | Unrecognised;
-  auto_hide: boolean;
   bar_position: BarPosition | Unrecognised;
-  icon_size?: number | null;
-  autostart?: boolean | null;
-  github_username?: string | null;
-  weather_city?: string | null;
-  pomodoro_minutes?: number | null;
-  pause_in_fullscreen?: boolean | null;
-  auto_update_on_restart?: boolean | null;
-  shortcuts?: Partial<ShortcutConfig> | null;
   workspaces: Workspace[];
 }
 
 /** The settings record as the page sends it: ten keys, never the two it does not own. */
-export interface SavedConfig {
+export interface SavedConfig extends Omit<
+  Wire.AppConfig,
+  'pause_in_fullscreen' | 'auto_update_on_restart' | 'shortcuts'
+> {
   theme: Theme | Unrecognised;
   bar_position: BarPosition | Unrecognised;
-  auto_hide: boolean;
   icon_size: number;
   autostart: boolean;
   github_username: string;
@@ -105,95 +85,30 @@ export interface SavedConfig {
 }
 
 /** Optional fields come from the native side as null when absent; views treat null and absent alike. */
-export interface ClipItem {
-  id: string;
-  content: string;
+export interface ClipItem extends Wire.ClipItem {
   clip_type: ClipType | Unrecognised;
-  pinned: boolean;
-  timestamp: string;
-  is_sensitive?: boolean | null;
-  image_preview?: string | null;
-  windows_path?: string | null;
-  wsl_path?: string | null;
-  dimensions?: string | null;
-  ocr_text?: string | null;
-  shortcut?: string | null;
-  collection_id?: string | null;
 }
 
-export interface ClipCollection {
-  id: string;
-  name: string;
-  color: string;
-}
+export type ClipCollection = Wire.ClipCollection;
 
-export interface ClipboardLibraryData {
+export interface ClipboardLibraryData extends Wire.ClipboardLibraryData {
   clips: ClipItem[];
-  collections: ClipCollection[];
 }
 
-export interface ClipboardImageResult {
-  windows_path: string;
-  wsl_path: string;
-  data_url: string;
-  dimensions: string;
-}
+export type ClipboardImageResult = Wire.ClipboardImageResult;
 
-export interface SystemMetrics {
-  cpu_usage: number;
-  memory_used_mb: number;
-  memory_total_mb: number;
-  memory_percentage: number;
-}
+export type SystemMetrics = Wire.SystemMetrics;
 
-export interface MediaTrackInfo {
-  title: string;
-  artist: string;
-  is_playing: boolean;
-  progress_percent: number;
-}
+export type MediaTrackInfo = Wire.MediaTrackInfo;
 
-export interface AIQuotaInfo {
-  id: string;
-  name: string;
-  used_requests: number;
-  total_requests: number;
-  used_percentage: number;
-  resets_in: string;
+export interface AIQuotaInfo extends Wire.AIQuotaInfo {
   status: QuotaStatus;
-  cost_estimate_usd: number | null;
-  source: string;
 }
 
-export interface WindowInfo {
-  id: number;
-  title: string;
-  process_name: string;
-  is_minimized: boolean;
-}
+export type WindowInfo = Wire.WindowInfo;
 
-export interface MonitorInfo {
-  index: number;
-  name: string;
-  width: number;
-  height: number;
-  is_current: boolean;
-}
+export type MonitorInfo = Wire.MonitorInfo;
 
-export interface GitHubContributionsPayload {
-  total_contributions: number;
-  weeks: number[][];
-  username: string;
-}
+export type GitHubContributionsPayload = Wire.GitHubContributionsPayload;
 
-export interface UpdateInfo {
-  current_version: string;
-  latest_version: string;
-  has_update: boolean;
-  release_notes: string;
-  download_url?: string | null;
-  asset_name?: string | null;
-  published_at?: string | null;
-  page_url: string;
-  auto_update_enabled: boolean;
-}
+export type UpdateInfo = Wire.UpdateInfo;

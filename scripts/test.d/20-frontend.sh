@@ -11,7 +11,8 @@ if [ ! -d node_modules ]; then
 fi
 
 npm run --silent typecheck
-npx vitest run
+# The contract test reads the native tools of the build that scripts/test made first.
+NORVIX_REQUIRE_NATIVE=1 npx vitest run
 
 # Build when there is no build yet or an input is newer than it.
 if [ ! -f dist/index.html ] || [ -n "$(find src index.html package-lock.json vite.config.ts tailwind.config.js postcss.config.js ../cmake/implementation-settings.json -newer dist/index.html -print -quit)" ]; then

@@ -1,5 +1,6 @@
 #include "lib/commands.hpp"
 
+#include <array>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include "ai_quota/ai_quota.hpp"
 #include "clipboard/clipboard.hpp"
 #include "config/config.hpp"
+#include "json/schema.hpp"
 #include "lib/clipboard_commands.hpp"
 #include "lib/contributions.hpp"
 #include "lib/launch.hpp"
@@ -55,76 +57,144 @@ struct Call {
     else
       reject(result.error());
   }
-
-  // Reads one argument; on failure rejects the call and answers false, so the body never runs.
-  template <class T>
-  bool take(std::string_view key, T& out) const {
-    const json::Value* value = nullptr;
-    if (inv.args.is_object()) {
-      auto it = inv.args.find(key);
-      if (it != inv.args.end()) value = &*it;
-    }
-    if (value == nullptr) {
-      if constexpr (json::IsOptional<T>::value) {
-        out = std::nullopt;
-        return true;
-      } else {
-        reject(missing_argument_message(inv.command, key));
-        return false;
-      }
-    }
-    auto read = json::from_value<T>(*value);
-    if (!read) {
-      reject(invalid_argument_message(inv.command, key, read.error()));
-      return false;
-    }
-    out = std::move(*read);
-    return true;
-  }
 };
 
 using Handler = void (*)(Call&);
+
+// Reads the argument `key` of `command` into `out`; answers the shell's message when it cannot.
+template <class T>
+std::optional<std::string> take(std::string_view command, const json::Value& args, std::string_view key, T& out) {
+  const json::Value* value = nullptr;
+  if (args.is_object()) {
+    auto it = args.find(key);
+    if (it != args.end()) value = &*it;
+  }
+  if (value == nullptr) {
+    if constexpr (json::IsOptional<T>::value) {
+      out = std::nullopt;
+      return std::nullopt;
+    } else {
+      return missing_argument_message(command, key);
+    }
+  }
+  auto read = json::from_value<T>(*value);
+  if (!read) return invalid_argument_message(command, key, read.error());
+  out = std::move(*read);
+  return std::nullopt;
+}
+
+// A command's arguments are a record whose fields are the argument keys, taken in their order;
+// only the first that fails is reported.
+template <class Args>
+Result<Args> read_args(std::string_view command, const json::Value& args) {
+  Args out{};
+  std::optional<std::string> failed;
+  std::apply(
+      [&](const auto&... f) { ((failed = failed ? failed : take(command, args, f.name, out.*(f.member))), ...); },
+      json::fields_of<Args>());
+  if (failed) return err(std::move(*failed));
+  return out;
+}
+
+struct NoArgs {};
+inline constexpr std::string_view norvix_record_name(const NoArgs*) {
+  return "NoArgs";
+}
+inline constexpr auto norvix_record_fields(const NoArgs*) {
+  return std::tuple<>();
+}
+
+// The argument keys are the page's (lower camel case), so are these members.
+struct ConfigArgs {
+  AppConfig config;
+};
+NORVIX_RECORD(ConfigArgs, config)
+struct LibraryArgs {
+  ClipboardLibraryData data;
+};
+NORVIX_RECORD(LibraryArgs, data)
+struct TextArgs {
+  std::string text;
+};
+NORVIX_RECORD(TextArgs, text)
+struct ImageFileArgs {
+  std::string windowsPath;  // NOLINT(readability-identifier-naming)
+};
+NORVIX_RECORD(ImageFileArgs, windowsPath)
+struct MediaArgs {
+  std::string command;
+};
+NORVIX_RECORD(MediaArgs, command)
+struct WindowArgs {
+  int64_t hwnd = 0;
+};
+NORVIX_RECORD(WindowArgs, hwnd)
+struct AutostartArgs {
+  bool enable = false;
+};
+NORVIX_RECORD(AutostartArgs, enable)
+struct PathArgs {
+  std::string path;
+};
+NORVIX_RECORD(PathArgs, path)
+struct DockPlaceArgs {
+  std::optional<std::string> position;
+  std::optional<uint64_t> monitorIndex;  // NOLINT(readability-identifier-naming)
+};
+NORVIX_RECORD(DockPlaceArgs, position, monitorIndex)
+struct IgnoreArgs {
+  bool ignore = false;
+};
+NORVIX_RECORD(IgnoreArgs, ignore)
+struct AppBarArgs {
+  int64_t hwnd = 0;
+  std::string position;
+  int32_t height = 0;
+};
+NORVIX_RECORD(AppBarArgs, hwnd, position, height)
+struct DownloadArgs {
+  std::string downloadUrl;  // NOLINT(readability-identifier-naming)
+};
+NORVIX_RECORD(DownloadArgs, downloadUrl)
+struct UserArgs {
+  std::optional<std::string> username;
+};
+NORVIX_RECORD(UserArgs, username)
 
 // One handler per command, named after it; the bodies they share a name with are called as norvix::.
 namespace handlers {
 
 // ---------------------------------------------------------------- synchronous
 
-void load_config(Call& c) {
+void load_config(Call& c, const NoArgs& /*args*/) {
   c.resolve(json::to_value(ConfigService::load()));
 }
 
-void save_config(Call& c) {
-  AppConfig config;
-  if (!c.take("config", config)) return;
-  const Status saved = ConfigService::save(config);
+void save_config(Call& c, const ConfigArgs& a) {
+  const Status saved = ConfigService::save(a.config);
   // Every window hears of the attempt, the sender included, even when writing failed.
-  (void)c.app->emit("config-updated", json::to_value(config));
+  (void)c.app->emit("config-updated", json::to_value(a.config));
   c.reply(saved);
 }
 
-void get_workspaces(Call& c) {
+void get_workspaces(Call& c, const NoArgs& /*args*/) {
   c.resolve(json::to_value(ConfigService::load().workspaces));
 }
 
 // The library's two commands run in order off the UI thread (Runs::in_order). The library
 // travels as text written straight from the records: with screenshots it is a hundred megabytes,
 // which a tree would copy and escape once more.
-void load_clipboard_library(Call& c) {
+void load_clipboard_library(Call& c, const NoArgs& /*args*/) {
   if (c.inv.responder) c.inv.responder->resolve_json(json::to_compact(ClipboardService::load()));
 }
 
-void save_clipboard_library(Call& c) {
-  ClipboardLibraryData data;
-  if (!c.take("data", data)) return;
-  const Status saved = ClipboardService::save(data);
-  (void)c.app->emit_json("clipboard-library-updated", json::to_compact(data));
+void save_clipboard_library(Call& c, const LibraryArgs& a) {
+  const Status saved = ClipboardService::save(a.data);
+  (void)c.app->emit_json("clipboard-library-updated", json::to_compact(a.data));
   c.reply(saved);
 }
 
-void paste_into_active_app(Call& c) {
-  std::string text;
-  if (!c.take("text", text)) return;
+void paste_into_active_app(Call& c, const TextArgs& a) {
   // The user chose the text inside the dock, which holds the keyboard focus now: the keystroke
   // must reach the application they worked in before. Give the focus back while the library
   // window may still hold it; hidden first, the focus would fall to no window at all.
@@ -132,14 +202,14 @@ void paste_into_active_app(Call& c) {
   std::shared_ptr<shell::Window> library;
   bool library_shown = false;
   c.app->run_on_ui([&] {
-    if (!text.empty()) (void)c.app->restore_previous_focus();
+    if (!a.text.empty()) (void)c.app->restore_previous_focus();
     library = c.app->get_window(kClipboardLibraryLabel);
     if (!library) return;
     auto visible = library->is_visible();
     library_shown = visible && *visible;
     (void)library->hide();
   });
-  Status pasted = ClipboardService::paste_text_into_active_app(text);
+  Status pasted = ClipboardService::paste_text_into_active_app(a.text);
   if (!pasted && library_shown) {
     // Nothing was pasted: the window comes back to say why.
     c.app->run_on_ui([&] {
@@ -150,78 +220,64 @@ void paste_into_active_app(Call& c) {
   c.reply(pasted);
 }
 
-void copy_image_file_to_clipboard(Call& c) {
-  std::string path;
-  if (!c.take("windowsPath", path)) return;
-  c.reply(norvix::copy_image_file_to_clipboard(path));
+void copy_image_file_to_clipboard(Call& c, const ImageFileArgs& a) {
+  c.reply(norvix::copy_image_file_to_clipboard(a.windowsPath));
 }
 
-void save_clipboard_image_for_wsl(Call& c) {
+void save_clipboard_image_for_wsl(Call& c, const NoArgs& /*args*/) {
   c.reply(norvix::save_clipboard_image_for_wsl());
 }
 
-void get_system_metrics(Call& c) {
+void get_system_metrics(Call& c, const NoArgs& /*args*/) {
   c.reply(c.state->metrics_service->get_metrics());
 }
 
-void get_media_track(Call& c) {
+void get_media_track(Call& c, const NoArgs& /*args*/) {
   c.resolve(json::to_value(MediaService::get_current_track()));
 }
 
-void send_media_command(Call& c) {
-  std::string command;
-  if (!c.take("command", command)) return;
-  c.reply(MediaService::send_media_key(command));
+void send_media_command(Call& c, const MediaArgs& a) {
+  c.reply(MediaService::send_media_key(a.command));
 }
 
-void get_ai_quotas(Call& c) {
+void get_ai_quotas(Call& c, const NoArgs& /*args*/) {
   c.resolve(json::to_value(AIQuotaCollector::collect_all_quotas()));
 }
 
-void list_open_windows(Call& c) {
+void list_open_windows(Call& c, const NoArgs& /*args*/) {
   const OSManager& manager = c.state->os_manager;
   c.resolve(json::to_value(manager.list_open_windows()));
 }
 
-void focus_window(Call& c) {
-  int64_t hwnd = 0;
-  if (!c.take("hwnd", hwnd)) return;
-  c.reply(c.state->os_manager.focus_window(hwnd));
+void focus_window(Call& c, const WindowArgs& a) {
+  c.reply(c.state->os_manager.focus_window(a.hwnd));
 }
 
-void close_window(Call& c) {
-  int64_t hwnd = 0;
-  if (!c.take("hwnd", hwnd)) return;
-  c.reply(c.state->os_manager.close_window(hwnd));
+void close_window(Call& c, const WindowArgs& a) {
+  c.reply(c.state->os_manager.close_window(a.hwnd));
 }
 
-void select_file(Call& c) {
+void select_file(Call& c, const NoArgs& /*args*/) {
   c.reply(c.state->os_manager.select_file());
 }
 
-void set_autostart(Call& c) {
-  bool enable = false;
-  if (!c.take("enable", enable)) return;
-  c.reply(c.state->os_manager.set_autostart(enable));
+void set_autostart(Call& c, const AutostartArgs& a) {
+  c.reply(c.state->os_manager.set_autostart(a.enable));
 }
 
-void launch_app(Call& c) {
-  std::string path;
-  if (!c.take("path", path)) return;
-  c.reply(norvix::launch_app(path));
+void launch_app(Call& c, const PathArgs& a) {
+  c.reply(norvix::launch_app(a.path));
 }
 
-void extract_icon(Call& c) {
-  std::string path;
-  if (!c.take("path", path)) return;
+void extract_icon(Call& c, const PathArgs& /*args*/) {
   c.resolve(json::Value(nullptr));
 }
 
-void check_fullscreen_app(Call& c) {
+void check_fullscreen_app(Call& c, const NoArgs& /*args*/) {
   c.resolve(json::Value(false));
 }
 
-void restart_and_update(Call& c) {
+void restart_and_update(Call& c, const NoArgs& /*args*/) {
   if (!UpdaterService::apply_pending_update()) {
     c.reject("Nenhuma atualização pendente encontrada para instalar.");
     return;
@@ -230,96 +286,77 @@ void restart_and_update(Call& c) {
   c.resolve(json::Value(nullptr));
 }
 
-void position_dock_window(Call& c) {
-  std::optional<std::string> position;
-  std::optional<uint64_t> monitor_index;
-  if (!c.take("position", position) || !c.take("monitorIndex", monitor_index)) return;
-  c.reply(norvix::position_dock_window(*c.app, position, monitor_index));
+void position_dock_window(Call& c, const DockPlaceArgs& a) {
+  c.reply(norvix::position_dock_window(*c.app, a.position, a.monitorIndex));
 }
 
-void list_monitors(Call& c) {
+void list_monitors(Call& c, const NoArgs& /*args*/) {
   c.resolve(json::to_value(norvix::list_monitors(*c.app)));
 }
 
-void get_cursor_in_window(Call& c) {
+void get_cursor_in_window(Call& c, const NoArgs& /*args*/) {
   c.resolve(cursor_json(norvix::get_cursor_in_window(*c.app)));
 }
 
-void set_ignore_cursor_events(Call& c) {
-  bool ignore = false;
-  if (!c.take("ignore", ignore)) return;
-  c.reply(norvix::set_ignore_cursor_events(*c.app, ignore));
+void set_ignore_cursor_events(Call& c, const IgnoreArgs& a) {
+  c.reply(norvix::set_ignore_cursor_events(*c.app, a.ignore));
 }
 
-void start_drag_window(Call& c) {
+void start_drag_window(Call& c, const NoArgs& /*args*/) {
   c.reply(norvix::start_drag_window(*c.app));
 }
 
-void close_settings_window(Call& c) {
+void close_settings_window(Call& c, const NoArgs& /*args*/) {
   norvix::close_settings_window(*c.app);
   c.resolve(json::Value(nullptr));
 }
 
-void close_clipboard_library_window(Call& c) {
+void close_clipboard_library_window(Call& c, const NoArgs& /*args*/) {
   norvix::close_clipboard_library_window(*c.app);
   c.resolve(json::Value(nullptr));
 }
 
-void register_app_bar(Call& c) {
-  int64_t hwnd = 0;
-  std::string position;
-  int32_t height = 0;
-  if (!c.take("hwnd", hwnd) || !c.take("position", position) || !c.take("height", height)) return;
+void register_app_bar(Call& c, const AppBarArgs& /*args*/) {
   norvix::register_app_bar();
   c.resolve(json::Value(nullptr));
 }
 
-void unregister_app_bar(Call& c) {
-  int64_t hwnd = 0;
-  if (!c.take("hwnd", hwnd)) return;
+void unregister_app_bar(Call& c, const WindowArgs& /*args*/) {
   norvix::unregister_app_bar();
   c.resolve(json::Value(nullptr));
 }
 
 // ---------------------------------------------------------------- asynchronous bodies (workers)
 
-void open_settings_window(Call& c) {
+void open_settings_window(Call& c, const NoArgs& /*args*/) {
   c.reply(norvix::open_settings_window(*c.app));
 }
-void open_clipboard_library_window(Call& c) {
+void open_clipboard_library_window(Call& c, const NoArgs& /*args*/) {
   c.reply(norvix::open_clipboard_library_window(*c.app));
 }
 
-void extract_image_ocr(Call& c) {
-  std::string path;
-  if (!c.take("windowsPath", path)) return;
-  c.reply(ClipboardService::extract_image_ocr(path));
+void extract_image_ocr(Call& c, const ImageFileArgs& a) {
+  c.reply(ClipboardService::extract_image_ocr(a.windowsPath));
 }
 
-void check_for_updates(Call& c) {
+void check_for_updates(Call& c, const NoArgs& /*args*/) {
   c.reply(UpdaterService::check_for_update());
 }
 
-void download_update_silent(Call& c) {
-  std::string url;
-  if (!c.take("downloadUrl", url)) return;
-  auto path = UpdaterService::download_update_silent(url);
+void download_update_silent(Call& c, const DownloadArgs& a) {
+  auto path = UpdaterService::download_update_silent(a.downloadUrl);
   if (!path) return c.reject(path.error());
   c.resolve(json::Value("Atualização baixada silenciosamente: " + *path));
 }
 
-void install_update(Call& c) {
-  std::string url;
-  if (!c.take("downloadUrl", url)) return;
-  auto path = UpdaterService::download_and_launch_installer(url);
+void install_update(Call& c, const DownloadArgs& a) {
+  auto path = UpdaterService::download_and_launch_installer(a.downloadUrl);
   if (!path) return c.reject(path.error());
   c.resolve(json::Value("Instalador iniciado: " + *path));
 }
 
-void get_github_contributions(Call& c) {
-  std::optional<std::string> username;
-  if (!c.take("username", username)) return;
-  c.reply(norvix::get_github_contributions(username));
+void get_github_contributions(Call& c, const UserArgs& a) {
+  c.reply(norvix::get_github_contributions(a.username));
 }
 
 }  // namespace handlers
@@ -336,10 +373,35 @@ enum class Runs {
   in_order,
 };
 
+// A command's row: its handler, where it runs, and its arguments and reply as the page sees them.
 struct Entry {
+  std::string_view name;
   Handler handler;
   Runs runs;
+  json::Value (*describe)(json::RecordTable& records);
+  Status (*check_args)(std::string_view command, const json::Value& args);
+  Status (*check_reply)(const json::Value& reply);
 };
+
+// Reads the arguments, then runs the body; a call whose arguments do not read is rejected.
+template <class Args, void (*Body)(Call&, const Args&)>
+void run(Call& c) {
+  auto args = read_args<Args>(c.inv.command, c.inv.args);
+  if (!args) return c.reject(args.error());
+  Body(c, *args);
+}
+
+template <class Args>
+Status check_args(std::string_view command, const json::Value& args) {
+  auto read = read_args<Args>(command, args);
+  if (!read) return err(read.error());
+  return {};
+}
+
+template <class Args, class Reply>
+json::Value describe(json::RecordTable& records) {
+  return json::Value{{"args", json::describe_fields<Args>(records)}, {"reply", json::describe_type<Reply>(records)}};
+}
 
 // Tasks run one at a time on the workers, in the order they were posted.
 class InOrder {
@@ -382,54 +444,66 @@ InOrder& ordered_queue() {
   return *queue;
 }
 
-// The command's name is spelled once, so a handler cannot drift from it.
-#define NORVIX_COMMAND(name, runs) \
-  {                                \
-#name, {                       \
-      &handlers::name, Runs::runs  \
-    }                              \
+// The command's name is spelled once, so a handler cannot drift from it; the handler's arguments
+// are Args, and Reply says what its reply reads as.
+#define NORVIX_COMMAND(name, runs, Args, Reply)                                                      \
+  Entry {                                                                                            \
+#name, &run < Args, &handlers::name>, Runs::runs, &describe < Args, Reply>, &check_args < Args>, \
+        &json::check_type < Reply>                                                                   \
   }
 
-const std::unordered_map<std::string_view, Entry>& command_table() {
-  static const std::unordered_map<std::string_view, Entry> table = {
-      NORVIX_COMMAND(load_config, ui),
-      NORVIX_COMMAND(save_config, ui),
-      NORVIX_COMMAND(get_workspaces, ui),
-      NORVIX_COMMAND(load_clipboard_library, in_order),
-      NORVIX_COMMAND(save_clipboard_library, in_order),
-      NORVIX_COMMAND(paste_into_active_app, in_order),
-      NORVIX_COMMAND(copy_image_file_to_clipboard, in_order),
-      NORVIX_COMMAND(save_clipboard_image_for_wsl, in_order),
-      NORVIX_COMMAND(extract_image_ocr, worker),
-      NORVIX_COMMAND(get_system_metrics, ui),
-      NORVIX_COMMAND(get_media_track, in_order),
-      NORVIX_COMMAND(send_media_command, in_order),
-      NORVIX_COMMAND(get_ai_quotas, ui),
-      NORVIX_COMMAND(get_github_contributions, worker),
-      NORVIX_COMMAND(list_open_windows, in_order),
-      NORVIX_COMMAND(focus_window, in_order),
-      NORVIX_COMMAND(close_window, in_order),
-      NORVIX_COMMAND(select_file, in_order),
-      NORVIX_COMMAND(set_autostart, ui),
-      NORVIX_COMMAND(launch_app, in_order),
-      NORVIX_COMMAND(extract_icon, ui),
-      NORVIX_COMMAND(check_fullscreen_app, ui),
-      NORVIX_COMMAND(check_for_updates, worker),
-      NORVIX_COMMAND(download_update_silent, worker),
-      NORVIX_COMMAND(install_update, worker),
-      NORVIX_COMMAND(restart_and_update, ui),
-      NORVIX_COMMAND(position_dock_window, ui),
-      NORVIX_COMMAND(list_monitors, ui),
-      NORVIX_COMMAND(get_cursor_in_window, ui),
-      NORVIX_COMMAND(set_ignore_cursor_events, ui),
-      NORVIX_COMMAND(start_drag_window, ui),
-      NORVIX_COMMAND(open_settings_window, worker),
-      NORVIX_COMMAND(close_settings_window, ui),
-      NORVIX_COMMAND(open_clipboard_library_window, worker),
-      NORVIX_COMMAND(close_clipboard_library_window, ui),
-      NORVIX_COMMAND(register_app_bar, ui),
-      NORVIX_COMMAND(unregister_app_bar, ui),
+// The pointer inside `main`: [x, y], or null.
+using Cursor = std::optional<std::array<double, 2>>;
+
+const std::array<Entry, 37>& command_rows() {
+  static const std::array<Entry, 37> rows = {
+      NORVIX_COMMAND(load_config, ui, NoArgs, AppConfig),
+      NORVIX_COMMAND(save_config, ui, ConfigArgs, void),
+      NORVIX_COMMAND(get_workspaces, ui, NoArgs, std::vector<Workspace>),
+      NORVIX_COMMAND(load_clipboard_library, in_order, NoArgs, ClipboardLibraryData),
+      NORVIX_COMMAND(save_clipboard_library, in_order, LibraryArgs, void),
+      NORVIX_COMMAND(paste_into_active_app, in_order, TextArgs, void),
+      NORVIX_COMMAND(copy_image_file_to_clipboard, in_order, ImageFileArgs, void),
+      NORVIX_COMMAND(save_clipboard_image_for_wsl, in_order, NoArgs, ClipboardImageResult),
+      NORVIX_COMMAND(extract_image_ocr, worker, ImageFileArgs, std::string),
+      NORVIX_COMMAND(get_system_metrics, ui, NoArgs, SystemMetrics),
+      NORVIX_COMMAND(get_media_track, in_order, NoArgs, MediaTrackInfo),
+      NORVIX_COMMAND(send_media_command, in_order, MediaArgs, void),
+      NORVIX_COMMAND(get_ai_quotas, ui, NoArgs, std::vector<AIQuotaInfo>),
+      NORVIX_COMMAND(get_github_contributions, worker, UserArgs, GitHubContributionsPayload),
+      NORVIX_COMMAND(list_open_windows, in_order, NoArgs, std::vector<WindowInfo>),
+      NORVIX_COMMAND(focus_window, in_order, WindowArgs, void),
+      NORVIX_COMMAND(close_window, in_order, WindowArgs, void),
+      NORVIX_COMMAND(select_file, in_order, NoArgs, std::optional<std::string>),
+      NORVIX_COMMAND(set_autostart, ui, AutostartArgs, void),
+      NORVIX_COMMAND(launch_app, in_order, PathArgs, std::string),
+      NORVIX_COMMAND(extract_icon, ui, PathArgs, void),
+      NORVIX_COMMAND(check_fullscreen_app, ui, NoArgs, bool),
+      NORVIX_COMMAND(check_for_updates, worker, NoArgs, UpdateInfo),
+      NORVIX_COMMAND(download_update_silent, worker, DownloadArgs, std::string),
+      NORVIX_COMMAND(install_update, worker, DownloadArgs, std::string),
+      NORVIX_COMMAND(restart_and_update, ui, NoArgs, void),
+      NORVIX_COMMAND(position_dock_window, ui, DockPlaceArgs, void),
+      NORVIX_COMMAND(list_monitors, ui, NoArgs, std::vector<MonitorInfo>),
+      NORVIX_COMMAND(get_cursor_in_window, ui, NoArgs, Cursor),
+      NORVIX_COMMAND(set_ignore_cursor_events, ui, IgnoreArgs, void),
+      NORVIX_COMMAND(start_drag_window, ui, NoArgs, void),
+      NORVIX_COMMAND(open_settings_window, worker, NoArgs, void),
+      NORVIX_COMMAND(close_settings_window, ui, NoArgs, void),
+      NORVIX_COMMAND(open_clipboard_library_window, worker, NoArgs, void),
+      NORVIX_COMMAND(close_clipboard_library_window, ui, NoArgs, void),
+      NORVIX_COMMAND(register_app_bar, ui, AppBarArgs, void),
+      NORVIX_COMMAND(unregister_app_bar, ui, WindowArgs, void),
   };
+  return rows;
+}
+
+const std::unordered_map<std::string_view, Entry>& command_table() {
+  static const std::unordered_map<std::string_view, Entry> table = [] {
+    std::unordered_map<std::string_view, Entry> by_name;
+    for (const Entry& row : command_rows()) by_name.emplace(row.name, row);
+    return by_name;
+  }();
   return table;
 }
 
@@ -455,6 +529,31 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
     app.spawn(std::move(task));
   }
   return true;
+}
+
+json::Value command_contract() {
+  json::RecordTable records;
+  json::Value commands = json::Value::array();
+  for (const Entry& row : command_rows()) {
+    json::Value command = {{"name", std::string(row.name)}};
+    command.update(row.describe(records));
+    commands.push_back(std::move(command));
+  }
+  json::Value record_list = json::Value::object();
+  for (auto& [name, fields] : records) record_list[name] = std::move(fields);
+  return json::Value{{"commands", std::move(commands)}, {"records", std::move(record_list)}};
+}
+
+Status check_command_args(std::string_view command, const json::Value& args) {
+  const auto it = command_table().find(command);
+  if (it == command_table().end()) return err("unknown command `" + std::string(command) + "`");
+  return it->second.check_args(command, args);
+}
+
+Status check_command_reply(std::string_view command, const json::Value& reply) {
+  const auto it = command_table().find(command);
+  if (it == command_table().end()) return err("unknown command `" + std::string(command) + "`");
+  return it->second.check_reply(reply);
 }
 
 }  // namespace norvix

@@ -1,4 +1,5 @@
 #pragma once
+#include "json/record.hpp"
 #include "lib/state.hpp"
 #include "shell/shell.hpp"
 
@@ -14,5 +15,15 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
 // The argument errors, worded by the shell side of the boundary.
 std::string missing_argument_message(std::string_view command, std::string_view key);
 std::string invalid_argument_message(std::string_view command, std::string_view key, std::string_view reason);
+
+// The command surface as the page sees it: {"commands": [{"name", "args", "reply"}...] in table
+// order, "records": {NAME: {"fields": [...]}}} for every record the arguments and replies name.
+// Arguments are listed as fields: name, type, and whether the key may be left out.
+json::Value command_contract();
+
+// Whether `args` read as the command's arguments, or `reply` as its reply, by the readers the
+// command itself uses; an unknown command fails too.
+Status check_command_args(std::string_view command, const json::Value& args);
+Status check_command_reply(std::string_view command, const json::Value& reply);
 
 }  // namespace norvix

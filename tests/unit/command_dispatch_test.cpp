@@ -468,5 +468,61 @@ TEST(RunEntry, ExitStatusComesFromTheShell) {
   EXPECT_EXIT(run(broken), ::testing::ExitedWithCode(101), "Erro ao inicializar o Norvix Dock: boom");
 }
 
+TEST(CommandContract, DescribesEveryCommandWithItsArgumentsAndReply) {
+  const json::Value contract = command_contract();
+  ASSERT_EQ(contract["commands"].size(), testing::kAllCommands.size());
+  std::set<std::string> names;
+  for (const auto& command : contract["commands"]) names.insert(command["name"].get<std::string>());
+  EXPECT_EQ(names, std::set<std::string>(testing::kAllCommands.begin(), testing::kAllCommands.end()));
+
+  auto command = [&](std::string_view name) {
+    for (const auto& c : contract["commands"])
+      if (c["name"] == name) return c;
+    return json::Value();
+  };
+  EXPECT_EQ(command("register_app_bar")["args"], json::Value::parse(R"([{"name":"hwnd","type":"i64","required":true},
+                                   {"name":"position","type":"string","required":true},
+                                   {"name":"height","type":"i32","required":true}])"));
+  EXPECT_EQ(command("position_dock_window")["args"],
+            json::Value::parse(R"([{"name":"position","type":{"optional":"string"},"required":false},
+                                   {"name":"monitorIndex","type":{"optional":"u64"},"required":false}])"));
+  EXPECT_EQ(command("get_workspaces")["reply"], json::Value::parse(R"({"array":{"record":"Workspace"}})"));
+  EXPECT_EQ(command("save_config")["reply"], "null");
+  // Records are listed once, with the fields the readers take.
+  EXPECT_EQ(contract["records"]["ClipCollection"]["fields"].size(), 3u);
+  EXPECT_TRUE(contract["records"].contains("ShortcutConfig"));
+}
+
+TEST(CommandContract, ChecksValuesWithTheCommandsOwnReaders) {
+  // Arguments: the dispatcher's own messages.
+  EXPECT_EQ(check_command_args("launch_app", json::Value::object()).error(),
+            missing_argument_message("launch_app", "path"));
+  EXPECT_EQ(check_command_args("focus_window", {{"hwnd", 2.5}}).error(),
+            invalid_argument_message("focus_window", "hwnd", "invalid type: floating point `2.5`, expected i64"));
+  EXPECT_TRUE(check_command_args("position_dock_window", json::Value::object()));
+
+  struct Case {
+    const char* command;
+    const char* reply;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"get_cursor_in_window", "[1.5, 2]", true},
+      {"get_cursor_in_window", "null", true},
+      {"get_cursor_in_window", "[1]", false},
+      {"extract_icon", "null", true},
+      {"extract_icon", "\"icon\"", false},
+      {"select_file", "null", true},
+      {"get_workspaces", R"([{"id":"w","name":"W","color":"#fff","pinned_apps":[],"widgets":[]}])", true},
+      {"get_workspaces", R"([{"id":"w","name":"W","color":"#fff","pinned_apps":[]}])", false},
+      {"list_monitors", R"([{"index":-1,"name":"x","width":1,"height":1,"is_current":true}])", false},
+      {"no_such_command", "null", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(static_cast<bool>(check_command_reply(c.command, json::Value::parse(c.reply))), c.reads)
+        << c.command << " " << c.reply;
+  }
+}
+
 }  // namespace
 }  // namespace norvix

@@ -4,17 +4,11 @@
 // fallback. Methods run their body at once, so that opening a window or writing
 // the clipboard still happens inside the user's gesture.
 import type {
-  AIQuotaInfo,
   AppConfig,
   AsSent,
-  ClipboardImageResult,
+  SavedConfig,
   ClipboardLibraryData,
   GitHubContributionsPayload,
-  MediaTrackInfo,
-  MonitorInfo,
-  SystemMetrics,
-  UpdateInfo,
-  WindowInfo,
   Workspace,
 } from '../types';
 import {
@@ -110,134 +104,134 @@ async function contributionsFromService(username?: string | null): Promise<GitHu
 
 export const browserApi: NativeApi = {
   // Settings and workspaces
-  loadConfig(): Promise<AsSent<AppConfig>> {
+  loadConfig() {
     return storedConfigOr(() => browserApi.getWorkspaces());
   },
 
-  async saveConfig(config: object): Promise<void> {
+  async saveConfig(config: SavedConfig) {
     writeStored(CONFIG_STORAGE_KEY, config);
   },
 
-  async getWorkspaces(): Promise<AsSent<Workspace>[]> {
+  async getWorkspaces() {
     return sampleWorkspaces();
   },
 
   // System readings and windows
-  async checkFullscreenApp(): Promise<boolean> {
+  async checkFullscreenApp() {
     return false;
   },
 
-  async getSystemMetrics(): Promise<SystemMetrics> {
+  async getSystemMetrics() {
     return sampleMetrics();
   },
 
-  async listOpenWindows(): Promise<WindowInfo[]> {
+  async listOpenWindows() {
     return sampleOpenWindows();
   },
 
-  async registerAppBar(): Promise<void> {},
+  async registerAppBar() {},
 
-  async focusWindow(hwnd: number): Promise<void> {
+  async focusWindow(hwnd: number) {
     console.log(`[Mock Focus Window]: ${hwnd}`);
   },
 
-  async closeWindow(hwnd: number): Promise<void> {
+  async closeWindow(hwnd: number) {
     console.log(`[Mock Close Window]: ${hwnd}`);
   },
 
-  async setAutostart(enable: boolean): Promise<void> {
+  async setAutostart(enable: boolean) {
     console.log(`[Autostart]: ${enable}`);
   },
 
-  async selectFile(): Promise<string | null> {
+  async selectFile() {
     return window.prompt('Informe o caminho do executável (.exe):', 'C:\\Program Files\\App\\app.exe') || null;
   },
 
-  async extractIcon(): Promise<string | null> {
+  async extractIcon() {
     return null;
   },
 
   // Widget data
-  async getAIQuotas(): Promise<AsSent<AIQuotaInfo>[]> {
+  async getAIQuotas() {
     return sampleAIQuotas();
   },
 
-  async getMediaTrack(): Promise<MediaTrackInfo> {
+  async getMediaTrack() {
     return sampleMediaTrack();
   },
 
-  async sendMediaCommand(command: string): Promise<void> {
+  async sendMediaCommand(command: string) {
     console.log(`[Media Command]: ${command}`);
   },
 
-  getGitHubContributions(username?: string | null): Promise<GitHubContributionsPayload> {
+  getGitHubContributions(username?: string | null) {
     return contributionsFromService(username);
   },
 
   // Windows of the program
-  async openSettingsWindow(): Promise<void> {},
+  async openSettingsWindow() {},
 
-  async closeSettingsWindow(): Promise<void> {},
+  async closeSettingsWindow() {},
 
-  async startDragWindow(): Promise<void> {},
+  async startDragWindow() {},
 
-  async setIgnoreCursorEvents(): Promise<void> {},
+  async setIgnoreCursorEvents() {},
 
-  async getCursorInWindow(): Promise<[number, number] | null> {
+  async getCursorInWindow() {
     return null;
   },
 
-  async listMonitors(): Promise<MonitorInfo[]> {
+  async listMonitors() {
     return sampleMonitors();
   },
 
-  async positionDockWindow(): Promise<void> {},
+  async positionDockWindow() {},
 
-  async openClipboardLibraryWindow(): Promise<void> {
+  async openClipboardLibraryWindow() {
     window.open(`${window.location.pathname}?view=clipboard-library`, '_blank', 'width=1020,height=640');
   },
 
-  async closeClipboardLibraryWindow(): Promise<void> {},
+  async closeClipboardLibraryWindow() {},
 
   // Updates
-  async checkForUpdates(): Promise<UpdateInfo> {
+  async checkForUpdates() {
     return sampleUpdateInfo();
   },
 
-  async installUpdate(): Promise<string> {
+  async installUpdate() {
     return 'Simulação de atualização concluída';
   },
 
-  async downloadUpdateSilent(): Promise<string> {
+  async downloadUpdateSilent() {
     return 'Simulação: download silencioso concluído';
   },
 
-  async restartAndUpdate(): Promise<void> {},
+  async restartAndUpdate() {},
 
   // Clipboard library
-  async loadClipboardLibrary(): Promise<AsSent<ClipboardLibraryData>> {
+  async loadClipboardLibrary() {
     return readStoredLibrary() ?? sampleLibrary();
   },
 
-  async saveClipboardLibrary(data: ClipboardLibraryData): Promise<void> {
+  async saveClipboardLibrary(data: ClipboardLibraryData) {
     writeStored(CLIPBOARD_STORAGE_KEY, data);
   },
 
-  async saveClipboardImageForWsl(): Promise<ClipboardImageResult> {
+  async saveClipboardImageForWsl() {
     return sampleImageCapture();
   },
 
-  async copyImageFileToClipboard(): Promise<void> {},
+  async copyImageFileToClipboard() {},
 
-  async extractImageOcr(): Promise<string> {
+  async extractImageOcr() {
     return SAMPLE_OCR_TEXT;
   },
 
-  async pasteIntoActiveApp(text: string): Promise<void> {
+  async pasteIntoActiveApp(text: string) {
     return navigator.clipboard.writeText(text);
   },
 
-  async launchApp(path: string): Promise<string> {
+  async launchApp(path: string) {
     console.log(`[Mock Launch]: ${path}`);
     return `Iniciado: ${path}`;
   },

@@ -6,6 +6,7 @@ import type {
   AIQuotaInfo,
   AppConfig,
   AsSent,
+  SavedConfig,
   BarPosition,
   ClipboardImageResult,
   ClipboardLibraryData,
@@ -31,7 +32,7 @@ export { isStandInLibrary } from './shellApi';
 export interface NativeApi {
   // Settings and workspaces
   loadConfig(): Promise<AsSent<AppConfig>>;
-  saveConfig(config: object): Promise<void>;
+  saveConfig(config: SavedConfig): Promise<void>;
   getWorkspaces(): Promise<AsSent<Workspace>[]>;
 
   // System readings and windows

@@ -3,13 +3,20 @@
 // it and answer as the browser implementation does; the others pass the
 // rejection on.
 import { browserApi, storedConfigOr } from './browserApi';
+import type { CommandName, Commands } from './contract';
 import type { NativeApi } from './nativeApi';
 import { errorText } from './errorText';
 import { loadCore } from './shell';
 
-async function call<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+type ArgsOf<K extends CommandName> = Commands[K]['args'];
+
+/** Calls a command with its arguments; a command without any takes none. */
+async function call<K extends CommandName>(
+  cmd: K,
+  ...args: ArgsOf<K> extends Record<string, never> ? [] : [ArgsOf<K>]
+): Promise<Commands[K]['reply']> {
   const core = await loadCore();
-  return args === undefined ? core.invoke<T>(cmd) : core.invoke<T>(cmd, args);
+  return args.length === 0 ? core.invoke<Commands[K]['reply']>(cmd) : core.invoke<Commands[K]['reply']>(cmd, args[0]);
 }
 
 /** Native call; on rejection logs `message` (when given) and answers `fallback()`. */

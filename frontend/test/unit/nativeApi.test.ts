@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as samples from '../../src/native/sampleData';
-import { APP_VERSION, DEFAULT_GITHUB_USERNAME, UPDATE_PAGE_URL } from '../../src/rules/settings';
+import { APP_VERSION, DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS, UPDATE_PAGE_URL } from '../../src/rules/settings';
+import type { SavedConfig } from '../../src/types';
 import { fakeIpc, loadPage, stubClipboard } from './helpers';
 
 type Env = {
@@ -566,7 +567,17 @@ describe('nativeApi details', () => {
   it('a failed native save keeps the record in browser storage for a later failed load', async () => {
     const ipc = fakeIpc({ save_config: { reject: 'disco cheio' }, load_config: { reject: 'ilegível' } });
     const { nativeApi } = await loadPage(ipc);
-    const config = { ...sampleConfig, theme: 'dark' };
+    const config: SavedConfig = {
+      ...sampleConfig,
+      theme: 'dark',
+      bar_position: 'bottom',
+      icon_size: 48,
+      autostart: false,
+      github_username: DEFAULT_GITHUB_USERNAME,
+      weather_city: 'São Paulo',
+      pomodoro_minutes: 25,
+      shortcuts: { ...DEFAULT_SHORTCUTS },
+    };
     await nativeApi.saveConfig(config);
     expect(await nativeApi.loadConfig()).toEqual(config);
   });
