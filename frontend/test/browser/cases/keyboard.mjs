@@ -44,27 +44,34 @@ async function tabThrough(ctx, scope, times) {
   const visited = [];
   for (let i = 0; i < times; i++) {
     await ctx.page.keyboard.press('Tab');
-    const seen = await scope.evaluate((root) => {
-      const el = document.activeElement;
-      const name =
-        el && el !== document.body
-          ? `${el.tagName.toLowerCase()} "${el.getAttribute('aria-label') ?? el.getAttribute('title') ?? el.textContent.trim().slice(0, 40)}"`
-          : 'the body';
-      const inside = !!el && root.contains(el);
-      const textField = el instanceof HTMLTextAreaElement || (el instanceof HTMLInputElement && el.type !== 'checkbox');
-      const style = el ? getComputedStyle(el) : null;
-      const visible = (color) => !/^rgba\(.*,\s*0\)$/.test(color) && color !== 'transparent';
-      const outline =
-        !!style && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 && visible(style.outlineColor);
-      // A ring is a shadow with no offset and no blur that spreads; a drop shadow is not one.
-      const ring =
-        !!style &&
-        style.boxShadow.split(/,(?![^(]*\))/).some((part) => {
-          const m = part.trim().match(/^(rgba?\([^)]*\))\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px/);
-          return !!m && +m[2] === 0 && +m[3] === 0 && +m[4] === 0 && +m[5] > 0 && visible(m[1]);
-        });
-      return { name, inside, shows: textField || outline || ring };
-    });
+    const look = () =>
+      scope.evaluate((root) => {
+        const el = document.activeElement;
+        const name =
+          el && el !== document.body
+            ? `${el.tagName.toLowerCase()} "${el.getAttribute('aria-label') ?? el.getAttribute('title') ?? el.textContent.trim().slice(0, 40)}"`
+            : 'the body';
+        const inside = !!el && root.contains(el);
+        const textField =
+          el instanceof HTMLTextAreaElement || (el instanceof HTMLInputElement && el.type !== 'checkbox');
+        const style = el ? getComputedStyle(el) : null;
+        const visible = (color) => !/^rgba\(.*,\s*0\)$/.test(color) && color !== 'transparent';
+        const outline =
+          !!style && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 && visible(style.outlineColor);
+        // A ring is a shadow with no offset and no blur that spreads; a drop shadow is not one.
+        const ring =
+          !!style &&
+          style.boxShadow.split(/,(?![^(]*\))/).some((part) => {
+            const m = part
+              .trim()
+              .match(/^(rgba?\([^)]*\))\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px/);
+            return !!m && +m[2] === 0 && +m[3] === 0 && +m[4] === 0 && +m[5] > 0 && visible(m[1]);
+          });
+        return { name, inside, shows: textField || outline || ring };
+      });
+    // A control may fade its ring in (a transition of its shadow): wait for the ring, not a time.
+    let seen = await look();
+    await waitUntil(async () => (seen = await look()).shows || !seen.inside, 1000).catch(() => undefined);
     assert.ok(seen.inside, `Tab ${i + 1} left the layer for ${seen.name}`);
     assert.ok(seen.shows, `${seen.name}, reached with Tab, shows no focus ring`);
     visited.push(seen.name);
