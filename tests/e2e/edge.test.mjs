@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
-import { seedConfig, sleep, startDock, stopAll, until } from './support.mjs';
+import { seedConfig, startDock, stays, stopAll, until } from './support.mjs';
 
 let dock;
 
@@ -52,8 +52,7 @@ test('with auto-hide, the pointer pushed against the screen edge below the bar b
 
   // Beside the bar, on the last row: it stays hidden.
   dock.x('xdotool', ['mousemove', String(Math.round(left + bar.left - 40)), lastRow]);
-  await sleep(1000);
-  assert.equal(await stripShown(), true, 'beside the bar nothing comes back');
+  await stays('the bar hidden beside it', stripShown, 1000);
 
   dock.x('xdotool', ['mousemove', String(Math.round(left + (bar.left + bar.right) / 2)), lastRow]);
   await until('the bar back', async () => !(await stripShown()));
@@ -63,4 +62,8 @@ test('with auto-hide, the pointer pushed against the screen edge below the bar b
       return o === '1' && o;`),
   );
   assert.equal(opacity, '1');
+
+  // Away again without ever crossing the bar: it goes as it came.
+  dock.x('xdotool', ['mousemove', String(Math.round(left + bar.left - 200)), String(top - 200)]);
+  await until('the bar hidden again', stripShown);
 });

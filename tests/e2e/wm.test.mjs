@@ -12,6 +12,7 @@ import {
   platformPath,
   root,
   sleep,
+  stays,
   startDock,
   startZenity,
   track,
@@ -100,4 +101,23 @@ test('quick paste gives the focus back through the manager and pastes into the a
   await until('the text in the entry', () => focusedEntryText(dock.env) === FIRST_SAMPLE_CLIP);
   xdotool('key', '--clearmodifiers', 'Return');
   assert.equal(await Promise.race([entry.output, sleep(10000)]), `${FIRST_SAMPLE_CLIP}\n`);
+});
+
+test("a quick click on the bar's empty part leaves the window where it is", async () => {
+  const bar = await dock.wd.run(`
+    const r = document.querySelector('[data-testid="dock-bar"]').getBoundingClientRect();
+    return { left: r.left, top: r.top, bottom: r.bottom };`);
+  const at = dock.origin();
+  xdotool(
+    'mousemove',
+    String(Math.round(at[0] + bar.left + 3)),
+    String(Math.round(at[1] + (bar.top + bar.bottom) / 2)),
+  );
+  // The window takes the press only once the page has seen the pointer over the bar.
+  await until('the bar under the pointer', () =>
+    dock.wd.run('return document.querySelector(\'[data-testid="dock-bar"]\').matches(":hover")'),
+  );
+  xdotool('click', '1');
+  xdotool('mousemove', '200', '150');
+  await stays('the window in its place', () => String(dock.origin()) === String(at), 1000);
 });

@@ -118,7 +118,8 @@ export function DockApp() {
 
   const hidden = !isLoading && autoHide && !isRevealed;
   const reveal = useCallback(() => setRevealed(true), []);
-  useEdgeReveal(isNativeShell && hidden, barPosition, barSpanRef, reveal);
+  const conceal = useCallback(() => setRevealed(false), []);
+  useEdgeReveal(isNativeShell && !isLoading && autoHide, hidden, barPosition, barSpanRef, reveal, conceal);
 
   const onAppContextMenu = useCallback((e: MouseEvent, app: PinnedApp) => {
     setContextMenu({ type: 'app', app, x: e.clientX, y: e.clientY });

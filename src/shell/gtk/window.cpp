@@ -482,6 +482,12 @@ Status ShellWindow::start_dragging() {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
     if (pointer == nullptr) return err("no pointer device");
+    // A press already released (a quick click) would leave the window manager moving the window
+    // with no button held, until the next click: only a held button starts a drag.
+    GdkModifierType buttons{};
+    gdk_window_get_device_position(gdk_screen_get_root_window(gtk_widget_get_screen(GTK_WIDGET(window_))), pointer,
+                                   nullptr, nullptr, &buttons);
+    if ((buttons & GDK_BUTTON1_MASK) == 0) return {};
     int x = 0, y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
     const guint32 time = gtk_get_current_event_time();

@@ -3,7 +3,7 @@
 // toward the inside of the window at either edge.
 import assert from 'node:assert/strict';
 import { config as baseConfig } from '../rig/fixtures.mjs';
-import { waitUntil } from '../rig/harness.mjs';
+import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const WINDOW = { width: 1360, height: 480 };
 const BAR = '[data-testid="dock-bar"]';
@@ -244,12 +244,42 @@ cases.push({
     await ctx.emit('cursor-moved', { edge: 'top', x: bar.left + 5 });
     await ctx.emit('cursor-moved', { edge: 'bottom', x: bar.left - 5 });
     await ctx.emit('cursor-moved', { edge: 'bottom', x: bar.right + 5 });
-    await ctx.page.waitForTimeout(150);
-    assert.equal(await ctx.page.getByTestId('hot-strip').count(), 1);
-    assert.equal(await slid(ctx), '0');
-    await ctx.emit('cursor-moved', { edge: 'bottom', x: bar.left + 5 });
-    await ctx.page.getByTestId('hot-strip').waitFor({ state: 'detached' });
+    await staysFor(
+      async () => (await ctx.page.getByTestId('hot-strip').count()) === 1 && (await slid(ctx)) === '0',
+      150,
+      () => 'the bar hidden',
+    );
+    const strip = () => ctx.page.getByTestId('hot-strip');
+    const fromTheEdge = async () => {
+      await ctx.emit('cursor-moved', { edge: 'bottom', x: bar.left + 5 });
+      await strip().waitFor({ state: 'detached' });
+    };
+    await fromTheEdge();
     // The reading is not a position in the window: clicks go on passing through.
     assert.notEqual(ignores(ctx).at(-1), false);
+
+    // Between the bar and the edge it stays; anywhere else, never having crossed the bar, it goes.
+    await ctx.emit('cursor-moved', [bar.left + 5, bar.bottom + 2]);
+    await staysFor(
+      async () => (await strip().count()) === 0,
+      150,
+      () => 'the bar shown',
+    );
+    await ctx.emit('cursor-moved', [5, 5]);
+    await strip().waitFor();
+    await fromTheEdge();
+    await ctx.emit('cursor-moved', null);
+    await strip().waitFor();
+    // Once the pointer reached the bar, the bar's own leave decides, not a reading beside it.
+    await fromTheEdge();
+    await waitUntil(async () => (await slid(ctx)) === '1');
+    const shown = await box(ctx, BAR);
+    await ctx.emit('cursor-moved', [shown.left + 5, (shown.top + shown.bottom) / 2]);
+    await ctx.emit('cursor-moved', [5, 5]);
+    await staysFor(
+      async () => (await strip().count()) === 0,
+      150,
+      () => 'the bar shown',
+    );
   },
 });
