@@ -343,5 +343,12 @@ test('without a GPU the pages draw with two rasterizer threads; a value the user
   const dock = track(spawn(path.join(binDir, 'norvix-dock'), [], { env, stdio: 'ignore' }));
   await until('the second dock', () => webOf(dock.pid));
   assert.equal(threads(dock.pid), '5');
+  const web = webOf(dock.pid).pid;
   process.kill(dock.pid, 'SIGTERM');
+  await until('the second dock and its web process ended', () =>
+    dock.exitCode !== null || dock.signalCode !== null
+      ? !fs.existsSync(`/proc/${web}/stat`) ||
+        fs.readFileSync(`/proc/${web}/stat`, 'utf8').split(') ')[1]?.startsWith('Z')
+      : false,
+  );
 });

@@ -375,7 +375,8 @@ export async function startDock({ fakes = ['xdg-open'], platform = false, env: e
         process.kill(child.pid, 'SIGTERM');
       } catch {}
       await stopAll();
-      fs.rmSync(tmp, { recursive: true, force: true });
+      // A web process of a dock a test ended may still write its cache for a moment.
+      fs.rmSync(tmp, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
     },
   };
   return dock;
