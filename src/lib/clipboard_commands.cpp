@@ -23,19 +23,7 @@ constexpr const char* kTarget = "app_lib::clipboard";
 constexpr const char* kNoImage = "Nenhuma imagem encontrada na área de transferência do macOS.";
 constexpr int kNameAttempts = 100;
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+using files::Fd;
 
 // The capture folder lives in a temporary folder other users may share: it is made owner-only,
 // and an existing one is used only when it is a real folder of ours.

@@ -182,7 +182,7 @@ json::Value cursor_json(const std::optional<std::array<double, 2>>& cursor) {
   return cursor ? json::Value::array({(*cursor)[0], (*cursor)[1]}) : json::Value(nullptr);
 }
 
-std::optional<ScreenEdgePointer> pointer_at_screen_edge(shell::App& app) {
+std::optional<ScreenEdgePointer> pointer_at_screen_edge(shell::App& app, std::optional<DisplayOfWindow>* known) {
   auto window = app.get_window(kMainLabel);
   if (!window) return std::nullopt;
   auto pointer = app.cursor_position();
@@ -198,9 +198,22 @@ std::optional<ScreenEdgePointer> pointer_at_screen_edge(shell::App& app) {
 
   // Only what lies between the dock and its display's edge counts: the placement margin and any
   // panel there. A dock moved away from the edge, or a pointer on the next display, is not at it.
-  auto monitor = window->current_monitor();
-  if (!monitor || !*monitor) return std::nullopt;
-  const shell::Monitor& m = **monitor;
+  // Read again when the window moved or changed size, and now and then for a panel that changed.
+  const auto now = std::chrono::steady_clock::now();
+  const shell::Rect placed{*inner, *size};
+  const auto same = [&](const DisplayOfWindow& d) {
+    return d.window.position.x == placed.position.x && d.window.position.y == placed.position.y &&
+           d.window.size.width == placed.size.width && d.window.size.height == placed.size.height &&
+           now - d.read < std::chrono::seconds(2);
+  };
+  std::optional<DisplayOfWindow> fresh;
+  std::optional<DisplayOfWindow>& display = known != nullptr ? *known : fresh;
+  if (!display || !same(*display)) {
+    auto monitor = window->current_monitor();
+    display = DisplayOfWindow{placed, monitor ? *monitor : std::nullopt, now};
+  }
+  if (!display->monitor) return std::nullopt;
+  const shell::Monitor& m = *display->monitor;
   const shell::Rect& wa = m.work_area;
   bool at_edge;
   if (below) {
@@ -221,7 +234,7 @@ void PointerWatch::tick(shell::App& app) {
   if (auto shown = window->is_visible(); !shown || !*shown) return;
   json::Value now = cursor_json(get_cursor_in_window(app));
   if (now.is_null()) {
-    if (auto edge = pointer_at_screen_edge(app)) now = json::Value{{"edge", edge->edge}, {"x", edge->x}};
+    if (auto edge = pointer_at_screen_edge(app, &display_)) now = json::Value{{"edge", edge->edge}, {"x", edge->x}};
   }
   if (sent_ ? *sent_ == now : now.is_null()) return;
   sent_ = now;

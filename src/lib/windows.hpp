@@ -50,7 +50,15 @@ struct ScreenEdgePointer {
   const char* edge;
   double x;
 };
-std::optional<ScreenEdgePointer> pointer_at_screen_edge(shell::App& app);
+// The display `main` is on, kept between pointer readings while the window stays where it was:
+// its work area is a synchronous X request, and the pointer is read every 45 ms as it moves.
+struct DisplayOfWindow {
+  shell::Rect window;
+  std::optional<shell::Monitor> monitor;
+  std::chrono::steady_clock::time_point read;
+};
+std::optional<ScreenEdgePointer> pointer_at_screen_edge(shell::App& app,
+                                                        std::optional<DisplayOfWindow>* known = nullptr);
 
 // The pointer watched natively for the dock's page, so that the page does not have to ask on a
 // timer (each call from the page wakes the web process). Whenever the shell sees the pointer
@@ -68,6 +76,7 @@ class PointerWatch {
 
  private:
   std::optional<json::Value> sent_;  // outside until told otherwise
+  std::optional<DisplayOfWindow> display_;
 };
 
 // Ticks a PointerWatch on the shell's pointer checks for the rest of the application's life.

@@ -224,13 +224,10 @@ void Bridge::handle(App& app, Page& page, std::string_view uri, std::optional<st
     responder->reject("malformed command message");
     return;
   }
-  // Moved, not copied: the copy recurses once per level of nesting, so the depth is bounded first.
+  // Moved, not copied: the copy recurses once per level of nesting. The depth was bounded on the
+  // text, before parsing, so a library of a hundred megabytes is not walked once more here.
   json::Value args = json::Value::object();
   if (auto given = message.find("args"); given != message.end() && !given->is_null()) args = std::move(*given);
-  if (auto nesting = json::check_nesting(args); !nesting) {
-    responder->reject(nesting.error());
-    return;
-  }
 
   if (command.starts_with("plugin:")) {
     builtin_command(app, page, command, args, responder);

@@ -1,4 +1,6 @@
 #pragma once
+#include <unistd.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,29 @@ Status write_atomic(const std::filesystem::path& path, std::string_view content,
 // The same with the source of the temporary names' random part given (tests force collisions).
 Status write_atomic(const std::filesystem::path& path, std::string_view content, unsigned mode, Links links,
                     const std::function<std::string()>& temporary_suffix);
+
+// A descriptor closed when it goes out of scope.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes all of `data` to `fd`, again after an interruption; answers 0 or the errno that stopped it.
+int write_all(int fd, std::string_view data);
 
 // The whole file, or the OS error text.
 Result<std::string> read_all(const std::filesystem::path& path);

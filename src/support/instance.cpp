@@ -14,6 +14,7 @@
 #include <string_view>
 #include <thread>
 
+#include "support/files.hpp"
 #include "support/log.hpp"
 #include "support/text.hpp"
 
@@ -29,25 +30,7 @@ constexpr std::string_view kRequest = "show\n";
 constexpr std::string_view kAnswer = "ok\n";
 constexpr int kTimeoutSeconds = 5;
 
-// A descriptor closed when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
+using files::Fd;
 
 // The socket's address through an open descriptor of its folder, so that a data folder deeper
 // than an address can hold (108 bytes) still works.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "support/files.hpp"
 #include "support/paths.hpp"
 
 namespace norvix::log {
@@ -89,13 +90,7 @@ void append_to_file(const std::string& line) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd < 0) return;
   restrict_file(fd);
-  size_t done = 0;
-  while (done < line.size()) {
-    const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  (void)files::write_all(fd, line);
   ::close(fd);
 }
 

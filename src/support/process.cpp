@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "support/files.hpp"
 #include "support/text.hpp"
 
 extern char** environ;
@@ -267,18 +268,9 @@ Status spawn_with_input(const Command& cmd, std::string input) {
     sigaddset(&pipe_only, SIGPIPE);
     sigset_t old;
     pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-    size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else if (n < 0 && errno != EINTR) {
-        if (errno == EPIPE) {
-          const timespec none{0, 0};
-          sigtimedwait(&pipe_only, nullptr, &none);
-        }
-        break;
-      }
+    if (files::write_all(fd, data) == EPIPE) {
+      const timespec none{0, 0};
+      sigtimedwait(&pipe_only, nullptr, &none);
     }
     ::close(fd);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);

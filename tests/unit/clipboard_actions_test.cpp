@@ -195,8 +195,7 @@ TEST(ClipboardPaste, AnOsascriptThatReadsNothingOfALongTextHarmsNothing) {
   // Larger than a pipe holds: the writer meets a closed pipe, which must not end this program.
   ASSERT_TRUE(ClipboardService::paste_text_into_active_app(std::string(4 * 1024 * 1024, 'y')).ok());
   ASSERT_TRUE(wait_for(marks / "done"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_EQ(bin.calls("osascript").size(), 1u);
+  EXPECT_TRUE(testing::stays([&] { return bin.calls("osascript").size() == 1u; }, std::chrono::milliseconds(200)));
 }
 
 TEST(ClipboardPaste, EmptyTextNulAndMissingProgram) {

@@ -116,7 +116,8 @@ export function DockApp() {
   const overlayOpen = isPaletteOpen || isQuickPasteOpen || isSettingsOverlayOpen || contextMenu !== null;
   useClickThrough(isNativeShell, overlayOpen, [isPaletteOpen, isQuickPasteOpen, isSettingsOverlayOpen, contextMenu]);
 
-  const hidden = !isLoading && autoHide && !isRevealed;
+  const shown = !autoHide || isRevealed;
+  const hidden = !isLoading && !shown;
   const reveal = useCallback(() => setRevealed(true), []);
   const conceal = useCallback(() => setRevealed(false), []);
   useEdgeReveal(isNativeShell && !isLoading && autoHide, hidden, barPosition, barSpanRef, reveal, conceal);
@@ -142,18 +143,12 @@ export function DockApp() {
     );
   }
 
-  const shown = !autoHide || isRevealed;
   const { launchApp, togglePinApp, removeAppFromWorkspace } = useDockStore.getState();
 
   return (
     <div data-view="main">
       {!shown && (
-        <div
-          data-testid="hot-strip"
-          aria-hidden="true"
-          style={hotStripStyle(barPosition)}
-          onMouseEnter={() => setRevealed(true)}
-        />
+        <div data-testid="hot-strip" aria-hidden="true" style={hotStripStyle(barPosition)} onMouseEnter={reveal} />
       )}
       <div
         data-testid="bar-container"
@@ -164,8 +159,8 @@ export function DockApp() {
           ref={barSpanRef}
           // As wide as the bar, which is never wider than the container.
           style={{ minWidth: 0, maxWidth: '100%' }}
-          onMouseEnter={() => setRevealed(true)}
-          onMouseLeave={() => setRevealed(false)}
+          onMouseEnter={reveal}
+          onMouseLeave={conceal}
         >
           <DockBar
             onOpenSettings={openSettings}

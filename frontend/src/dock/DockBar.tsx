@@ -124,13 +124,13 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   const scrollerRef = useRef<HTMLDivElement>(null);
   const appsRef = useRef<HTMLDivElement>(null);
   const [fit, setFit] = useState<FittedIcons>({ size: iconSize, scrolls: false });
-  const resizes = useRef<ResizeObserver | null>(null);
 
   const active = workspaces.find((ws) => ws.id === activeWorkspaceId) ?? workspaces[0];
   const appCount = active?.pinned_apps.length ?? 0;
 
-  // Fitted again after every render (a workspace, an icon size, a widget changed) and whenever
-  // a part or the window changes its width; a reading that gives the same fit changes nothing.
+  // Fitted again when the workspace, its record or the icon size changes, and whenever a part or
+  // the window changes its width; a reading that gives the same fit changes nothing. Not on every
+  // render: a hover would measure the whole bar.
   const refit = useRef(() => {});
   refit.current = () => {
     const [bar, scroller, apps] = [barRef.current, scrollerRef.current, appsRef.current];
@@ -140,23 +140,17 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   };
   useLayoutEffect(() => {
     refit.current();
-    if (!resizes.current && typeof ResizeObserver !== 'undefined') {
-      resizes.current = new ResizeObserver(() => refit.current());
-    }
-    const observer = resizes.current;
-    if (!observer) return;
+    if (typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(() => refit.current());
     for (const el of [barRef.current, ...(barRef.current?.children ?? []), ...(scrollerRef.current?.children ?? [])]) {
       if (el) observer.observe(el);
     }
-  });
+    return () => observer.disconnect();
+  }, [active, storedIconSize, edge]);
   useEffect(() => {
     const onResize = () => refit.current();
     window.addEventListener('resize', onResize);
-    return () => {
-      window.removeEventListener('resize', onResize);
-      resizes.current?.disconnect();
-      resizes.current = null;
-    };
+    return () => window.removeEventListener('resize', onResize);
   }, []);
 
   usePolling({ request: () => useDockStore.getState().fetchOpenWindows(), periodMs: WINDOW_LIST_PERIOD_MS });

@@ -4,14 +4,14 @@ import { barEdge } from '../rules/dockLayout';
 import type { BarPosition, Unrecognised } from '../types';
 
 /** A pointer outside the window, pushed against the screen edge beyond it, as the shell tells it. */
-export interface ScreenEdgePointer {
+interface ScreenEdgePointer {
   edge: BarPosition;
   /** Page x of the pointer. */
   x: number;
 }
 
 /** The `cursor-moved` payload read as a pointer at the screen edge; null for anything else. */
-export function screenEdgeOf(payload: unknown): ScreenEdgePointer | null {
+function screenEdgeOf(payload: unknown): ScreenEdgePointer | null {
   if (typeof payload !== 'object' || payload === null || Array.isArray(payload)) return null;
   const { edge, x } = payload as { edge?: unknown; x?: unknown };
   if ((edge !== 'top' && edge !== 'bottom') || typeof x !== 'number' || !Number.isFinite(x)) return null;
@@ -53,6 +53,8 @@ export function useEdgeReveal(
     const edge = barEdge(barPosition);
     return subscribeNative({
       'cursor-moved': (e) => {
+        // A bar shown by other means is left to them: no layout read every 45 ms.
+        if (!hiddenRef.current && !byEdge.current) return;
         const r = span.current?.getBoundingClientRect();
         const at = screenEdgeOf(e.payload);
         if (at && at.edge === edge && r && at.x >= r.left && at.x <= r.right) {

@@ -1,4 +1,5 @@
 import { type RefObject, useInsertionEffect, useLayoutEffect, useRef } from 'react';
+import { menuKeyTarget } from '../rules/menuKeys';
 import { isTextField } from '../rules/textField';
 
 const TABBABLE = [
@@ -32,8 +33,9 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, active: boolean
       e.preventDefault();
       if (stops.length === 0) return;
       const at = stops.indexOf(document.activeElement as HTMLElement);
-      const next = e.shiftKey ? (at <= 0 ? stops.length - 1 : at - 1) : at < 0 ? 0 : (at + 1) % stops.length;
-      stops[next].focus();
+      // Tab walks the layer as the arrows walk a menu: round, from either end.
+      const next = menuKeyTarget(e.shiftKey ? 'ArrowUp' : 'ArrowDown', at, stops.length);
+      if (next !== null) stops[next].focus();
     };
     const onFocusIn = (e: FocusEvent) => {
       if (e.target instanceof Node && !root.contains(e.target)) tabbables(root)[0]?.focus();

@@ -88,7 +88,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       const held = get();
       const fromFile = !isNativeShell || !isStandInLibrary(data);
       // The shell's file could not be read this time: a copy of it that we hold beats the stand-in.
-      if (!fromFile && get().isFromFile) throw new Error('Biblioteca do arquivo indisponível; mantida a cópia atual');
+      if (!fromFile && held.isFromFile) throw new Error('Biblioteca do arquivo indisponível; mantida a cópia atual');
       set({
         clips: keepUnchanged(held.clips, trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : [])),
         collections: keepUnchanged(held.collections, Array.isArray(data.collections) ? data.collections : []),
