@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clipboardText, startDock, stopAll, track, until } from './support.mjs';
+import { clipboardText, firstWindow, startDock, stopAll, track, until } from './support.mjs';
 
 // What autostart, a launcher or a terminal without our scripts hands the program.
 const PLAIN_PATH = '/usr/local/bin:/usr/bin:/bin';
@@ -60,13 +60,7 @@ test('while the file chooser is open, the dock still answers for its own clipboa
   await dock.wd.run(`
     window.__chosen = undefined;
     window.__NORVIX_IPC__.invoke('select_file', {}).then((v) => (window.__chosen = { ok: v }), (e) => (window.__chosen = { err: e }));`);
-  const chooser = await until('the file chooser', () => {
-    try {
-      return dock.x('xdotool', ['search', '--onlyvisible', '--name', CHOOSER_TITLE]).trim().split('\n')[0];
-    } catch {
-      return '';
-    }
-  });
+  const chooser = await until('the file chooser', () => firstWindow(dock.display, CHOOSER_TITLE));
   // Asked once, with the chooser still open: a dock that waits for its child cannot answer.
   let read = '';
   try {

@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { binDir, root, startDock, track, until, x, xWindows } from './support.mjs';
+import { binDir, root, search, startDock, startOpenbox, track, until, x, xWindows } from './support.mjs';
 
 const ALL_DESKTOPS = '4294967295';
 const IDENTIFIER = JSON.parse(fs.readFileSync(path.join(root, 'src/norvix-dock.conf.json'), 'utf8')).identifier;
@@ -25,10 +25,7 @@ before(async () => {
     platform: true,
     async beforeStart(display) {
       const env = { ...process.env, DISPLAY: display };
-      track(spawn('openbox', ['--sm-disable'], { env, stdio: 'ignore' }));
-      await until('the window manager', () =>
-        x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'),
-      );
+      await startOpenbox(display);
       const rc = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-tint2-')), 'tint2rc');
       fs.writeFileSync(rc, TINT2RC);
       track(spawn('tint2', ['-c', rc], { env, stdio: 'ignore' }));
@@ -43,15 +40,6 @@ before(async () => {
 after(async () => {
   await dock?.stop();
 });
-
-/** Ids of the windows xdotool finds, '' when none. */
-function search(display, args) {
-  try {
-    return x(display, 'xdotool', ['search', ...args]).trim();
-  } catch {
-    return '';
-  }
-}
 
 const desktopOf = (id) => dock.x('xprop', ['-id', id, '_NET_WM_DESKTOP']).split('=').pop().trim();
 const mainShown = () => dock.win('main')?.viewable === true;

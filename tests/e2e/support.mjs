@@ -450,12 +450,26 @@ export async function startZenity(dock, title, args) {
   let printed = '';
   child.stdout.on('data', (d) => (printed += d));
   const output = new Promise((resolve) => child.on('exit', () => resolve(printed)));
-  const id = await until(`the window "${title}"`, () => {
-    try {
-      return dock.x('xdotool', ['search', '--onlyvisible', '--name', title]).trim().split('\n')[0];
-    } catch {
-      return '';
-    }
-  });
+  const id = await until(`the window "${title}"`, () => firstWindow(dock.display, title));
   return { child, id, output };
+}
+
+/** Ids of the windows xdotool finds, '' when none. */
+export function search(display, args) {
+  try {
+    return x(display, 'xdotool', ['search', ...args]).trim();
+  } catch {
+    return '';
+  }
+}
+
+/** The first shown window titled `title`, '' while there is none. */
+export const firstWindow = (display, title) => search(display, ['--onlyvisible', '--name', title]).split('\n')[0];
+
+/** Starts openbox on `display` and waits until it manages the screen. */
+export async function startOpenbox(display) {
+  track(spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
+  await until('the window manager', () =>
+    x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'),
+  );
 }

@@ -1,7 +1,7 @@
 // The dock in a session with a window manager (openbox): the bar's window list comes from the
 // manager's client list, and a paste gives the focus back through the manager's active window.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -14,8 +14,8 @@ import {
   sleep,
   stays,
   startDock,
+  startOpenbox,
   startZenity,
-  track,
   until,
   x,
 } from './support.mjs';
@@ -28,12 +28,7 @@ let dock;
 before(async () => {
   dock = await startDock({
     platform: true,
-    async beforeStart(display) {
-      track(spawn('openbox', ['--sm-disable'], { env: { ...process.env, DISPLAY: display }, stdio: 'ignore' }));
-      await until('the window manager', () =>
-        x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'),
-      );
-    },
+    beforeStart: startOpenbox,
   });
   await until('the dock page to finish loading', () =>
     dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
@@ -113,10 +108,13 @@ test("a quick click on the bar's empty part leaves the window where it is", asyn
     String(Math.round(at[0] + bar.left + 3)),
     String(Math.round(at[1] + (bar.top + bar.bottom) / 2)),
   );
-  // The window takes the press only once the page has seen the pointer over the bar.
-  await until('the bar under the pointer', () =>
-    dock.wd.run('return document.querySelector(\'[data-testid="dock-bar"]\').matches(":hover")'),
-  );
+  // The window takes the press only once the page has seen the pointer over the bar; the page
+  // hears of the pointer from motion, so it is nudged while it waits.
+  await until('the bar under the pointer', () => {
+    xdotool('mousemove_relative', '--', '1', '0');
+    xdotool('mousemove_relative', '--', '-1', '0');
+    return dock.wd.run('return document.querySelector(\'[data-testid="dock-bar"]\').matches(":hover")');
+  });
   xdotool('click', '1');
   xdotool('mousemove', '200', '150');
   await stays('the window in its place', () => String(dock.origin()) === String(at), 1000);
