@@ -6,7 +6,7 @@ import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
-import { useShiftInside } from './useShiftInside';
+import { useShiftInside } from '../hooks/useShiftInside';
 import { LAYER } from '../rules/layers';
 
 const BOUNCE_MS = 800;
@@ -32,7 +32,7 @@ function NameTip({ name, below }: { name: string; below: boolean }) {
     <div
       ref={ref}
       role="tooltip"
-      style={{ zIndex: LAYER.iconPopup, ...(shift ? { translate: `${shift}px 0` } : {}) }}
+      style={{ zIndex: LAYER.iconPopup, ...shift }}
       className={`pointer-events-none absolute ${below ? 'top-full mt-3' : 'bottom-full mb-2.5'} left-1/2 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg`}
     >
       {name}

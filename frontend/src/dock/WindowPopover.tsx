@@ -2,7 +2,7 @@ import { ExternalLink, X } from 'lucide-react';
 import { useRef } from 'react';
 import type { WindowInfo } from '../types';
 import { LAYER } from '../rules/layers';
-import { useShiftInside } from './useShiftInside';
+import { useShiftInside } from '../hooks/useShiftInside';
 
 export interface WindowPopoverProps {
   appName: string;
@@ -25,7 +25,7 @@ export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow, bel
     <div
       ref={ref}
       className={`absolute ${below ? 'top-full pt-3' : 'bottom-full pb-2'} left-1/2 w-[208px] -translate-x-1/2`}
-      style={{ zIndex: LAYER.iconPopup, ...(shift ? { translate: `${shift}px 0` } : {}) }}
+      style={{ zIndex: LAYER.iconPopup, ...shift }}
       onClick={(e) => e.stopPropagation()}
     >
       <div

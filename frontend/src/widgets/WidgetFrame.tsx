@@ -4,7 +4,7 @@ import { type Tone, barPercent, meterWidth } from '../rules/widgetFormats';
 import { useFocusReturn } from '../hooks/useFocusScope';
 import { useDockStore } from '../stores/dockStore';
 import { LAYER } from '../rules/layers';
-import { useShiftInside } from '../dock/useShiftInside';
+import { useShiftInside } from '../hooks/useShiftInside';
 
 /**
  * A surface other than the common glass: the tint of a tile whose popover is open, the drop
@@ -125,7 +125,7 @@ export function WidgetPopover(props: {
       aria-label={props.label}
       data-opens={fromTop ? 'down' : 'up'}
       onClick={(e) => e.stopPropagation()}
-      style={{ zIndex: LAYER.widgetPopover, ...(shift ? { translate: `${shift}px 0` } : {}) }}
+      style={{ zIndex: LAYER.widgetPopover, ...shift }}
       className={`absolute ${edge} ${place} rounded-2xl border border-white/20 bg-neutral-900/95 text-white shadow-2xl shadow-black/60 backdrop-blur-xl ${props.className}`}
     >
       {props.children}
