@@ -115,7 +115,18 @@ test('Ctrl+Alt+L on the dock shows the library window with the sample library', 
   assert.equal(dock.win('clipboard-library').viewable, false);
   await openLibraryWithKeys();
   // The page is up before its library: the clips arrive with the load's reply.
-  await until('the sample library in the page', async () => (await bodyText()).includes('3 itens salvos'));
+  const shown = [
+    'Biblioteca de Clipboard, OCR & Inline Shortcuts',
+    'Respostas & Templates',
+    'npm run build:desktop',
+    '#06B6D4',
+    '3 itens salvos',
+  ];
+  // The rail renders its rows once measured, a frame after the count: wait for every text.
+  await until('the sample library in the page', async () => {
+    const now = await bodyText();
+    return shown.every((t) => now.includes(t));
+  }).catch(() => undefined);
   const text = await bodyText();
   for (const expected of [
     'Biblioteca de Clipboard, OCR & Inline Shortcuts',
