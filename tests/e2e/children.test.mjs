@@ -7,7 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clipboardText, firstWindow, startDock, stopAll, track, until } from './support.mjs';
+import { clipboardText, firstWindow, pasteScriptRunning, startDock, stopAll, track, until } from './support.mjs';
 
 // What autostart, a launcher or a terminal without our scripts hands the program.
 const PLAIN_PATH = '/usr/local/bin:/usr/bin:/bin';
@@ -28,6 +28,7 @@ test('started with a plain PATH, paste, launch and the window list reach our pro
   const text = 'colado com o PATH do login';
   assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
   await until('the pasted text on the clipboard', () => clipboardText(dock.env) === text);
+  await until('the paste script to end', () => !pasteScriptRunning());
 
   // Our `open` runs a program given by its path; the system's one would hand it to xdg-open.
   const launched = path.join(dock.tmp, 'launched');

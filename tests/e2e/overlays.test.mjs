@@ -114,6 +114,8 @@ test("quick paste's clipboard reading sees the text the platform's paste put on 
   const text = `texto do teste ${Date.now()}`;
   assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
   await until('the text on the clipboard', () => clipboardText(dock.env) === text);
+  // The script types its Ctrl+V after the reply; keys typed meanwhile would mix with it.
+  await until('the paste script to end', () => !pasteScriptRunning());
   await openOverlay('ctrl+alt+v', 'Quick Paste:');
   await until('the clipboard text as the newest clip', async () => (await optionTexts()).some((t) => t.includes(text)));
   key('Escape');
