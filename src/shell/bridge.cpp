@@ -66,8 +66,12 @@ size_t text_nesting(std::string_view text) {
 // page to fetch.
 class PageResponder final : public Responder {
  public:
-  PageResponder(ReplyStore& replies, uint64_t document, std::string command, Send send)
-      : replies_(replies), document_(document), command_(std::move(command)), send_(std::move(send)) {}
+  PageResponder(ReplyStore& replies, previews::Store& previews, uint64_t document, std::string command, Send send)
+      : replies_(replies),
+        previews_(previews),
+        document_(document),
+        command_(std::move(command)),
+        send_(std::move(send)) {}
   ~PageResponder() override {
     if (!done_.exchange(true))
       send("[1," + json::dump_compact(json::Value("command " + command_ + " gave no reply")) + "]");
@@ -87,6 +91,7 @@ class PageResponder final : public Responder {
 
  private:
   void send(std::string text) {
+    if (auto offloaded = previews_.offload(text, document_)) text = std::move(*offloaded);
     // Made into a JavaScript string on the UI thread, a reply of a hundred megabytes (a library of
     // screenshots) held it for seconds, and with it the window's first frame: the page fetches
     // such a reply instead, as bytes.
@@ -100,6 +105,7 @@ class PageResponder final : public Responder {
   }
 
   ReplyStore& replies_;
+  previews::Store& previews_;
   uint64_t document_;
   std::string command_;
   Send send_;
@@ -174,6 +180,7 @@ Bridge::Bridge(AccessTable access, std::function<bool(App&, Invocation)> dispatc
 
 void Bridge::document_ended(Page& page) {
   replies_.document_ended(page.document_);
+  previews_.document_ended(page.document_);
   page.document_ = new_document();
   page.listeners_.clear();
 }
@@ -212,7 +219,7 @@ void Bridge::handle(App& app, Page& page, std::string_view uri, std::optional<st
     log::warn(kTarget, "Mensagem recusada na janela " + page.label() + ": não veio do quadro principal da página");
     return;
   }
-  auto responder = std::make_shared<PageResponder>(replies_, page.document(), command, std::move(send));
+  auto responder = std::make_shared<PageResponder>(replies_, previews_, page.document(), command, std::move(send));
 
   // Commands come only from our own page in the window's top-level document.
   if (!is_our_page(uri)) {
@@ -233,6 +240,8 @@ void Bridge::handle(App& app, Page& page, std::string_view uri, std::optional<st
     builtin_command(app, page, command, args, responder);
     return;
   }
+  // The pictures the page holds by address go to the command as the data it was handed.
+  previews_.restore(args);
   bool recognised = false;
   try {
     recognised = dispatch_ && dispatch_(app, Invocation{command, std::move(args), page.label(), responder});
@@ -295,14 +304,19 @@ void Bridge::builtin_command(App& app, Page& page, const std::string& command, c
 
 std::string Bridge::event_script(const Page& page, const std::string& event,
                                  const std::shared_ptr<const std::string>& payload) {
-  // A payload of megabytes (the library after a save) is fetched by each page, as a reply of that
-  // size is; the others become the script in place.
+  // Pictures go as addresses, as in replies. A payload still of megabytes (a library of long
+  // texts after a save) is fetched by each page, as a reply of that size is; the others become
+  // the script in place.
   std::string script =
       "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + json::dump_compact(json::Value(event)) + ",";
-  if (payload->size() >= kInlineReplyMax) {
-    script += "undefined," + json::dump_compact(json::Value(replies_.keep(payload, page.document())));
+  std::shared_ptr<const std::string> text = payload;
+  if (auto offloaded = previews_.offload(*payload, page.document())) {
+    text = std::make_shared<const std::string>(std::move(*offloaded));
+  }
+  if (text->size() >= kInlineReplyMax) {
+    script += "undefined," + json::dump_compact(json::Value(replies_.keep(text, page.document())));
   } else {
-    script += *payload;
+    script += *text;
   }
   script += ')';
   return script;

@@ -1,8 +1,8 @@
 #pragma once
 // The page bridge, whichever backend carries it: how a page's command message is read and
 // checked (the window's key, our own origin, the nesting bound), which built-in commands a window
-// may call, the events each page listens to, and the replies too big to pass inline, which the
-// page fetches once by token. A backend carries the texts (a script message and its reply, an
+// may call, the events each page listens to, the replies too big to pass inline, which the
+// page fetches once by token, and the pictures a page gets as addresses (shell/previews.hpp). A backend carries the texts (a script message and its reply, an
 // event's script, a fetch on the private scheme) and leaves every rule to this.
 #include <chrono>
 #include <cstdint>
@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "shell/description.hpp"
+#include "shell/previews.hpp"
 #include "shell/shell.hpp"
 
 namespace norvix::shell::bridge {
@@ -108,11 +109,15 @@ class Bridge {
     return replies_.take(token, document);
   }
 
+  // A picture a page was handed the address of (previews::kPath + token).
+  std::optional<previews::Picture> picture(std::string_view token) const { return previews_.picture(token); }
+
   // The script that hands an event to one page, a big payload kept for that page to fetch.
   std::string event_script(const Page& page, const std::string& event,
                            const std::shared_ptr<const std::string>& payload);
 
   ReplyStore& replies() { return replies_; }
+  previews::Store& previews() { return previews_; }
 
  private:
   void builtin_command(App& app, Page& page, const std::string& command, const json::Value& args,
@@ -121,6 +126,7 @@ class Bridge {
   AccessTable access_;
   std::function<bool(App&, Invocation)> dispatch_;
   ReplyStore replies_;
+  previews::Store previews_;
   Trace trace_;
 };
 

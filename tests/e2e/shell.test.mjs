@@ -160,8 +160,8 @@ test('the page is served with the completed policy', async () => {
       .map(([name, ...src]) => [name, src]),
   );
   assert.deepEqual(policy['default-src'], ["'self'"]);
-  // Pictures come only from data: addresses; nothing else may load one.
-  assert.deepEqual(policy['img-src'], ['data:']);
+  // Pictures come only from data: addresses and the shell's own pictures; nothing else may load one.
+  assert.deepEqual(policy['img-src'], ["'self'", 'data:']);
   assert.ok(!page.html.includes('__NORVIX_STYLE_NONCE__'));
   const nonces = [...page.html.matchAll(/nonce="(\d+)"/g)].map((m) => m[1]);
   assert.ok(nonces.length > 0);

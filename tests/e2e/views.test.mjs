@@ -1,8 +1,9 @@
 // The views as a user meets them on the real dock: a library whose file names a remote picture
-// loads nothing from anywhere, every control of a full clipboard list takes its click, and text
-// that an X client offers without a MIME type enters the history.
+// loads nothing from anywhere, a screenshot reaches the pages as the shell's address and is saved
+// whole, every control of a full clipboard list takes its click, and text that an X client offers
+// without a MIME type enters the history.
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
@@ -14,6 +15,11 @@ const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Qu
 const ROWS = '[aria-label="Itens do clipboard"] > li';
 
 let dock;
+// A screenshot of 640 × 360 noise: hundreds of kilobytes that do not compress.
+const SHOT_PNG = execFileSync('convert', ['-size', '640x360', 'xc:', '+noise', 'Random', '-depth', '8', 'png:-'], {
+  maxBuffer: 16 << 20,
+});
+const SHOT = `data:image/png;base64,${SHOT_PNG.toString('base64')}`;
 // Every connection to the loopback listener that the remote picture names.
 const connections = [];
 let listener;
@@ -28,6 +34,15 @@ function seed(home) {
     pinned: false,
     timestamp: '09:00',
   }));
+  clips.unshift({
+    id: 'clip-shot',
+    content: '/tmp/tela.png',
+    clip_type: 'image',
+    pinned: false,
+    timestamp: '09:02',
+    image_preview: SHOT,
+    dimensions: '640x360',
+  });
   clips.splice(2, 0, {
     id: 'clip-remote',
     content: '/tmp/remota.png',
@@ -93,6 +108,36 @@ test('a library file naming an https picture makes no request, and no view draws
     [],
   );
   assert.deepEqual(connections, [], 'no connection to the remote address');
+});
+
+test("a screenshot reaches the page as an address on the shell's origin, is drawn from it, and a change keeps its data", async () => {
+  await dock.wd.switchTo(dock.handles['clipboard-library']);
+  const held = await dock.wd.runAsync(`const done = arguments[arguments.length - 1];
+    window.__NORVIX_IPC__.invoke('load_clipboard_library').then(async (data) => {
+      const preview = data.clips.find((c) => c.id === 'clip-shot').image_preview;
+      const response = await fetch(preview);
+      done({ preview, type: response.headers.get('content-type'), bytes: (await response.arrayBuffer()).byteLength });
+    }, (e) => done({ error: String(e) }));`);
+  assert.ok(held.preview?.startsWith('norvix://localhost/.preview/'), JSON.stringify(held).slice(0, 200));
+  assert.deepEqual([held.type, held.bytes], ['image/png', SHOT_PNG.length]);
+
+  // The card draws it at its own size, read from that address.
+  const card = `[...document.querySelectorAll('li')].find((li) => li.textContent.includes('640x360'))`;
+  await until('the screenshot drawn on its card', () =>
+    dock.wd.run(`const img = ${card}?.querySelector('img[alt="Screenshot"]');
+      return !!img && img.complete && img.naturalWidth > 0 && img.naturalWidth < 640;`),
+  );
+  // A change saves the library the page holds: the file keeps the picture's data, not its address.
+  await dock.wd.run(`${card}.querySelector('button[title="Fixar / Desafixar"]').click()`);
+  await until('the screenshot pinned in the file', () => libraryFile().clips.find((c) => c.id === 'clip-shot')?.pinned);
+  assert.equal(libraryFile().clips.find((c) => c.id === 'clip-shot').image_preview, SHOT);
+  // Unpinned again, so the newest clip leads the lists of the tests that follow.
+  await dock.wd.run(`${card}.querySelector('button[title="Fixar / Desafixar"]').click()`);
+  await until(
+    'the screenshot unpinned in the file',
+    () => !libraryFile().clips.find((c) => c.id === 'clip-shot').pinned,
+  );
+  assert.equal(libraryFile().clips.find((c) => c.id === 'clip-shot').image_preview, SHOT);
 });
 
 test('with a full list every control of every row takes a click at its centre', async () => {

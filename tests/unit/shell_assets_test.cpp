@@ -180,7 +180,7 @@ TEST(AppDescription, CompiledInValues) {
   EXPECT_EQ(d.authors, std::vector<std::string>{"Norvix Team"});
   EXPECT_EQ(d.package_description, "Norvix Dock - Dock moderno de alta performance para Windows e macOS");
   EXPECT_EQ(d.csp,
-            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src data:; "
+            "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
             "font-src 'self' data:;");
   EXPECT_TRUE(d.complete_script_src);
   EXPECT_TRUE(d.complete_style_src);

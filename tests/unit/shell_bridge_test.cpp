@@ -19,7 +19,7 @@ namespace bridge = shell::bridge;
 const std::string kBig = "início " + std::string(bridge::kInlineReplyMax, 'x') + " fim ✓";
 
 // Commands of a small program: `echo` answers its arguments, `big` a text of megabytes, `later`
-// answers from a worker, `throws` throws.
+// answers from a worker, `length` the length of the text `v` as the command got it, `throws` throws.
 bool dispatch(shell::App& app, shell::Invocation call) {
   if (call.command == "echo") {
     call.responder->resolve(call.args);
@@ -27,6 +27,8 @@ bool dispatch(shell::App& app, shell::Invocation call) {
     call.responder->resolve(kBig);
   } else if (call.command == "later") {
     app.spawn([responder = call.responder] { responder->resolve("done"); });
+  } else if (call.command == "length") {
+    call.responder->resolve(call.args["v"].get<std::string>().size());
   } else if (call.command == "throws") {
     throw std::runtime_error("boom");
   } else {
@@ -191,6 +193,53 @@ TEST_F(PageBridge, BigRepliesWaitForTheirLivePageHoweverMany) {
   EXPECT_EQ(app.fetch_reply("settings", settings_token), std::nullopt);
 }
 
+// An image data URL past the bound (its Base64 decodes to 9,000 zero bytes), and one below it.
+const std::string kPicture = "data:image/png;base64," + std::string(12000, 'A');
+const std::string kIcon = "data:image/png;base64,AAAA";
+const std::string kAddress = std::string(bridge::kOrigin) + shell::previews::kPath;
+
+TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
+  json::Value sent = json::Value::object();
+  sent["clips"] = json::Value::array({json::Value::object({{"image_preview", kPicture}, {"content", "a"}}),
+                                      json::Value::object({{"image_preview", kPicture}})});
+  sent["icon"] = kIcon;
+  sent["quoted"] = "\"" + kPicture + "\"";  // inside a text, not a picture of its own
+  sent[kPicture] = 1;                       // a key stays a key
+  const json::Value reply = call("echo", sent.dump());
+  ASSERT_EQ(reply[0], 0);
+  const std::string address = reply[1]["clips"][0]["image_preview"];
+  ASSERT_TRUE(address.starts_with(kAddress)) << address.substr(0, 80);
+  EXPECT_EQ(reply[1]["clips"][1]["image_preview"], address);  // one picture, one address
+  EXPECT_EQ(reply[1]["icon"], kIcon);
+  EXPECT_EQ(reply[1]["quoted"], sent["quoted"]);
+  EXPECT_TRUE(reply[1].contains(kPicture));
+  // Asked again, the same picture keeps its address, so a page's copy stays as it was.
+  EXPECT_EQ(call("echo", sent.dump())[1]["clips"][0]["image_preview"], address);
+
+  const std::string token = address.substr(kAddress.size());
+  const auto picture = app.fetch_picture(token);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->mime, "image/png");
+  EXPECT_EQ(picture->body, std::string(9000, '\0'));
+
+  // What the page sends back reaches the command as the data it was handed; an address the
+  // bridge never gave (a library file may hold any text) passes as it is.
+  const auto length = [&](const std::string& v, const std::string& label = "main") {
+    return call("length", json::Value::object({{"v", v}}).dump(), label);
+  };
+  EXPECT_EQ(length(address), json::Value::array({0, kPicture.size()}));
+  EXPECT_EQ(length(address, "settings"), json::Value::array({0, kPicture.size()}));
+  EXPECT_EQ(length(kAddress + "0123"), json::Value::array({0, kAddress.size() + 4}));
+
+  // Kept while a live page was handed it: the library window's copy outlives the dock page's load.
+  EXPECT_EQ(call("echo", sent.dump(), "clipboard-library")[1]["clips"][0]["image_preview"], address);
+  app.reload_page("main");
+  EXPECT_TRUE(app.fetch_picture(token));
+  ASSERT_TRUE(app.request_close("clipboard-library"));
+  EXPECT_FALSE(app.fetch_picture(token));
+  EXPECT_EQ(length(address), json::Value::array({0, address.size()}));
+}
+
 TEST(ReplyStore, AReplyForAGonePageIsNotKept) {
   bridge::ReplyStore store;
   auto text = std::make_shared<const std::string>("texto");
@@ -223,6 +272,16 @@ TEST(BridgeEvents, ABigPayloadIsKeptForEachPageItGoesTo) {
   b.document_ended(settings);
   EXPECT_EQ(b.fetch(tokens[1], settings.document()), nullptr);
   EXPECT_EQ(b.replies().size(), 0u);
+
+  // A library of pictures after a save reaches each page as addresses, inline.
+  const std::string library = json::Value::object({{"clips", json::Value::array({kBig.substr(0, 10), kPicture})}}).dump();
+  const std::string script = b.event_script(main, "clipboard-library-updated", std::make_shared<const std::string>(library));
+  EXPECT_TRUE(script.starts_with(R"(window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__("clipboard-library-updated",{"clips":[)")) << script;
+  EXPECT_NE(script.find(kAddress), std::string::npos);
+  EXPECT_EQ(script.find(kPicture), std::string::npos);
+  EXPECT_EQ(b.previews().size(), 1u);
+  b.document_ended(main);
+  EXPECT_EQ(b.previews().size(), 0u);
 }
 
 TEST(BridgeRules, OriginsAndEventNames) {

@@ -130,7 +130,14 @@ export function isMonoClip(clip: ClipItem): boolean {
   return clip.clip_type === 'code' || clip.clip_type === 'image';
 }
 
-/** Only a data URL of an image may become a picture: a library file may hold anything, and the page loads nothing from elsewhere. */
+/** Where the shell hands its page a big picture (a screenshot's data URL) to fetch instead of holding it. */
+export const SHELL_PICTURE_ADDRESS = 'norvix://localhost/.preview/';
+
+/**
+ * Only a data URL of an image, or a picture the shell keeps, may become a picture: a library file may hold
+ * anything, and the page loads nothing from elsewhere.
+ */
 export function localImagePreview(clip: ClipItem): string | null {
-  return clip.image_preview?.startsWith('data:image/') ? clip.image_preview : null;
+  const preview = clip.image_preview;
+  return preview?.startsWith('data:image/') || preview?.startsWith(SHELL_PICTURE_ADDRESS) ? preview : null;
 }

@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { AsSent, ClipboardLibraryData, ClipItem } from '../../src/types';
 import { deferred, fakeIpc, type IpcAnswer, loadedClip, loadPage, stubClipboard } from './helpers';
+import { SHELL_PICTURE_ADDRESS } from '../../src/rules/clips';
 
 const WELCOME = 'Olá! Seja muito bem-vindo ao Norvix Dock.';
 
@@ -228,26 +229,33 @@ describe('timeline', () => {
     expect(card('/tmp/x/bare.png').querySelector('.font-mono')?.textContent).toBe('/tmp/x/bare.png');
   });
 
-  it('records as the native side answers them: null fields show nothing, and only a data: image is drawn', async () => {
+  it('records as the native side answers them: null fields show nothing, and only a data: image or a shell picture is drawn', async () => {
     const data = library();
-    data.clips.push({
-      id: 'remote',
-      content: '/tmp/x/remote.png',
+    const image = (id: string, image_preview: string): ClipItem => ({
+      id,
+      content: `/tmp/x/${id}.png`,
       clip_type: 'image',
       pinned: false,
       timestamp: '10:04',
-      image_preview: 'https://example.com/pixel.png',
+      image_preview,
       dimensions: '1x1',
     });
+    data.clips.unshift(
+      image('kept', `${SHELL_PICTURE_ADDRESS}0123abcd`),
+      image('page', 'norvix://localhost/index.html'),
+      image('remote', 'https://example.com/pixel.png'),
+    );
     const { card, timeline } = await renderLibrary({
       load_clipboard_library: { ...data, clips: data.clips.map(loadedClip) },
     });
     expect(
       within(timeline)
         .getAllByRole('img', { name: 'Screenshot' })
-        .map((img) => img.getAttribute('src')),
-    ).toEqual(['data:image/png;base64,AAAA']);
+        .map((img) => img.getAttribute('src'))
+        .sort(),
+    ).toEqual(['data:image/png;base64,AAAA', `${SHELL_PICTURE_ADDRESS}0123abcd`]);
     expect(card('/tmp/x/remote.png').querySelector('.font-mono')?.textContent).toBe('/tmp/x/remote.png');
+    expect(card('/tmp/x/page.png').querySelector('.font-mono')?.textContent).toBe('/tmp/x/page.png');
     expect(within(card('https://example.com')).queryByText(/OCR/)).toBeNull();
     expect(card('https://example.com').textContent).toBe('LINK10:02https://example.com');
   });

@@ -424,6 +424,10 @@ void ShellApp::serve(WebKitURISchemeRequest* request) {
     serve_reply(request, std::string_view(path).substr(std::strlen(bridge::kReplyPath)));
     return;
   }
+  if (path != nullptr && std::string_view(path).starts_with(previews::kPath)) {
+    serve_picture(request, std::string_view(path).substr(std::strlen(previews::kPath)));
+    return;
+  }
   trace("serve", path != nullptr ? path : "", "-");
   auto served = assets::serve(description_, path != nullptr ? path : "/");
   if (!served) {
@@ -453,6 +457,20 @@ void ShellApp::serve_reply(WebKitURISchemeRequest* request, std::string_view tok
               data, size, [](gpointer p) { delete static_cast<std::shared_ptr<const std::string>*>(p); },
               new std::shared_ptr<const std::string>(std::move(text))),
           "application/json", nullptr);
+}
+
+void ShellApp::serve_picture(WebKitURISchemeRequest* request, std::string_view token) {
+  auto picture = bridge_.picture(token);
+  if (!picture) {
+    fail_request(request, "no such picture");
+    return;
+  }
+  auto* kept = new previews::Picture(std::move(*picture));
+  respond(request,
+          g_bytes_new_with_free_func(
+              kept->body.data(), kept->body.size(), [](gpointer p) { delete static_cast<previews::Picture*>(p); },
+              kept),
+          kept->mime, nullptr);
 }
 
 std::shared_ptr<Window> ShellApp::get_window(std::string_view label) {

@@ -189,6 +189,7 @@ class ShellApp final : public App {
 
  private:
   void serve_reply(WebKitURISchemeRequest* request, std::string_view token);
+  void serve_picture(WebKitURISchemeRequest* request, std::string_view token);
   void create_initial_windows();
   Result<std::shared_ptr<ShellWindow>> make_window(const WindowConfig& config, bool show_now, bool load_now);
   // Delivers to the listening pages of the window `label` (of every window when empty), on the UI thread.

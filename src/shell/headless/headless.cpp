@@ -670,6 +670,11 @@ std::optional<std::string> HeadlessApp::fetch_reply(std::string_view label, std:
   return *text;
 }
 
+std::optional<previews::Picture> HeadlessApp::fetch_picture(std::string_view token) {
+  if (!bridge_) return std::nullopt;
+  return bridge_->picture(token);
+}
+
 void HeadlessApp::reload_page(std::string_view label) {
   auto window = live_window(label);
   if (window && bridge_) bridge_->document_ended(window->page);

@@ -173,6 +173,8 @@ class HeadlessApp final : public App {
   std::optional<std::string> post_message(std::string_view label, std::optional<std::string> text);
   // Fetches a kept text as that page would; nullopt when refused.
   std::optional<std::string> fetch_reply(std::string_view label, std::string_view token);
+  // The picture behind an address a page was handed (its path's last part), as a page would get it.
+  std::optional<previews::Picture> fetch_picture(std::string_view token);
   // The page of `label` loads again: a new document, without listeners.
   void reload_page(std::string_view label);
   bool page_listens_to(std::string_view label, const std::string& event);

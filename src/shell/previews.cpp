@@ -1,0 +1,184 @@
+#include "shell/previews.hpp"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "shell/assets.hpp"
+#include "shell/bridge.hpp"
+
+namespace norvix::shell::previews {
+
+namespace {
+
+constexpr std::string_view kStart = "\"data:image/";
+constexpr std::string_view kBase64 = ";base64,";
+
+bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+bool is_subtype_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '+' ||
+         c == '-';
+}
+
+bool is_base64_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+         c == '=';
+}
+
+std::string address(std::string_view token) { return std::string(bridge::kOrigin) + kPath + std::string(token); }
+
+// The end (the closing quote) of a clean image data URL string opening at `open` (its quote),
+// which holds nothing to unescape; npos when it is anything else.
+size_t data_url_end(std::string_view text, size_t open) {
+  size_t i = open + kStart.size();
+  while (i < text.size() && is_subtype_char(text[i])) ++i;
+  if (i == open + kStart.size() || text.substr(i, kBase64.size()) != kBase64) return std::string_view::npos;
+  i += kBase64.size();
+  // The Base64 run, fast: the quote is the first character outside it.
+  const size_t close = text.find('"', i);
+  if (close == std::string_view::npos) return close;
+  if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(close),
+                   is_base64_char)) {
+    return std::string_view::npos;
+  }
+  return close;
+}
+
+// Where a string opens in valid JSON: after a bracket, a brace, a comma, a colon or space.
+bool opens_string(std::string_view text, size_t quote) {
+  if (quote == 0) return true;
+  const char before = text[quote - 1];
+  return before == '[' || before == '{' || before == ',' || before == ':' || is_space(before);
+}
+
+// An object's key is followed by a colon: keys stay as they are.
+bool is_key(std::string_view text, size_t close) {
+  size_t i = close + 1;
+  while (i < text.size() && is_space(text[i])) ++i;
+  return i < text.size() && text[i] == ':';
+}
+
+// Tells pictures apart without reading megabytes: the length and three samples. Equal
+// fingerprints are then compared whole.
+size_t fingerprint(std::string_view url) {
+  const size_t sample = 256;
+  const auto part = [&](size_t at) { return std::hash<std::string_view>{}(url.substr(at, sample)); };
+  size_t h = std::hash<size_t>{}(url.size());
+  for (const size_t at : {size_t{0}, url.size() / 2, url.size() > sample ? url.size() - sample : 0}) {
+    h ^= part(at) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  }
+  return h;
+}
+
+}  // namespace
+
+std::string Store::address_for(std::string_view url, uint64_t document) {
+  const size_t print = fingerprint(url);
+  auto [first, last] = by_fingerprint_.equal_range(print);
+  for (auto it = first; it != last; ++it) {
+    Kept& kept = kept_.at(it->second);
+    if (*kept.url == url) {
+      kept.documents.insert(document);
+      return it->second;
+    }
+  }
+  std::string token = assets::random_token();
+  kept_.emplace(token, Kept{std::make_shared<const std::string>(url), {document}});
+  by_fingerprint_.emplace(print, token);
+  return token;
+}
+
+std::optional<std::string> Store::offload(std::string_view text, uint64_t document) {
+  std::string out;
+  size_t copied = 0;  // text before this is in `out`
+  size_t from = 0;
+  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
+  for (size_t open = text.find(kStart); open != std::string_view::npos; open = text.find(kStart, from)) {
+    from = open + 1;
+    if (!opens_string(text, open)) continue;
+    const size_t close = data_url_end(text, open);
+    if (close == std::string_view::npos) continue;
+    from = close + 1;
+    if (close - open - 1 < kMinBytes || is_key(text, close)) continue;
+    if (!lock.owns_lock()) {
+      lock.lock();
+      // A reply made after its page has gone is never read; nothing is kept for it.
+      if (ended_.count(document) != 0) return std::nullopt;
+      out.reserve(text.size() < (size_t{1} << 20) ? text.size() : (size_t{1} << 20));
+    }
+    out.append(text.substr(copied, open + 1 - copied));
+    out += address(address_for(text.substr(open + 1, close - open - 1), document));
+    copied = close;
+  }
+  if (!lock.owns_lock()) return std::nullopt;
+  out.append(text.substr(copied));
+  return out;
+}
+
+void Store::restore(json::Value& value) const {
+  const std::string prefix = address("");
+  const auto walk = [&](auto& self, json::Value& v) -> void {
+    if (v.is_string()) {
+      const auto& s = v.get_ref<const std::string&>();
+      if (!s.starts_with(prefix)) return;
+      std::lock_guard lock(mutex_);
+      if (auto it = kept_.find(s.substr(prefix.size())); it != kept_.end()) v = *it->second.url;
+    } else if (v.is_array() || v.is_object()) {
+      for (auto& child : v) self(self, child);
+    }
+  };
+  walk(walk, value);
+}
+
+std::optional<Picture> Store::picture(std::string_view token) const {
+  std::shared_ptr<const std::string> url;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = kept_.find(std::string(token));
+    if (it == kept_.end()) return std::nullopt;
+    url = it->second.url;
+  }
+  // "data:" mime ";base64," data
+  const std::string_view text(*url);
+  const size_t comma = text.find(kBase64);
+  const std::string_view data = text.substr(comma + kBase64.size());
+  if (sodium_init() < 0) return std::nullopt;
+  Picture picture{std::string(text.substr(5, comma - 5)), std::string(data.size() / 4 * 3 + 3, '\0')};
+  size_t len = 0;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(picture.body.data()), picture.body.size(), data.data(),
+                        data.size(), nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    return std::nullopt;
+  }
+  picture.body.resize(len);
+  return picture;
+}
+
+void Store::document_ended(uint64_t document) {
+  std::lock_guard lock(mutex_);
+  ended_.insert(document);
+  for (auto it = kept_.begin(); it != kept_.end();) {
+    it->second.documents.erase(document);
+    if (!it->second.documents.empty()) {
+      ++it;
+      continue;
+    }
+    auto [first, last] = by_fingerprint_.equal_range(fingerprint(*it->second.url));
+    for (auto f = first; f != last; ++f) {
+      if (f->second == it->first) {
+        by_fingerprint_.erase(f);
+        break;
+      }
+    }
+    it = kept_.erase(it);
+  }
+}
+
+size_t Store::size() const {
+  std::lock_guard lock(mutex_);
+  return kept_.size();
+}
+
+}  // namespace norvix::shell::previews
