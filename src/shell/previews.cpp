@@ -2,7 +2,6 @@
 
 #include <sodium.h>
 
-#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -23,25 +22,19 @@ bool is_subtype_char(char c) {
          c == '-';
 }
 
-bool is_base64_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-         c == '=';
-}
-
 std::string address(std::string_view token) { return std::string(bridge::kOrigin) + kPath + std::string(token); }
 
-// The end (the closing quote) of a clean image data URL string opening at `open` (its quote),
-// which holds nothing to unescape; npos when it is anything else.
+// The end (the closing quote) of an image data URL string in Base64 opening at `open` (its
+// quote); npos when it is anything else. Without a backslash the string's text is its value, so
+// the address stands for it exactly. Read at memchr's pace: an event goes through this on the UI
+// thread once per page, and a library of screenshots is a hundred megabytes.
 size_t data_url_end(std::string_view text, size_t open) {
   size_t i = open + kStart.size();
   while (i < text.size() && is_subtype_char(text[i])) ++i;
   if (i == open + kStart.size() || text.substr(i, kBase64.size()) != kBase64) return std::string_view::npos;
   i += kBase64.size();
-  // The Base64 run, fast: the quote is the first character outside it.
   const size_t close = text.find('"', i);
-  if (close == std::string_view::npos) return close;
-  if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(i), text.begin() + static_cast<std::ptrdiff_t>(close),
-                   is_base64_char)) {
+  if (close == std::string_view::npos || std::memchr(text.data() + i, '\\', close - i) != nullptr) {
     return std::string_view::npos;
   }
   return close;

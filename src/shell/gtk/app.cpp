@@ -460,17 +460,25 @@ void ShellApp::serve_reply(WebKitURISchemeRequest* request, std::string_view tok
 }
 
 void ShellApp::serve_picture(WebKitURISchemeRequest* request, std::string_view token) {
-  auto picture = bridge_.picture(token);
-  if (!picture) {
-    fail_request(request, "no such picture");
-    return;
-  }
-  auto* kept = new previews::Picture(std::move(*picture));
-  respond(request,
-          g_bytes_new_with_free_func(
-              kept->body.data(), kept->body.size(), [](gpointer p) { delete static_cast<previews::Picture*>(p); },
-              kept),
-          kept->mime, nullptr);
+  // Decoding a screenshot's Base64 takes about 10 ms: on a worker, so that a list drawing its
+  // thumbnails does not hold the keys typed meanwhile. The request is answered on the UI thread.
+  g_object_ref(request);
+  spawn([this, request, token = std::string(token)] {
+    auto picture = std::make_shared<std::optional<previews::Picture>>(bridge_.picture(token));
+    post_to_ui([request, picture] {
+      if (!*picture) {
+        fail_request(request, "no such picture");
+      } else {
+        auto* kept = new previews::Picture(std::move(**picture));
+        respond(request,
+                g_bytes_new_with_free_func(
+                    kept->body.data(), kept->body.size(),
+                    [](gpointer p) { delete static_cast<previews::Picture*>(p); }, kept),
+                kept->mime, nullptr);
+      }
+      g_object_unref(request);
+    });
+  });
 }
 
 std::shared_ptr<Window> ShellApp::get_window(std::string_view label) {
