@@ -11,6 +11,7 @@
 //   library rows  Ctrl+Alt+L → the library window mapped (X) and its timeline's first row rendered
 //                 in a visible page, whichever comes later
 //   web RSS       Rss of the web processes (smaps_rollup), after the steps above and 1 s of rest
+//   dock RSS      Rss of the dock's own process then (no target: it keeps the pages' pictures)
 // Every step is timed from the first key (not a modifier) or button press the page received (the
 // event's time stamp); the library window's from its shortcut as the dock window's page received
 // it (the page that handles it), on the wall clock, on which the pages report
@@ -371,6 +372,15 @@ function answered(trace) {
   return open <= 0;
 }
 
+function processRss(pid) {
+  try {
+    const rollup = fs.readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    return Number(rollup.match(/^Rss:\s+(\d+) kB/m)?.[1] || 0) / 1024;
+  } catch {
+    return null;
+  }
+}
+
 function webRss(pid) {
   const pids = [pid];
   let kb = 0;
@@ -648,6 +658,7 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
     await settle(main);
     await sleep(1000);
     result.web_rss = webRss(dock.pid);
+    result.dock_rss = processRss(dock.pid);
   } catch (e) {
     result.error = e.message;
   } finally {
@@ -666,6 +677,7 @@ const MEASURES = [
   ['popover', 'popover', 1.5],
   ['library_rows', 'library rows', 1.5],
   ['web_rss', 'web RSS', null],
+  ['dock_rss', 'dock RSS', null],
 ];
 
 const median = (values) => {
@@ -686,7 +698,7 @@ function report(exeName, medians, names, fileMiB) {
       ? '—'
       : v === Infinity
         ? `> ${STEP_LIMIT / 1000} s`
-        : key === 'web_rss'
+        : key.endsWith('_rss')
           ? `${v.toFixed(0)} MiB`
           : `${(v / 1000).toFixed(3)} s`;
   const lines = [`${exeName}: medians of ${RUNS} (× the default library in the same run)`];
@@ -698,7 +710,7 @@ function report(exeName, medians, names, fileMiB) {
       const v = m[key];
       if (v === null) return '—'.padStart(20);
       const ratio = name !== 'default' && base?.[key] ? v / base[key] : null;
-      if (ratio !== null) {
+      if (ratio !== null && (limit !== null || key === 'web_rss')) {
         const target = key === 'web_rss' ? rssTarget(base[key], fileMiB[name] ?? 0) : base[key] * limit;
         const over = key === 'web_rss' ? ` (target ${target.toFixed(0)} MiB)` : '';
         verdicts.push(

@@ -170,6 +170,15 @@ test('a new snippet is saved in the library file and expands in the dock palette
   const shortcut = await byPlaceholder(';welcome');
   await dock.wd.request('POST', `${dock.wd.session}/element/${shortcut}/clear`, {});
   await typeInto(shortcut, 'assinatura');
+  // Tab reaches the folder list, which shows its ring: WebKitGTK draws no shadow on a native list.
+  await typeInto(shortcut, '\uE004');
+  const ring = await until('the folder list focused', () =>
+    dock.wd.run(`const e = document.activeElement;
+      if (!e || e.id !== 'lib-snippet-collection') return null;
+      const s = getComputedStyle(e);
+      return { focusVisible: e.matches(':focus-visible'), outline: s.outlineStyle === 'none' ? 'none' : s.outlineColor };`),
+  );
+  assert.ok(ring.focusVisible && !/^(none|transparent|rgba\(.*,\s*0\))$/.test(ring.outline), JSON.stringify(ring));
   await typeInto(await byPlaceholder('Digite o texto completo que será inserido...'), '  Abraços, equipe Norvix  ');
   await dock.wd.click(await button('Salvar Snippet'));
   await toastShown('✓ Novo snippet / atalho adicionado!');

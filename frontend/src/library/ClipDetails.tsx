@@ -6,7 +6,7 @@ import { normalizeShortcut } from '../rules/snippets';
 import { writeClipboardText } from '../native/systemClipboard';
 import { useClipboardStore } from '../stores/clipboardStore';
 import type { ClipCollection, ClipItem } from '../types';
-import { button, field, label } from './styles';
+import { button, field, label, selectField } from './styles';
 
 interface Stored {
   id: string | null;
@@ -141,7 +141,7 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
           aria-label="Coleção"
           value={clip.collection_id ?? ''}
           onChange={(e) => void store.updateClip(clip.id, { collection_id: e.target.value || undefined })}
-          className={`${field} w-auto py-1 text-xs`}
+          className={`${selectField} w-auto py-1 text-xs`}
         >
           <option value="">Sem pasta</option>
           {collections.map((col) => (

@@ -4,7 +4,7 @@ import { useDismiss } from '../hooks/useDismiss';
 import { useModalFocus } from '../hooks/useFocusScope';
 import { normalizeShortcut } from '../rules/snippets';
 import type { ClipCollection } from '../types';
-import { button, field, iconButton, label } from './styles';
+import { button, field, iconButton, label, selectField } from './styles';
 import { LAYER } from '../rules/layers';
 
 export interface NewSnippet {
@@ -89,7 +89,7 @@ export function SnippetModal({ open, collections, onClose, onSave }: SnippetModa
             id="lib-snippet-collection"
             value={collectionId}
             onChange={(e) => setCollectionId(e.target.value)}
-            className={field}
+            className={selectField}
           >
             <option value="">Geral</option>
             {collections.map((col) => (

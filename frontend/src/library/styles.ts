@@ -8,5 +8,7 @@ const iconButtonShape = `inline-flex items-center justify-center rounded-md p-1 
 export const iconButton = `${iconButtonShape} text-white/50 hover:text-white`;
 export const amberIconButton = `${iconButtonShape} text-amber-400 hover:text-amber-300`;
 export const field = `w-full rounded-lg border border-white/10 bg-black/40 px-3 py-2 text-sm text-white placeholder:text-white/30 select-text ${focusRing}`;
+// WebKitGTK draws a native list box without its shadow, so the ring there is the outline.
+export const selectField = `${field} focus-visible:outline-amber-400`;
 export const label = 'flex items-center gap-1.5 text-xs font-semibold text-white/60';
 export { focusRing };
