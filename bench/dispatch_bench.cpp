@@ -68,8 +68,8 @@ void BM_LibraryEventScriptWithScreenshots(benchmark::State& bench) {
   for (int i = 0; i < 50; ++i) {
     std::string picture(2 * 1024 * 1024, 'A');
     picture[i] = 'B';  // each its own
-    library += R"({"id":"clip-)" + std::to_string(i) + R"(","image_preview":"data:image/png;base64,)" + picture +
-               R"("},)";
+    library +=
+        R"({"id":"clip-)" + std::to_string(i) + R"(","image_preview":"data:image/png;base64,)" + picture + R"("},)";
   }
   library.back() = ']';
   library += R"(,"collections":[]})";

@@ -2,8 +2,9 @@
 // The page bridge, whichever backend carries it: how a page's command message is read and
 // checked (the window's key, our own origin, the nesting bound), which built-in commands a window
 // may call, the events each page listens to, the replies too big to pass inline, which the
-// page fetches once by token, and the pictures a page gets as addresses (shell/previews.hpp). A backend carries the texts (a script message and its reply, an
-// event's script, a fetch on the private scheme) and leaves every rule to this.
+// page fetches once by token, and the pictures a page gets as addresses (shell/previews.hpp). A backend carries the
+// texts (a script message and its reply, an event's script, a fetch on the private scheme) and leaves every rule to
+// this.
 #include <chrono>
 #include <cstdint>
 #include <deque>

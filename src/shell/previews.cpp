@@ -15,14 +15,17 @@ namespace {
 constexpr std::string_view kStart = "\"data:image/";
 constexpr std::string_view kBase64 = ";base64,";
 
-bool is_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-bool is_subtype_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '+' ||
-         c == '-';
+bool is_space(char c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t';
 }
 
-std::string address(std::string_view token) { return std::string(bridge::kOrigin) + kPath + std::string(token); }
+bool is_subtype_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-';
+}
+
+std::string address(std::string_view token) {
+  return std::string(bridge::kOrigin) + kPath + std::string(token);
+}
 
 // The end (the closing quote) of an image data URL string in Base64 opening at `open` (its
 // quote); npos when it is anything else. Without a backslash the string's text is its value, so

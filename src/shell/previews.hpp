@@ -57,7 +57,7 @@ class Store {
   std::string address_for(std::string_view url, uint64_t document);  // mutex_ held
 
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, Kept> kept_;                  // by token
+  std::unordered_map<std::string, Kept> kept_;                   // by token
   std::unordered_multimap<size_t, std::string> by_fingerprint_;  // the same picture, one token
   std::set<uint64_t> ended_;
 };

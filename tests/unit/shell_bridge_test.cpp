@@ -204,6 +204,7 @@ TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
                                       json::Value::object({{"image_preview", kPicture}})});
   sent["icon"] = kIcon;
   sent["quoted"] = "\"" + kPicture + "\"";  // inside a text, not a picture of its own
+  sent["escaped"] = kPicture + "\n";        // its text is not its value
   sent[kPicture] = 1;                       // a key stays a key
   const json::Value reply = call("echo", sent.dump());
   ASSERT_EQ(reply[0], 0);
@@ -212,6 +213,7 @@ TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
   EXPECT_EQ(reply[1]["clips"][1]["image_preview"], address);  // one picture, one address
   EXPECT_EQ(reply[1]["icon"], kIcon);
   EXPECT_EQ(reply[1]["quoted"], sent["quoted"]);
+  EXPECT_EQ(reply[1]["escaped"], sent["escaped"]);
   EXPECT_TRUE(reply[1].contains(kPicture));
   // Asked again, the same picture keeps its address, so a page's copy stays as it was.
   EXPECT_EQ(call("echo", sent.dump())[1]["clips"][0]["image_preview"], address);
@@ -274,9 +276,13 @@ TEST(BridgeEvents, ABigPayloadIsKeptForEachPageItGoesTo) {
   EXPECT_EQ(b.replies().size(), 0u);
 
   // A library of pictures after a save reaches each page as addresses, inline.
-  const std::string library = json::Value::object({{"clips", json::Value::array({kBig.substr(0, 10), kPicture})}}).dump();
-  const std::string script = b.event_script(main, "clipboard-library-updated", std::make_shared<const std::string>(library));
-  EXPECT_TRUE(script.starts_with(R"(window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__("clipboard-library-updated",{"clips":[)")) << script;
+  const std::string library =
+      json::Value::object({{"clips", json::Value::array({kBig.substr(0, 10), kPicture})}}).dump();
+  const std::string script =
+      b.event_script(main, "clipboard-library-updated", std::make_shared<const std::string>(library));
+  EXPECT_TRUE(script.starts_with(
+      R"(window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__("clipboard-library-updated",{"clips":[)"))
+      << script;
   EXPECT_NE(script.find(kAddress), std::string::npos);
   EXPECT_EQ(script.find(kPicture), std::string::npos);
   EXPECT_EQ(b.previews().size(), 1u);

@@ -472,8 +472,8 @@ void ShellApp::serve_picture(WebKitURISchemeRequest* request, std::string_view t
         auto* kept = new previews::Picture(std::move(**picture));
         respond(request,
                 g_bytes_new_with_free_func(
-                    kept->body.data(), kept->body.size(),
-                    [](gpointer p) { delete static_cast<previews::Picture*>(p); }, kept),
+                    kept->body.data(), kept->body.size(), [](gpointer p) { delete static_cast<previews::Picture*>(p); },
+                    kept),
                 kept->mime, nullptr);
       }
       g_object_unref(request);
