@@ -30,16 +30,25 @@ function seed(home) {
 }
 
 /** Gives the X clipboard to an xclip that serves `data` as `target` until someone else takes it. */
-function putOnClipboard(data, target) {
-  return new Promise((resolve, reject) => {
+async function putOnClipboard(data, target) {
+  const env = { ...process.env, DISPLAY: dock.display };
+  await new Promise((resolve, reject) => {
     const child = spawn('xclip', ['-selection', 'clipboard', '-t', target, '-i'], {
-      env: { ...process.env, DISPLAY: dock.display },
+      env,
       stdio: ['pipe', 'ignore', 'ignore'],
     });
     child.on('error', reject);
-    // xclip forks a server that keeps the selection; the first process ends once it has it.
     child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code}`))));
     child.stdin.end(data);
+  });
+  // xclip forks a server that takes the selection, and may end before the server has it.
+  await until('the clipboard to hold what was put there', () => {
+    try {
+      const held = execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-o'], { env, timeout: 5000 });
+      return held.equals(Buffer.from(data));
+    } catch {
+      return false;
+    }
   });
 }
 
