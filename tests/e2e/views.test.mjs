@@ -9,7 +9,7 @@ import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clickAt, elementCentre, seedClipboardDock, startDock, stopAll, until } from './support.mjs';
+import { clickAt, clipboardText, elementCentre, seedClipboardDock, startDock, stopAll, until } from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const ROWS = '[aria-label="Itens do clipboard"] > li';
@@ -184,6 +184,8 @@ test('text that xclip offers without a type (UTF8_STRING, STRING) enters the his
     child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code}`))));
     child.stdin.end('copiado de um terminal ção');
   });
+  // Its server may take the selection only after the first process has ended.
+  await until('xclip to hold the clipboard', () => clipboardText(dock.env) === 'copiado de um terminal ção');
   const targets = dock.x('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']).split('\n');
   assert.ok(!targets.includes('text/plain'), targets.join(' '));
   await openPopover();
