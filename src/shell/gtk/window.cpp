@@ -400,10 +400,14 @@ Result<Size> ShellWindow::outer_size() {
     if (gdk == nullptr) return err("the window has no native surface");
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
     GdkRectangle r;
+    gtk_window_get_size(window_, &r.width, &r.height);
     if (gtk_widget_get_mapped(GTK_WIDGET(window_))) {
-      gdk_window_get_frame_extents(gdk, &r);
-    } else {
-      gtk_window_get_size(window_, &r.width, &r.height);
+      // The frame holds the window; until the window manager has framed a window just mapped
+      // (a dock made again on a busy machine) its extents are those of a window not yet sized.
+      GdkRectangle frame;
+      gdk_window_get_frame_extents(gdk, &frame);
+      r.width = std::max(r.width, frame.width);
+      r.height = std::max(r.height, frame.height);
     }
     return Size{static_cast<uint32_t>(r.width * scale), static_cast<uint32_t>(r.height * scale)};
   });
