@@ -2,10 +2,12 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "lib/commands.hpp"
 #include "lib/context.hpp"
@@ -23,6 +25,8 @@ namespace {
 
 constexpr size_t kStartupStack = size_t{8} * 1024 * 1024;
 constexpr const char* kTarget = "app_lib";
+constexpr auto kHolderGoneWait = std::chrono::seconds(2);
+constexpr auto kHolderPoll = std::chrono::milliseconds(100);
 
 struct Startup {
   std::optional<shell::AppDescription> description;
@@ -56,6 +60,17 @@ bool hold_data_folder_or_leave() {
   }
   if (*held) return true;
   if (auto asked = instance::ask_to_show(paths::data_dir()); !asked) {
+    // Nobody answers: the holder may be a dock that was just killed, whose descriptors (the
+    // lock's among them) go a moment after the process itself. If the folder comes free soon,
+    // no dock is running and this one is it.
+    for (auto waited = std::chrono::milliseconds(0); waited < kHolderGoneWait; waited += kHolderPoll) {
+      std::this_thread::sleep_for(kHolderPoll);
+      if (const auto again = paths::hold_data_dir(); again && *again) {
+        log::write_file_only(log::Level::Info, kTarget,
+                             "A execução anterior não respondeu e terminou; esta assume a pasta de dados");
+        return true;
+      }
+    }
     log::write_file_only(log::Level::Warn, kTarget,
                          "O Norvix Dock em execução não respondeu ao pedido para exibir a Dock: " + asked.error());
   }

@@ -1,11 +1,13 @@
 // One program per data folder: a second start on a held folder leaves at once, and a killed
 // holder leaves no lock behind.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
 #include <cstring>
+#include <thread>
 
 #include "commands_runner_client.hpp"
 
@@ -143,6 +145,50 @@ TEST(CommandsInstance, TheDataFolderSocketIsOwnerOnlyAndIgnoresOtherRequests) {
   }
   (void)first.call("load_config");
   EXPECT_FALSE(first.state()["windows"]["main"]["exists"].get<bool>());
+}
+
+// A holder that never answers: a dock killed a moment ago, whose descriptors (the lock's among
+// them) are not all closed yet. A start waits a little for the folder to come free and becomes the
+// dock; while the holder keeps it, the start says the dock runs and leaves, as before.
+TEST(CommandsInstance, AStartWhoseHolderDoesNotAnswerTakesTheFolderOnceItIsFree) {
+  struct Case {
+    std::chrono::milliseconds held;
+    bool runs;
+  };
+  for (const Case c : {Case{std::chrono::milliseconds(600), true}, Case{std::chrono::milliseconds(9000), false}}) {
+    TempHome home;
+    fs::create_directories(home.data_dir());
+    const fs::path lock = home.data_dir() / "norvix-dock.lock";
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+      if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+      std::this_thread::sleep_for(c.held);
+      ::_exit(0);
+    }
+    const int probe = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const auto holder_has_it = [&] {
+      if (::flock(probe, LOCK_EX | LOCK_NB) != 0) return true;
+      ::flock(probe, LOCK_UN);  // not yet: leave it free for the holder
+      return false;
+    };
+    ASSERT_TRUE(until(holder_has_it, std::chrono::seconds(5), std::chrono::milliseconds(10)));
+    ::close(probe);
+
+    const Ended start = start_and_wait(home.tmp(), std::chrono::seconds(6));
+    const std::string leaves =
+        "O Norvix Dock já está em execução para esta pasta de dados: " + home.data_dir().string() + "\n";
+    if (c.runs) {
+      EXPECT_EQ(start.status, -1) << "still running at the limit";
+      EXPECT_EQ(start.err, "");
+    } else {
+      EXPECT_EQ(start.status, 0);
+      EXPECT_EQ(start.err, leaves);
+    }
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
 }
 
 TEST(CommandsInstance, DataFoldersOfOtherHomesAreNotHeld) {
