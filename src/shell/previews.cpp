@@ -1,12 +1,11 @@
 #include "shell/previews.hpp"
 
-#include <sodium.h>
-
 #include <cstring>
 #include <functional>
 
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
+#include "support/text.hpp"
 
 namespace norvix::shell::previews {
 
@@ -57,33 +56,26 @@ bool is_key(std::string_view text, size_t close) {
   return i < text.size() && text[i] == ':';
 }
 
-// Tells pictures apart without reading megabytes: the length and three samples. Equal
-// fingerprints are then compared whole.
-size_t fingerprint(std::string_view url) {
+}  // namespace
+
+size_t Store::Fingerprint::operator()(std::string_view url) const {
   const size_t sample = 256;
-  const auto part = [&](size_t at) { return std::hash<std::string_view>{}(url.substr(at, sample)); };
   size_t h = std::hash<size_t>{}(url.size());
   for (const size_t at : {size_t{0}, url.size() / 2, url.size() > sample ? url.size() - sample : 0}) {
-    h ^= part(at) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    h ^= std::hash<std::string_view>{}(url.substr(at, sample)) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
   }
   return h;
 }
 
-}  // namespace
-
 std::string Store::address_for(std::string_view url, uint64_t document) {
-  const size_t print = fingerprint(url);
-  auto [first, last] = by_fingerprint_.equal_range(print);
-  for (auto it = first; it != last; ++it) {
-    Kept& kept = kept_.at(it->second);
-    if (*kept.url == url) {
-      kept.documents.insert(document);
-      return it->second;
-    }
+  if (auto it = tokens_.find(url); it != tokens_.end()) {
+    kept_.at(it->second).documents.insert(document);
+    return it->second;
   }
   std::string token = assets::random_token();
-  kept_.emplace(token, Kept{std::make_shared<const std::string>(url), {document}});
-  by_fingerprint_.emplace(print, token);
+  auto kept = std::make_shared<const std::string>(url);
+  tokens_.emplace(std::string_view(*kept), token);
+  kept_.emplace(token, Kept{std::move(kept), {document}});
   return token;
 }
 
@@ -140,16 +132,9 @@ std::optional<Picture> Store::picture(std::string_view token) const {
   // "data:" mime ";base64," data
   const std::string_view text(*url);
   const size_t comma = text.find(kBase64);
-  const std::string_view data = text.substr(comma + kBase64.size());
-  if (sodium_init() < 0) return std::nullopt;
-  Picture picture{std::string(text.substr(5, comma - 5)), std::string(data.size() / 4 * 3 + 3, '\0')};
-  size_t len = 0;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(picture.body.data()), picture.body.size(), data.data(),
-                        data.size(), nullptr, &len, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  picture.body.resize(len);
-  return picture;
+  auto body = text::base64_decode_strict(text.substr(comma + kBase64.size()));
+  if (!body) return std::nullopt;
+  return Picture{std::string(text.substr(5, comma - 5)), std::move(*body)};
 }
 
 void Store::document_ended(uint64_t document) {
@@ -161,13 +146,7 @@ void Store::document_ended(uint64_t document) {
       ++it;
       continue;
     }
-    auto [first, last] = by_fingerprint_.equal_range(fingerprint(*it->second.url));
-    for (auto f = first; f != last; ++f) {
-      if (f->second == it->first) {
-        by_fingerprint_.erase(f);
-        break;
-      }
-    }
+    tokens_.erase(*it->second.url);
     it = kept_.erase(it);
   }
 }

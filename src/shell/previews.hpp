@@ -10,7 +10,6 @@
 // back is always known; one that is not known did not come from us and passes as it is.
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -54,11 +53,17 @@ class Store {
     std::shared_ptr<const std::string> url;
     std::set<uint64_t> documents;
   };
+  // Tells pictures apart without reading megabytes: the length and three samples. Equal ones are
+  // then compared whole.
+  struct Fingerprint {
+    size_t operator()(std::string_view url) const;
+  };
   std::string address_for(std::string_view url, uint64_t document);  // mutex_ held
 
   mutable std::mutex mutex_;
-  std::unordered_map<std::string, Kept> kept_;                   // by token
-  std::unordered_multimap<size_t, std::string> by_fingerprint_;  // the same picture, one token
+  std::unordered_map<std::string, Kept> kept_;  // by token
+  // The same picture, one token; the keys view the kept URLs.
+  std::unordered_map<std::string_view, std::string, Fingerprint> tokens_;
   std::set<uint64_t> ended_;
 };
 

@@ -1,5 +1,7 @@
 #include "support/text.hpp"
 
+#include <sodium.h>
+
 #include <locale.h>
 #include <wctype.h>
 #include <cerrno>
@@ -221,6 +223,22 @@ std::string os_error(int errnum) {
   char buf[256];
   const char* msg = strerror_r(errnum, buf, sizeof buf);
   return std::string(msg) + " (os error " + std::to_string(errnum) + ")";
+}
+
+std::optional<std::string> base64_decode_strict(std::string_view text) {
+  static const bool sodium_ready = sodium_init() >= 0;
+  if (!sodium_ready) return std::nullopt;
+  // Room for whatever the text holds, so a wrong length is told apart from bad Base64.
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  size_t len = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0) {
+    return std::nullopt;
+  }
+  if (end != text.data() + text.size()) return std::nullopt;
+  out.resize(len);
+  return out;
 }
 
 }  // namespace norvix::text

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,8 @@ std::string to_lower(std::string_view s);
 
 // "Text (os error N)", as the operating system's error text is shown to users.
 std::string os_error(int errnum);
+
+// Standard Base64 (RFC 4648 alphabet, padding required, zero trailing bits), whole text.
+std::optional<std::string> base64_decode_strict(std::string_view text);
 
 }  // namespace norvix::text

@@ -52,7 +52,7 @@ char ascii_lower(char c) {
 }  // namespace
 
 std::optional<VerifyingKey> UpdaterService::embedded_public_key() {
-  const auto bytes = updater_crypto::base64_decode_strict(text::trim(settings::get().update_public_key));
+  const auto bytes = text::base64_decode_strict(text::trim(settings::get().update_public_key));
   if (!bytes) return std::nullopt;
   return updater_crypto::decode_verifying_key(*bytes);
 }
@@ -63,7 +63,7 @@ Status UpdaterService::verify_signature(const VerifyingKey& key, std::string_vie
   if (!is_strict_semver(version)) return err("Versão do arquivo de atualização em formato inválido.");
   if (!name_is_allowed(name)) return err("Nome do arquivo de atualização contém caracteres não permitidos.");
   if (!digest_is_lower_hex(sha256)) return err("SHA-256 do arquivo de atualização em formato inválido.");
-  const auto sig = updater_crypto::base64_decode_strict(text::trim(signature));
+  const auto sig = text::base64_decode_strict(text::trim(signature));
   if (!sig) return err("Assinatura da atualização inválida (base64).");
   if (sig->size() != 64) return err("Assinatura da atualização inválida (tamanho).");
 

@@ -41,21 +41,6 @@ bool negative_zero_x(const unsigned char* s) {
 
 }  // namespace
 
-std::optional<std::string> base64_decode_strict(std::string_view text) {
-  if (!sodium_ready()) return std::nullopt;
-  // Room for whatever the text holds, so a wrong length is told apart from bad Base64.
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  size_t len = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  if (end != text.data() + text.size()) return std::nullopt;
-  out.resize(len);
-  return out;
-}
-
 std::optional<VerifyingKey> decode_verifying_key(std::string_view bytes) {
   if (!sodium_ready() || bytes.size() != 32) return std::nullopt;
   const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());

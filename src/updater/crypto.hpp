@@ -1,5 +1,5 @@
 #pragma once
-// The updater's cryptography, on libsodium: strict Base64, Ed25519 key decoding and strict
+// The updater's cryptography, on libsodium: Ed25519 key decoding and strict
 // verification, SHA-256. The verifier tests run their public vectors through these same calls.
 #include <sodium.h>
 
@@ -10,9 +10,6 @@
 #include "updater/updater.hpp"
 
 namespace norvix::updater_crypto {
-
-// Standard Base64 (RFC 4648 alphabet, padding required, zero trailing bits), whole text.
-std::optional<std::string> base64_decode_strict(std::string_view text);
 
 // 32 bytes that decode (RFC 8032) to a point of the curve; small-order points are accepted here.
 std::optional<VerifyingKey> decode_verifying_key(std::string_view bytes);

@@ -6,6 +6,7 @@
 
 #include "support/harness.hpp"
 #include "support/settings.hpp"
+#include "support/text.hpp"
 #include "support/updater_signing.hpp"
 #include "updater/crypto.hpp"
 #include "updater/updater.hpp"
@@ -87,7 +88,7 @@ TEST(UpdaterStrictVerifier, StrictBase64) {
       {"+/8=", true}, {"AA==AA==", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(updater_crypto::base64_decode_strict(c.text).has_value(), c.ok) << "'" << c.text << "'";
+    EXPECT_EQ(text::base64_decode_strict(c.text).has_value(), c.ok) << "'" << c.text << "'";
   }
 }
 
