@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { binDir, clipboardText, offerImageOnClipboard, startDock, stopAll, until } from '../tests/e2e/support.mjs';
+import { binDir, copyInPage, offerImageOnClipboard, startDock, stopAll } from '../tests/e2e/support.mjs';
 
 const CAPTURES = Number(process.env.BENCH_CAPTURES || 10);
 const TARGET = 1.5;
@@ -38,12 +38,8 @@ async function main() {
     owner.kill();
 
     const own = 'copiado no dock';
-    await dock.wd.runAsync(
-      `const done = arguments[arguments.length - 1];
-       navigator.clipboard.writeText(arguments[0]).then(() => done(), () => done());`,
-      own,
-    );
-    await until('the dock owning the clipboard', () => clipboardText(dock.env) === own);
+    const copied = await copyInPage(dock, own);
+    if (copied !== 'ok') throw new Error(`the page could not copy: ${copied}`);
     const mine = await captures(dock);
 
     const ratio = median(mine) / median(other);

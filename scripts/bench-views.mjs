@@ -383,18 +383,14 @@ function processRss(pid) {
 
 function webRss(pid) {
   const pids = [pid];
-  let kb = 0;
+  let mib = 0;
   for (let i = 0; i < pids.length; i++) {
     for (const c of childrenOf(pids[i])) {
       pids.push(c.pid);
-      if (!c.name.startsWith('WebKitWebProces')) continue;
-      try {
-        const rollup = fs.readFileSync(`/proc/${c.pid}/smaps_rollup`, 'utf8');
-        kb += Number(rollup.match(/^Rss:\s+(\d+) kB/m)?.[1] || 0);
-      } catch {}
+      if (c.name.startsWith('WebKitWebProces')) mib += processRss(c.pid) ?? 0;
     }
   }
-  return kb / 1024;
+  return mib;
 }
 
 const SETTLE = `const done = arguments[arguments.length - 1];

@@ -2,12 +2,21 @@
 // still reaches our platform programs, and while a child runs (an open file chooser) the dock
 // keeps serving its own clipboard.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clipboardText, firstWindow, pasteScriptRunning, startDock, stopAll, track, until } from './support.mjs';
+import {
+  clipboardText,
+  copyInPage,
+  firstWindow,
+  pasteScriptRunning,
+  startDock,
+  stopAll,
+  track,
+  until,
+} from './support.mjs';
 
 // What autostart, a launcher or a terminal without our scripts hands the program.
 const PLAIN_PATH = '/usr/local/bin:/usr/bin:/bin';
@@ -48,30 +57,14 @@ test('started with a plain PATH, paste, launch and the window list reach our pro
 test('while the file chooser is open, the dock still answers for its own clipboard', async () => {
   const own = 'texto copiado no dock';
   // The page's own copy: the dock's process now owns the X clipboard.
-  assert.deepEqual(
-    await dock.wd.runAsync(
-      `const done = arguments[arguments.length - 1];
-       navigator.clipboard.writeText(arguments[0]).then(() => done('ok'), (e) => done(String(e)));`,
-      own,
-    ),
-    'ok',
-  );
-  await until('the dock owning the clipboard', () => clipboardText(dock.env) === own);
+  assert.equal(await copyInPage(dock, own), 'ok');
 
   await dock.wd.run(`
     window.__chosen = undefined;
     window.__NORVIX_IPC__.invoke('select_file', {}).then((v) => (window.__chosen = { ok: v }), (e) => (window.__chosen = { err: e }));`);
   const chooser = await until('the file chooser', () => firstWindow(dock.display, CHOOSER_TITLE));
   // Asked once, with the chooser still open: a dock that waits for its child cannot answer.
-  let read = '';
-  try {
-    read = execFileSync('xclip', ['-selection', 'clipboard', '-o'], {
-      env: dock.env,
-      stdio: ['ignore', 'pipe', 'ignore'],
-      timeout: 3000,
-    }).toString();
-  } catch {}
-  assert.equal(read, own);
+  assert.equal(clipboardText(dock.env), own);
   assert.equal(await dock.wd.run('return window.__chosen === undefined'), true, 'the chooser is still open');
 
   // The chooser's own program ended, as a cancel does.

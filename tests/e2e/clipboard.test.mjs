@@ -2,7 +2,7 @@
 // history when the popover opens, and "+ Print" captures the X clipboard's PNG through our
 // osascript stand-in (xclip), puts the file's path on the clipboard and adds an image clip.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
@@ -12,11 +12,13 @@ import {
   clipboardText,
   elementCentre,
   pasteScriptRunning,
+  putOnClipboard,
   seedClipboardDock,
   startDock,
   stays,
   stopAll,
   until,
+  xclipOut,
 } from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
@@ -27,29 +29,6 @@ function seed(home) {
   seedClipboardDock(home, [
     { id: 'clip-old', content: 'um texto antigo', clip_type: 'text', pinned: false, timestamp: '09:00' },
   ]);
-}
-
-/** Gives the X clipboard to an xclip that serves `data` as `target` until someone else takes it. */
-async function putOnClipboard(data, target) {
-  const env = { ...process.env, DISPLAY: dock.display };
-  await new Promise((resolve, reject) => {
-    const child = spawn('xclip', ['-selection', 'clipboard', '-t', target, '-i'], {
-      env,
-      stdio: ['pipe', 'ignore', 'ignore'],
-    });
-    child.on('error', reject);
-    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code}`))));
-    child.stdin.end(data);
-  });
-  // xclip forks a server that takes the selection, and may end before the server has it.
-  await until('the clipboard to hold what was put there', () => {
-    try {
-      const held = execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-o'], { env, timeout: 5000 });
-      return held.equals(Buffer.from(data));
-    } catch {
-      return false;
-    }
-  });
 }
 
 const library = () => JSON.parse(fs.readFileSync(path.join(dock.dataDir, 'clipboard_library.json'), 'utf8'));
@@ -83,7 +62,7 @@ after(async () => {
 
 test('text copied in another X client is the newest clip once the popover opens, and is saved', async () => {
   // Desktop applications offer text under the MIME text type, which is what the webview reads.
-  await putOnClipboard('copiado em outro aplicativo', 'text/plain;charset=utf-8');
+  await putOnClipboard(dock, 'copiado em outro aplicativo', 'text/plain;charset=utf-8');
   await click(`button[aria-label="${TOOLTIP}"]`);
   await until('the popover', popoverOpen);
   const shown = await until('the copied text in the list', async () => {
@@ -107,7 +86,7 @@ test('text copied in another X client is the newest clip once the popover opens,
 
 test('"+ Print" with a PNG on the clipboard adds an image clip with its size and copies its path', async () => {
   const png = execFileSync('convert', ['-size', '7x5', 'xc:#ff0000', 'png:-']);
-  await putOnClipboard(png, 'image/png');
+  await putOnClipboard(dock, png, 'image/png');
   if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
   // Count the engine's clipboard writes: the path must go through the gesture-safe road.
   await dock.wd.run(`
@@ -151,12 +130,12 @@ test('a paste of a text too long for one environment string puts the whole text 
 });
 
 test('the shell reads copied text whole, past a NUL inside it', async () => {
-  await putOnClipboard('ab\0cd', 'UTF8_STRING');
+  await putOnClipboard(dock, 'ab\0cd', 'UTF8_STRING');
   assert.deepEqual(await dock.invoke('plugin:clipboard-manager|read_text'), { ok: 'ab\0cd' });
 });
 
 test('"+ Print" with only text on the clipboard says there is no image and adds nothing', async () => {
-  await putOnClipboard('só texto', 'text/plain;charset=utf-8');
+  await putOnClipboard(dock, 'só texto', 'text/plain;charset=utf-8');
   if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
   const before = library().clips.length;
   await click(CAPTURE);
@@ -178,7 +157,7 @@ test('text recognition reads the captured image, and "Imagem" puts its pixels ba
     'label:NORVIX 42',
     'png:-',
   ]);
-  await putOnClipboard(png, 'image/png');
+  await putOnClipboard(dock, png, 'image/png');
   if (!(await popoverOpen())) await click(`button[aria-label="${TOOLTIP}"]`);
   await click(CAPTURE);
   const newest = await until(
@@ -211,13 +190,9 @@ test('text recognition reads the captured image, and "Imagem" puts its pixels ba
   );
   assert.match(panel, /NORVIX 42/);
 
-  await putOnClipboard('outra coisa', 'text/plain;charset=utf-8');
+  await putOnClipboard(dock, 'outra coisa', 'text/plain;charset=utf-8');
   await click(`${first} button[title="Colocar a imagem em pixels de volta no Ctrl+V"]`);
-  const xclip = (target) =>
-    execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-o'], {
-      env: { ...process.env, DISPLAY: dock.display },
-      timeout: 5000,
-    });
+  const xclip = (target) => xclipOut(dock.env, target);
   await until('an image on the clipboard', () => xclip('TARGETS').toString().split('\n').includes('image/png'));
   assert.deepEqual(xclip('image/png'), png);
   // The fallback text was not written over the pixels.

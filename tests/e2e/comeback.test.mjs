@@ -19,6 +19,7 @@ systray_icon_size = 24
 `;
 
 let dock;
+let tint2Dir;
 
 before(async () => {
   dock = await startDock({
@@ -26,7 +27,8 @@ before(async () => {
     async beforeStart(display) {
       const env = { ...process.env, DISPLAY: display };
       await startOpenbox(display);
-      const rc = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-tint2-')), 'tint2rc');
+      tint2Dir = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-tint2-'));
+      const rc = path.join(tint2Dir, 'tint2rc');
       fs.writeFileSync(rc, TINT2RC);
       track(spawn('tint2', ['-c', rc], { env, stdio: 'ignore' }));
       await until('the tray host', () => search(display, ['--classname', 'tint2']) !== '');
@@ -39,6 +41,7 @@ before(async () => {
 
 after(async () => {
   await dock?.stop();
+  if (tint2Dir) fs.rmSync(tint2Dir, { recursive: true, force: true });
 });
 
 const desktopOf = (id) => dock.x('xprop', ['-id', id, '_NET_WM_DESKTOP']).split('=').pop().trim();

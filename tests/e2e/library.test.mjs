@@ -128,15 +128,7 @@ test('Ctrl+Alt+L on the dock shows the library window with the sample library', 
     return shown.every((t) => now.includes(t));
   }).catch(() => undefined);
   const text = await bodyText();
-  for (const expected of [
-    'Biblioteca de Clipboard, OCR & Inline Shortcuts',
-    'Respostas & Templates',
-    'npm run build:desktop',
-    '#06B6D4',
-    '3 itens salvos',
-  ]) {
-    assert.ok(text.includes(expected), `${expected} in the page`);
-  }
+  for (const expected of shown) assert.ok(text.includes(expected), `${expected} in the page`);
   assert.match(text, /Olá! Seja muito bem-vindo ao Norvix Dock\./);
 });
 

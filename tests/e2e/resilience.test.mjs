@@ -7,7 +7,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binDir, childrenOf, sleep, startDock, stays, track, until, xWindows } from './support.mjs';
+import { binDir, childrenOf, ended, sleep, startDock, stays, track, until, xWindows } from './support.mjs';
 
 const LOG_LIMIT = 40000;
 
@@ -152,14 +152,7 @@ let handStarted;
 test('a dock killed with SIGKILL leaves no lock behind: the next start runs, with the settings', async () => {
   const { display } = dock;
   process.kill(dock.pid, 'SIGKILL');
-  await until('the first dock to end', () => {
-    try {
-      const stat = fs.readFileSync(`/proc/${dock.pid}/stat`, 'utf8');
-      return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
-    } catch {
-      return true;
-    }
-  });
+  await until('the first dock to end', () => ended(dock.pid));
   fs.writeFileSync(trace, '');
   const third = start();
   await until('the next dock’s pages', () => webProcess(third.child.pid), 15000);
@@ -183,16 +176,8 @@ test('the web process killed twice within seconds: the pages come back after the
       .readFileSync(trace, 'utf8')
       .split('\n')
       .filter((l) => l.includes(' call ') && l.endsWith(` ${label}`)).length;
-  const zombie = (pid) => {
-    try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
-    } catch {
-      return true;
-    }
-  };
   const webProcesses = () =>
-    childrenOf(handStarted.pid).filter((c) => c.name.startsWith('WebKitWebProces') && !zombie(c.pid));
+    childrenOf(handStarted.pid).filter((c) => c.name.startsWith('WebKitWebProces') && !ended(c.pid));
   // Seconds since a process started (its start in clock ticks of 1/100 s after boot).
   const age = (pid) => {
     const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');

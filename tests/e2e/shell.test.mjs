@@ -12,6 +12,7 @@ import { after, before, test } from 'node:test';
 import {
   binDir,
   childrenOf,
+  ended,
   fakeBin,
   freePort,
   startDock,
@@ -345,10 +346,8 @@ test('without a GPU the pages draw with two rasterizer threads; a value the user
   assert.equal(threads(dock.pid), '5');
   const web = webOf(dock.pid).pid;
   process.kill(dock.pid, 'SIGTERM');
-  await until('the second dock and its web process ended', () =>
-    dock.exitCode !== null || dock.signalCode !== null
-      ? !fs.existsSync(`/proc/${web}/stat`) ||
-        fs.readFileSync(`/proc/${web}/stat`, 'utf8').split(') ')[1]?.startsWith('Z')
-      : false,
+  await until(
+    'the second dock and its web process ended',
+    () => (dock.exitCode !== null || dock.signalCode !== null) && ended(web),
   );
 });

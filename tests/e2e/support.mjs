@@ -244,11 +244,6 @@ export function x(display, program, args) {
   return execFileSync(program, args, { env: { ...process.env, DISPLAY: display } }).toString();
 }
 
-// One dock under test: a private display, a temporary HOME and TMPDIR, fake programs first on
-// PATH, the real executable started by the driver, and a handle for each of its three pages.
-// Options: `fakes` (program names to record), `platform` (put our stand-ins on PATH after the
-// fakes, as scripts/start does), `env` (more variables), `seed(home)` (write data files first),
-// `beforeStart(display)` (start what the session has before the dock, such as a window manager).
 /** Writes the settings file a dock starts with; returns the data folder. */
 export function seedConfig(home, config) {
   const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
@@ -257,6 +252,11 @@ export function seedConfig(home, config) {
   return dir;
 }
 
+// One dock under test: a private display, a temporary HOME and TMPDIR, fake programs first on
+// PATH, the real executable started by the driver, and a handle for each of its three pages.
+// Options: `fakes` (program names to record), `platform` (put our stand-ins on PATH after the
+// fakes, as scripts/start does), `env` (more variables), `seed(home)` (write data files first),
+// `beforeStart(display)` (start what the session has before the dock, such as a window manager).
 /**
  * Writes the data files a dock starts with: a workspace whose only widget is the clipboard, and
  * the given clips.
@@ -382,14 +382,22 @@ export async function startDock({ fakes = ['xdg-open'], platform = false, env: e
   return dock;
 }
 
-// A paste script still running (zombies awaiting their parent count as ended).
+// A process gone, or a zombie awaiting its parent.
+export function ended(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z');
+  } catch {
+    return true;
+  }
+}
+
+// A paste script still running.
 export function pasteScriptRunning() {
   const script = path.join(root, 'platform/bin/osascript');
   return fs.readdirSync('/proc').some((pid) => {
-    if (!/^\d+$/.test(pid)) return false;
+    if (!/^\d+$/.test(pid) || ended(pid)) return false;
     try {
-      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-      if (stat.slice(stat.lastIndexOf(')') + 2).startsWith('Z')) return false;
       return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(script);
     } catch {
       return false;
@@ -410,6 +418,45 @@ export async function offerImageOnClipboard(dock, file) {
     dock.x('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']).includes('image/png'),
   );
   return owner;
+}
+
+// What the clipboard offers as `target` (bytes); throws while nobody offers it.
+export function xclipOut(env, target) {
+  return execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-o'], {
+    env,
+    stdio: ['ignore', 'pipe', 'ignore'],
+    timeout: 5000,
+  });
+}
+
+// Gives the X clipboard to an xclip that serves `data` (as `target`, or as xclip's own text types
+// when none is given) until someone else takes it.
+export async function putOnClipboard(dock, data, target) {
+  await new Promise((resolve, reject) => {
+    const child = spawn('xclip', ['-selection', 'clipboard', ...(target ? ['-t', target] : []), '-i'], {
+      env: dock.env,
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
+    child.on('error', reject);
+    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code}`))));
+    child.stdin.end(data);
+  });
+  // xclip forks a server that takes the selection, and may end before the server has it.
+  await until('the clipboard to hold what was put there', () =>
+    xclipOut(dock.env, target ?? 'UTF8_STRING').equals(Buffer.from(data)),
+  );
+}
+
+// The page copies `text` as a user's copy would; the dock's process then owns the X clipboard.
+// Answers 'ok' or the page's error.
+export async function copyInPage(dock, text) {
+  const copied = await dock.wd.runAsync(
+    `const done = arguments[arguments.length - 1];
+     navigator.clipboard.writeText(arguments[0]).then(() => done('ok'), (e) => done(String(e)));`,
+    text,
+  );
+  if (copied === 'ok') await until('the dock owning the clipboard', () => clipboardText(dock.env) === text);
+  return copied;
 }
 
 // The clipboard's text as X clients see it; empty while nobody offers text (xclip's complaint about

@@ -3,13 +3,13 @@
 // whole, every control of a full clipboard list takes its click, and text that an X client offers
 // without a MIME type enters the history.
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clickAt, clipboardText, elementCentre, seedClipboardDock, startDock, stopAll, until } from './support.mjs';
+import { clickAt, elementCentre, putOnClipboard, seedClipboardDock, startDock, stopAll, until } from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const ROWS = '[aria-label="Itens do clipboard"] > li';
@@ -175,17 +175,7 @@ test('with a full list every control of every row takes a click at its centre', 
 test('text that xclip offers without a type (UTF8_STRING, STRING) enters the history', async () => {
   await dock.wd.switchTo(dock.handles.main);
   // xclip without -t offers UTF8_STRING, STRING and TEXT, never text/plain.
-  await new Promise((resolve, reject) => {
-    const child = spawn('xclip', ['-selection', 'clipboard', '-i'], {
-      env: { ...process.env, DISPLAY: dock.display },
-      stdio: ['pipe', 'ignore', 'ignore'],
-    });
-    child.on('error', reject);
-    child.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip ended with ${code}`))));
-    child.stdin.end('copiado de um terminal ção');
-  });
-  // Its server may take the selection only after the first process has ended.
-  await until('xclip to hold the clipboard', () => clipboardText(dock.env) === 'copiado de um terminal ção');
+  await putOnClipboard(dock, 'copiado de um terminal ção');
   const targets = dock.x('xclip', ['-selection', 'clipboard', '-t', 'TARGETS', '-o']).split('\n');
   assert.ok(!targets.includes('text/plain'), targets.join(' '));
   await openPopover();

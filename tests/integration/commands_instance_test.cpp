@@ -55,6 +55,11 @@ Ended start_and_wait(const fs::path& dir, std::chrono::milliseconds limit) {
   return ended;
 }
 
+// The one line a start on a held folder writes before it leaves.
+std::string already_running(const TempHome& home) {
+  return "O Norvix Dock já está em execução para esta pasta de dados: " + home.data_dir().string() + "\n";
+}
+
 TEST(CommandsInstance, ASecondStartOnAHeldDataFolderLeavesAndTheFirstKeepsItsSettings) {
   TempHome home;
   FakeBin bin;
@@ -69,8 +74,7 @@ TEST(CommandsInstance, ASecondStartOnAHeldDataFolderLeavesAndTheFirstKeepsItsSet
     const Ended second = start_and_wait(home.tmp(), std::chrono::seconds(10));
     EXPECT_EQ(second.status, 0);
     EXPECT_EQ(second.out, "");
-    const std::string line =
-        "O Norvix Dock já está em execução para esta pasta de dados: " + home.data_dir().string() + "\n";
+    const std::string line = already_running(home);
     EXPECT_EQ(second.err, line);
     EXPECT_NE(read_file(log_path).find("[app_lib][INFO] " + line), std::string::npos);
 
@@ -94,8 +98,7 @@ TEST(CommandsInstance, ASecondStartBringsBackAClosedDockWindowAsAtStart) {
 
   const Ended second = start_and_wait(home.tmp(), std::chrono::seconds(10));
   EXPECT_EQ(second.status, 0);
-  EXPECT_EQ(second.err,
-            "O Norvix Dock já está em execução para esta pasta de dados: " + home.data_dir().string() + "\n");
+  EXPECT_EQ(second.err, already_running(home));
 
   // The runner carries out the request with its next one.
   (void)first.call("load_config");
@@ -177,14 +180,12 @@ TEST(CommandsInstance, AStartWhoseHolderDoesNotAnswerTakesTheFolderOnceItIsFree)
     ::close(probe);
 
     const Ended start = start_and_wait(home.tmp(), std::chrono::seconds(6));
-    const std::string leaves =
-        "O Norvix Dock já está em execução para esta pasta de dados: " + home.data_dir().string() + "\n";
     if (c.runs) {
       EXPECT_EQ(start.status, -1) << "still running at the limit";
       EXPECT_EQ(start.err, "");
     } else {
       EXPECT_EQ(start.status, 0);
-      EXPECT_EQ(start.err, leaves);
+      EXPECT_EQ(start.err, already_running(home));
     }
     ::kill(holder, SIGKILL);
     ::waitpid(holder, nullptr, 0);

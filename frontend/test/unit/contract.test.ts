@@ -87,6 +87,16 @@ describe('the command contract', () => {
   });
 });
 
+/** The native check's answer to each line of `input` (one JSON record each). */
+function nativeCheck(input: string[]): Array<{ ok?: boolean; error?: string }> {
+  const run = spawnSync(paths.tool, ['--check'], { input: input.join('\n') + '\n', encoding: 'utf8' });
+  expect(run.status, run.stderr).toBe(0);
+  return run.stdout
+    .trim()
+    .split('\n')
+    .map((l) => JSON.parse(l));
+}
+
 describe.skipIf(!haveNative)('the native side reads what the page makes up', () => {
   it('the checked-in contract is what the native build prints', () => {
     expect(readFileSync(paths.json, 'utf8')).toBe(nativeContractText());
@@ -97,12 +107,7 @@ describe.skipIf(!haveNative)('the native side reads what the page makes up', () 
     const input = checks.map(({ command, args, reply }) =>
       JSON.stringify(args !== undefined ? { command, args } : { command, reply }),
     );
-    const run = spawnSync(paths.tool, ['--check'], { input: input.join('\n') + '\n', encoding: 'utf8' });
-    expect(run.status, run.stderr).toBe(0);
-    const answers = run.stdout
-      .trim()
-      .split('\n')
-      .map((l) => JSON.parse(l));
+    const answers = nativeCheck(input);
     const refused = checks
       .map((c, i) => ({ what: c.what, command: c.command, answer: answers[i] }))
       .filter((c) => c.answer?.ok !== true);
@@ -115,11 +120,7 @@ describe.skipIf(!haveNative)('the native side reads what the page makes up', () 
       { command: 'get_cursor_in_window', reply: [1] },
       { command: 'no_such_command', reply: null },
     ].map((r) => JSON.stringify(r));
-    const run = spawnSync(paths.tool, ['--check'], { input: input.join('\n') + '\n', encoding: 'utf8' });
-    const answers = run.stdout
-      .trim()
-      .split('\n')
-      .map((l) => JSON.parse(l));
+    const answers = nativeCheck(input);
     expect(answers.map((a) => a.error)).toEqual([
       expect.stringContaining('missing field `clipboard_library`'),
       expect.stringContaining('invalid length 1'),
@@ -148,7 +149,7 @@ describe.skipIf(!haveNative)('the native side reads what the page makes up', () 
         .map((l) => JSON.parse(l))
         .filter((l) => !('event' in l));
       expect(answers.slice(0, 2)).toEqual([{ reply: null }, { reply: null }]);
-      expect(answers[2].reply).toMatchObject({ ...savedConfig() });
+      expect(answers[2].reply).toMatchObject(savedConfig());
     } finally {
       rmSync(home, { recursive: true, force: true });
     }

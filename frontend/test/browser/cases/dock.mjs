@@ -2,7 +2,7 @@
 // drag and drop, with the scripted bridge and outside the shell.
 import assert from 'node:assert/strict';
 import { config as baseConfig, workspaces as baseWorkspaces } from '../rig/fixtures.mjs';
-import { staysFor, waitUntil } from '../rig/harness.mjs';
+import { ignores, staysFor, waitUntil } from '../rig/harness.mjs';
 
 const APPS = [
   { id: 'browser', name: 'Navegador', exec_path: 'chrome.exe', icon_name: 'Globe', is_running: false },
@@ -44,8 +44,6 @@ async function centre(ctx, selector) {
   const box = await ctx.page.locator(selector).first().boundingBox();
   return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)];
 }
-
-const ignores = (ctx) => ctx.rec.calls.filter((c) => c.cmd === 'set_ignore_cursor_events').map((c) => c.args.ignore);
 
 /** Resolves once the element's running animations and transitions (its children's too) have ended. */
 async function animationsEnded(locator) {

@@ -3,7 +3,7 @@
 // toward the inside of the window at either edge.
 import assert from 'node:assert/strict';
 import { config as baseConfig } from '../rig/fixtures.mjs';
-import { staysFor, waitUntil } from '../rig/harness.mjs';
+import { ignores, staysFor, waitUntil } from '../rig/harness.mjs';
 
 const WINDOW = { width: 1360, height: 480 };
 const BAR = '[data-testid="dock-bar"]';
@@ -90,8 +90,6 @@ const box = (ctx, css) =>
   }, css);
 
 const storedIconSize = (ctx) => ctx.hooks((h) => h.useDockStore.getState().iconSize);
-
-const ignores = (ctx) => ctx.rec.calls.filter((c) => c.cmd === 'set_ignore_cursor_events').map((c) => c.args.ignore);
 
 // [case, workspaces, applications, bar edge]
 const CROWDS = [

@@ -1,6 +1,7 @@
 // The clipboard library window in a real engine: its texts, the store's saves, the clipboard, focus.
 import assert from 'node:assert/strict';
 import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
+import { clip } from '../rig/fixtures.mjs';
 import { waitUntil } from '../rig/harness.mjs';
 
 const WELCOME = 'Olá! Seja muito bem-vindo ao Norvix Dock.';
@@ -322,7 +323,7 @@ export const cases = [
       answers: {
         load_clipboard_library: {
           reply: {
-            clips: [{ id: 'he', content: HEBREW, clip_type: 'text', pinned: true, timestamp: '10:00' }],
+            clips: [clip('he', { content: HEBREW, pinned: true, timestamp: '10:00' })],
             collections: [{ id: 'he-col', name: HEBREW, color: '#06B6D4' }],
           },
         },

@@ -2,6 +2,7 @@
 // without eval, focus, the clipboard and the native paste.
 import assert from 'node:assert/strict';
 import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
+import { clip } from '../rig/fixtures.mjs';
 import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const CLIPS = [
@@ -190,7 +191,7 @@ export const cases = [
         ...WINDOWS,
         load_clipboard_library: {
           reply: {
-            clips: [{ id: 'he', content: HEBREW, clip_type: 'text', pinned: true, timestamp: '10:00' }],
+            clips: [clip('he', { content: HEBREW, pinned: true, timestamp: '10:00' })],
             collections: [],
           },
         },

@@ -20,8 +20,7 @@ const MONITORS = [
   { index: 1, name: 'Tela 2 (DP-1)', width: 2560, height: 1440, is_current: false },
 ];
 
-const argsOf = (ctx, cmd) => ctx.rec.calls.filter((c) => c.cmd === cmd).map((c) => c.args);
-const saves = (ctx) => argsOf(ctx, 'save_config').map((a) => a.config);
+const saves = (ctx) => ctx.argsOf('save_config').map((a) => a.config);
 
 /** The settings window, loaded: its controls are enabled. */
 async function loaded(ctx) {
@@ -95,7 +94,7 @@ export const cases = [
       await second.click();
       await ctx.page.getByRole('button', { name: 'Superior' }).click();
       await ctx.waitForCalls('position_dock_window', 3);
-      assert.deepEqual(argsOf(ctx, 'position_dock_window'), [
+      assert.deepEqual(ctx.argsOf('position_dock_window'), [
         { position: 'bottom', monitorIndex: 1 },
         { position: 'top', monitorIndex: null },
         { position: 'top', monitorIndex: 1 },
@@ -178,7 +177,7 @@ export const cases = [
       assert.equal(await notes.innerText(), '<img src=x onerror=alert(1)>\nLinha 2');
       await ctx.page.getByRole('button', { name: 'Atualizar e Reiniciar Agora' }).click();
       await ctx.page.getByRole('alert').getByText('Assinatura inválida').waitFor();
-      assert.deepEqual(argsOf(ctx, 'install_update'), [{ downloadUrl: 'https://updates.example/n.dmg' }]);
+      assert.deepEqual(ctx.argsOf('install_update'), [{ downloadUrl: 'https://updates.example/n.dmg' }]);
       await waitUntil(async () => ctx.page.getByRole('button', { name: 'Atualizar e Reiniciar Agora' }).isEnabled());
     },
   },

@@ -135,6 +135,8 @@ export async function openPage(browser, server, opts = {}) {
     /** Commands called so far, in order. */
     commands: () => rec.calls.map((c) => c.cmd),
     count: (cmd) => rec.calls.filter((c) => c.cmd === cmd).length,
+    /** The arguments of each call of `cmd` so far, in order. */
+    argsOf: (cmd) => rec.calls.filter((c) => c.cmd === cmd).map((c) => c.args),
     async waitForCalls(cmd, n = 1, timeout = 5000) {
       await waitUntil(
         () => ctx.count(cmd) >= n,
@@ -171,6 +173,9 @@ export async function openPage(browser, server, opts = {}) {
 }
 
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** What the page asked of click-through so far: each `set_ignore_cursor_events` call's `ignore`. */
+export const ignores = (ctx) => ctx.argsOf('set_ignore_cursor_events').map((a) => a.ignore);
 
 export async function waitUntil(predicate, timeout = 5000, describe = () => '') {
   const end = Date.now() + timeout;
