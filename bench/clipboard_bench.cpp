@@ -10,6 +10,7 @@
 
 #include "clipboard/clipboard.hpp"
 #include "lib/commands.hpp"
+#include "shell/bridge.hpp"
 #include "shell/headless/headless.hpp"
 
 namespace {
@@ -240,5 +241,21 @@ NORVIX_CLIPBOARD_BENCH(BM_ClipboardStoreLoad)
 NORVIX_CLIPBOARD_BENCH(BM_ClipboardStoreSave)
 NORVIX_CLIPBOARD_BENCH(BM_ClipboardCommandLoad)
 NORVIX_CLIPBOARD_BENCH(BM_ClipboardCommandSave)
+
+// The library event after a save with 50 screenshots, for the dock's two pages: the pictures
+// become addresses on the UI thread, once for both.
+void BM_LibraryEventScriptsWithScreenshots(benchmark::State& state) {
+  const auto payload = std::make_shared<const std::string>(norvix::json::to_compact(make_preview_library()));
+  norvix::shell::bridge::Bridge bridge({}, nullptr);
+  norvix::shell::bridge::Page main("main");
+  norvix::shell::bridge::Page library("clipboard-library");
+  const std::vector<const norvix::shell::bridge::Page*> pages = {&main, &library};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bridge.event_scripts(pages, "clipboard-library-updated", payload));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(payload->size()));
+}
+
+BENCHMARK(BM_LibraryEventScriptsWithScreenshots)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "lib/commands.hpp"
-#include "shell/bridge.hpp"
 #include "shell/headless/headless.hpp"
 
 namespace {
@@ -56,32 +55,5 @@ void BM_DispatchLoadConfig(benchmark::State& bench) {
 
 BENCHMARK(BM_DispatchGetCursorInWindow);
 BENCHMARK(BM_DispatchLoadConfig);
-
-}  // namespace
-
-namespace {
-
-// A library event after a save, for one page, with 50 screenshots of 2 MB: the pictures become
-// addresses on the UI thread, once per page the event goes to.
-void BM_LibraryEventScriptWithScreenshots(benchmark::State& bench) {
-  std::string library = R"({"clips":[)";
-  for (int i = 0; i < 50; ++i) {
-    std::string picture(2 * 1024 * 1024, 'A');
-    picture[i] = 'B';  // each its own
-    library +=
-        R"({"id":"clip-)" + std::to_string(i) + R"(","image_preview":"data:image/png;base64,)" + picture + R"("},)";
-  }
-  library.back() = ']';
-  library += R"(,"collections":[]})";
-  const auto payload = std::make_shared<const std::string>(std::move(library));
-  norvix::shell::bridge::Bridge bridge({}, nullptr);
-  norvix::shell::bridge::Page page("main");
-  for (auto _ : bench) {
-    benchmark::DoNotOptimize(bridge.event_script(page, "clipboard-library-updated", payload));
-  }
-  bench.SetBytesProcessed(static_cast<int64_t>(bench.iterations()) * static_cast<int64_t>(payload->size()));
-}
-
-BENCHMARK(BM_LibraryEventScriptWithScreenshots)->Unit(benchmark::kMillisecond);
 
 }  // namespace

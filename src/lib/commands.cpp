@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -455,8 +456,8 @@ InOrder& ordered_queue() {
 // The pointer inside `main`: [x, y], or null.
 using Cursor = std::optional<std::array<double, 2>>;
 
-const std::array<Entry, 37>& command_rows() {
-  static const std::array<Entry, 37> rows = {
+std::span<const Entry> command_rows() {
+  static const auto rows = std::to_array<Entry>({
       NORVIX_COMMAND(load_config, ui, NoArgs, AppConfig),
       NORVIX_COMMAND(save_config, ui, ConfigArgs, void),
       NORVIX_COMMAND(get_workspaces, ui, NoArgs, std::vector<Workspace>),
@@ -494,7 +495,7 @@ const std::array<Entry, 37>& command_rows() {
       NORVIX_COMMAND(close_clipboard_library_window, ui, NoArgs, void),
       NORVIX_COMMAND(register_app_bar, ui, AppBarArgs, void),
       NORVIX_COMMAND(unregister_app_bar, ui, WindowArgs, void),
-  };
+  });
   return rows;
 }
 

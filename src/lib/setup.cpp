@@ -81,11 +81,7 @@ void on_tray_menu_event(shell::App& app, const std::string& id) {
       (void)main->set_focus();
     }
   } else if (id == "quick-paste") {
-    if (auto main = app.get_window(kMainLabel)) {
-      (void)main->show();
-      (void)main->unminimize();
-      (void)main->set_focus();
-    }
+    show_dock_window(app, std::nullopt);
     (void)app.emit("global-hotkey", json::Value("quick-paste"));
   } else if (id == "settings") {
     app.spawn([&app] { (void)open_settings_window(app); });

@@ -302,24 +302,29 @@ void Bridge::builtin_command(App& app, Page& page, const std::string& command, c
 
 // ---------------------------------------------------------------- events
 
-std::string Bridge::event_script(const Page& page, const std::string& event,
-                                 const std::shared_ptr<const std::string>& payload) {
-  // Pictures go as addresses, as in replies. A payload still of megabytes (a library of long
-  // texts after a save) is fetched by each page, as a reply of that size is; the others become
-  // the script in place.
-  std::string script =
-      "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + json::dump_compact(json::Value(event)) + ",";
+std::vector<std::string> Bridge::event_scripts(std::span<const Page* const> pages, const std::string& event,
+                                               const std::shared_ptr<const std::string>& payload) {
+  // Pictures go as addresses, as in replies: the same text for every page. A payload still of
+  // megabytes (a library of long texts after a save) is fetched by each page, as a reply of that
+  // size is; the others become the script in place.
+  std::vector<uint64_t> documents;
+  for (const Page* page : pages) documents.push_back(page->document());
   std::shared_ptr<const std::string> text = payload;
-  if (auto offloaded = previews_.offload(*payload, page.document())) {
+  if (auto offloaded = previews_.offload(*payload, documents)) {
     text = std::make_shared<const std::string>(std::move(*offloaded));
   }
-  if (text->size() >= kInlineReplyMax) {
-    script += "undefined," + json::dump_compact(json::Value(replies_.keep(text, page.document())));
-  } else {
-    script += *text;
+  const std::string start =
+      "window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__(" + json::dump_compact(json::Value(event)) + ",";
+  std::vector<std::string> scripts;
+  for (const Page* page : pages) {
+    if (text->size() >= kInlineReplyMax) {
+      scripts.push_back(start + "undefined," + json::dump_compact(json::Value(replies_.keep(text, page->document()))) +
+                        ")");
+    } else {
+      scripts.push_back(start + *text + ")");
+    }
   }
-  script += ')';
-  return script;
+  return scripts;
 }
 
 }  // namespace norvix::shell::bridge

@@ -14,8 +14,10 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "shell/description.hpp"
 #include "shell/previews.hpp"
@@ -113,9 +115,15 @@ class Bridge {
   // A picture a page was handed the address of (previews::kPath + token).
   std::optional<previews::Picture> picture(std::string_view token) const { return previews_.picture(token); }
 
-  // The script that hands an event to one page, a big payload kept for that page to fetch.
+  // The scripts that hand an event to each of `pages`, in their order, a big payload kept for
+  // each page to fetch. Pictures become addresses once for all of them.
+  std::vector<std::string> event_scripts(std::span<const Page* const> pages, const std::string& event,
+                                         const std::shared_ptr<const std::string>& payload);
   std::string event_script(const Page& page, const std::string& event,
-                           const std::shared_ptr<const std::string>& payload);
+                           const std::shared_ptr<const std::string>& payload) {
+    const Page* one = &page;
+    return event_scripts(std::span<const Page* const>(&one, 1), event, payload).front();
+  }
 
   ReplyStore& replies() { return replies_; }
   previews::Store& previews() { return previews_; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 #include "shell/assets.hpp"
 #include "shell/bridge.hpp"
@@ -67,19 +68,19 @@ size_t Store::Fingerprint::operator()(std::string_view url) const {
   return h;
 }
 
-std::string Store::address_for(std::string_view url, uint64_t document) {
-  if (auto it = tokens_.find(url); it != tokens_.end()) {
-    kept_.at(it->second).documents.insert(document);
-    return it->second;
+std::string Store::address_for(std::string_view url, std::span<const uint64_t> documents) {
+  auto found = tokens_.find(url);
+  if (found == tokens_.end()) {
+    auto kept = std::make_shared<const std::string>(url);
+    found = tokens_.emplace(std::string_view(*kept), assets::random_token()).first;
+    kept_.emplace(found->second, Kept{std::move(kept), {}});
   }
-  std::string token = assets::random_token();
-  auto kept = std::make_shared<const std::string>(url);
-  tokens_.emplace(std::string_view(*kept), token);
-  kept_.emplace(token, Kept{std::move(kept), {document}});
-  return token;
+  kept_.at(found->second).documents.insert(documents.begin(), documents.end());
+  return found->second;
 }
 
-std::optional<std::string> Store::offload(std::string_view text, uint64_t document) {
+std::optional<std::string> Store::offload(std::string_view text, std::span<const uint64_t> documents) {
+  std::vector<uint64_t> live;
   std::string out;
   size_t copied = 0;  // text before this is in `out`
   size_t from = 0;
@@ -93,12 +94,15 @@ std::optional<std::string> Store::offload(std::string_view text, uint64_t docume
     if (close - open - 1 < kMinBytes || is_key(text, close)) continue;
     if (!lock.owns_lock()) {
       lock.lock();
-      // A reply made after its page has gone is never read; nothing is kept for it.
-      if (ended_.count(document) != 0) return std::nullopt;
+      // A text made after its page has gone is never read; nothing is kept for that page.
+      for (const uint64_t document : documents) {
+        if (ended_.count(document) == 0) live.push_back(document);
+      }
+      if (live.empty()) return std::nullopt;
       out.reserve(text.size() < (size_t{1} << 20) ? text.size() : (size_t{1} << 20));
     }
     out.append(text.substr(copied, open + 1 - copied));
-    out += address(address_for(text.substr(open + 1, close - open - 1), document));
+    out += address(address_for(text.substr(open + 1, close - open - 1), live));
     copied = close;
   }
   if (!lock.owns_lock()) return std::nullopt;

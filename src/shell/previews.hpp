@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,8 +37,12 @@ struct Picture {
 class Store {
  public:
   // `text` (a JSON text) with each big image data URL string value replaced by its address, the
-  // address handed to `document`; nullopt when there was none, so a caller keeps its text as is.
-  std::optional<std::string> offload(std::string_view text, uint64_t document);
+  // address handed to each of `documents` (an address belongs to its picture, so every page gets
+  // the same text); nullopt when there was none, so a caller keeps its text as is.
+  std::optional<std::string> offload(std::string_view text, std::span<const uint64_t> documents);
+  std::optional<std::string> offload(std::string_view text, uint64_t document) {
+    return offload(text, std::span<const uint64_t>(&document, 1));
+  }
   // The data URLs back in place of the addresses that this store handed out, in every string of
   // `value`. Other strings, addresses it does not know included, are left as they are.
   void restore(json::Value& value) const;
@@ -58,7 +63,7 @@ class Store {
   struct Fingerprint {
     size_t operator()(std::string_view url) const;
   };
-  std::string address_for(std::string_view url, uint64_t document);  // mutex_ held
+  std::string address_for(std::string_view url, std::span<const uint64_t> documents);  // mutex_ held
 
   mutable std::mutex mutex_;
   std::unordered_map<std::string, Kept> kept_;  // by token

@@ -275,11 +275,14 @@ TEST(BridgeEvents, ABigPayloadIsKeptForEachPageItGoesTo) {
   EXPECT_EQ(b.fetch(tokens[1], settings.document()), nullptr);
   EXPECT_EQ(b.replies().size(), 0u);
 
-  // A library of pictures after a save reaches each page as addresses, inline.
+  // A library of pictures after a save reaches each page as addresses, inline, the same text for both.
   const std::string library =
       json::Value::object({{"clips", json::Value::array({kBig.substr(0, 10), kPicture})}}).dump();
-  const std::string script =
-      b.event_script(main, "clipboard-library-updated", std::make_shared<const std::string>(library));
+  const std::vector<const bridge::Page*> both = {&main, &settings};
+  const auto scripts = b.event_scripts(both, "clipboard-library-updated", std::make_shared<const std::string>(library));
+  ASSERT_EQ(scripts.size(), 2u);
+  EXPECT_EQ(scripts[0], scripts[1]);
+  const std::string& script = scripts[0];
   EXPECT_TRUE(script.starts_with(
       R"(window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__("clipboard-library-updated",{"clips":[)"))
       << script;
@@ -287,6 +290,8 @@ TEST(BridgeEvents, ABigPayloadIsKeptForEachPageItGoesTo) {
   EXPECT_EQ(script.find(kPicture), std::string::npos);
   EXPECT_EQ(b.previews().size(), 1u);
   b.document_ended(main);
+  EXPECT_EQ(b.previews().size(), 1u);  // the other page still holds its address
+  b.document_ended(settings);
   EXPECT_EQ(b.previews().size(), 0u);
 }
 

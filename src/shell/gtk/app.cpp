@@ -414,8 +414,7 @@ void respond(WebKitURISchemeRequest* request, GBytes* bytes, const std::string& 
 
 void ShellApp::serve(WebKitURISchemeRequest* request) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  const std::string origin = std::string(kOrigin) + "/";
-  if (uri == nullptr || !std::string_view(uri).starts_with(origin)) {
+  if (uri == nullptr || !bridge::is_our_page(uri)) {
     fail_request(request, "unknown origin");
     return;
   }
@@ -558,12 +557,20 @@ void ShellApp::deliver(std::string label, std::string event, std::string payload
   auto send = [this, label = std::move(label), event = std::move(event),
                payload = std::make_shared<const std::string>(std::move(payload))] {
     // Hidden windows too: each page keeps its own copy of the stores in step.
+    std::vector<ShellWindow*> listening;
+    std::vector<const bridge::Page*> pages;
     for (auto& w : windows_) {
       if (!label.empty() && w->label() != label) continue;
       if (w->view() == nullptr || !w->page().listens_to(event)) continue;
-      const std::string script = bridge_.event_script(w->page(), event, payload);
-      webkit_web_view_evaluate_javascript(w->view(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
-                                          nullptr, nullptr, nullptr, nullptr);
+      listening.push_back(w.get());
+      pages.push_back(&w->page());
+    }
+    if (pages.empty()) return;
+    const auto scripts = bridge_.event_scripts(pages, event, payload);
+    for (size_t i = 0; i < listening.size(); ++i) {
+      webkit_web_view_evaluate_javascript(listening[i]->view(), scripts[i].c_str(),
+                                          static_cast<gssize>(scripts[i].size()), nullptr, nullptr, nullptr, nullptr,
+                                          nullptr);
     }
   };
   if (on_ui_thread()) {

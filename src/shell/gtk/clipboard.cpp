@@ -1,6 +1,6 @@
-// The clipboard's text through GTK's own text request, which converts whichever text type the
-// owner offers (UTF8_STRING, STRING, TEXT, text/plain...). The webview's clipboard read sees only
-// text/plain, which xterm, many terminals and xclip without -t never offer.
+// The clipboard's text: UTF8_STRING as its bytes, else GTK's own text request, which converts
+// whichever text type the owner offers (STRING, TEXT, text/plain...). The webview's clipboard read
+// sees only text/plain, which xterm, many terminals and xclip without -t never offer.
 #include <functional>
 #include <optional>
 #include <string>
