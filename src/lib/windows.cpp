@@ -158,83 +158,89 @@ std::vector<MonitorInfo> list_monitors(shell::App& app) {
   return out;
 }
 
+namespace {
+
+// One reading of the pointer and the content area of `main`, in physical pixels.
+struct PointerReading {
+  shell::PointerPosition pointer;
+  shell::Rect content;
+  double scale = 1.0;
+};
+
+std::optional<PointerReading> read_pointer(shell::App& app, shell::Window& window) {
+  auto pointer = app.cursor_position();
+  if (!pointer) return std::nullopt;
+  auto inner = window.inner_position();
+  if (!inner) return std::nullopt;
+  auto size = window.inner_size();
+  if (!size) return std::nullopt;
+  double scale = 1.0;
+  if (auto s = window.scale_factor()) scale = *s;
+  return PointerReading{*pointer, {*inner, *size}, scale};
+}
+
+std::optional<std::array<double, 2>> inside(const PointerReading& r) {
+  const double rx = r.pointer.x - r.content.position.x;
+  const double ry = r.pointer.y - r.content.position.y;
+  // Written so that a NaN fails every comparison and lands outside.
+  if (rx >= 0 && rx <= r.content.size.width && ry >= 0 && ry <= r.content.size.height)
+    return std::array<double, 2>{rx / r.scale, ry / r.scale};
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<std::array<double, 2>> get_cursor_in_window(shell::App& app) {
   auto window = app.get_window(kMainLabel);
   if (!window) return std::nullopt;
-  auto pointer = app.cursor_position();
-  if (!pointer) return std::nullopt;
-  auto inner = window->inner_position();
-  if (!inner) return std::nullopt;
-  auto size = window->inner_size();
-  if (!size) return std::nullopt;
-  double scale = 1.0;
-  if (auto s = window->scale_factor()) scale = *s;
-
-  const double rx = pointer->x - inner->x;
-  const double ry = pointer->y - inner->y;
-  // Written so that a NaN fails every comparison and lands outside.
-  if (rx >= 0 && rx <= size->width && ry >= 0 && ry <= size->height)
-    return std::array<double, 2>{rx / scale, ry / scale};
-  return std::nullopt;
+  const auto reading = read_pointer(app, *window);
+  return reading ? inside(*reading) : std::nullopt;
 }
 
 json::Value cursor_json(const std::optional<std::array<double, 2>>& cursor) {
   return cursor ? json::Value::array({(*cursor)[0], (*cursor)[1]}) : json::Value(nullptr);
 }
 
-std::optional<ScreenEdgePointer> pointer_at_screen_edge(shell::App& app, std::optional<DisplayOfWindow>* known) {
-  auto window = app.get_window(kMainLabel);
-  if (!window) return std::nullopt;
-  auto pointer = app.cursor_position();
-  auto inner = window->inner_position();
-  auto size = window->inner_size();
-  if (!pointer || !inner || !size) return std::nullopt;
-  const double rx = pointer->x - inner->x;
-  if (!(rx >= 0 && rx <= size->width)) return std::nullopt;
-  const double top = inner->y;
-  const double bottom = top + size->height;
-  const bool below = pointer->y > bottom;
-  if (!below && !(pointer->y < top)) return std::nullopt;
+json::Value PointerWatch::at_screen_edge(shell::Window& window, const shell::PointerPosition& pointer,
+                                         const shell::Rect& placed, double scale) {
+  const double rx = pointer.x - placed.position.x;
+  if (!(rx >= 0 && rx <= placed.size.width)) return nullptr;
+  const double top = placed.position.y;
+  const double bottom = top + placed.size.height;
+  const bool below = pointer.y > bottom;
+  if (!below && !(pointer.y < top)) return nullptr;
 
   // Only what lies between the dock and its display's edge counts: the placement margin and any
   // panel there. A dock moved away from the edge, or a pointer on the next display, is not at it.
   // Read again when the window moved or changed size, and now and then for a panel that changed.
   const auto now = std::chrono::steady_clock::now();
-  const shell::Rect placed{*inner, *size};
-  const auto same = [&](const DisplayOfWindow& d) {
-    return d.window.position.x == placed.position.x && d.window.position.y == placed.position.y &&
-           d.window.size.width == placed.size.width && d.window.size.height == placed.size.height &&
-           now - d.read < std::chrono::seconds(2);
-  };
-  std::optional<DisplayOfWindow> fresh;
-  std::optional<DisplayOfWindow>& display = known != nullptr ? *known : fresh;
-  if (!display || !same(*display)) {
-    auto monitor = window->current_monitor();
-    display = DisplayOfWindow{placed, monitor ? *monitor : std::nullopt, now};
+  if (!display_ || display_->window != placed || now - display_->read >= std::chrono::seconds(2)) {
+    auto monitor = window.current_monitor();
+    display_ = DisplayOfWindow{placed, monitor ? *monitor : std::nullopt, now};
   }
-  if (!display->monitor) return std::nullopt;
-  const shell::Monitor& m = *display->monitor;
+  if (!display_->monitor) return nullptr;
+  const shell::Monitor& m = *display_->monitor;
   const shell::Rect& wa = m.work_area;
   bool at_edge;
   if (below) {
     at_edge = bottom + kBottomMargin >= static_cast<double>(wa.position.y) + wa.size.height &&
-              pointer->y < static_cast<double>(m.position.y) + m.size.height;
+              pointer.y < static_cast<double>(m.position.y) + m.size.height;
   } else {
-    at_edge = top - kTopMargin <= static_cast<double>(wa.position.y) && pointer->y >= m.position.y;
+    at_edge = top - kTopMargin <= static_cast<double>(wa.position.y) && pointer.y >= m.position.y;
   }
-  if (!at_edge) return std::nullopt;
-  double scale = 1.0;
-  if (auto s = window->scale_factor()) scale = *s;
-  return ScreenEdgePointer{below ? "bottom" : "top", rx / scale};
+  if (!at_edge) return nullptr;
+  return json::Value{{"edge", below ? "bottom" : "top"}, {"x", rx / scale}};
 }
 
 void PointerWatch::tick(shell::App& app) {
   auto window = app.get_window(kMainLabel);
   if (!window) return;
   if (auto shown = window->is_visible(); !shown || !*shown) return;
-  json::Value now = cursor_json(get_cursor_in_window(app));
-  if (now.is_null()) {
-    if (auto edge = pointer_at_screen_edge(app, &display_)) now = json::Value{{"edge", edge->edge}, {"x", edge->x}};
+  const auto reading = read_pointer(app, *window);
+  json::Value now = nullptr;
+  if (reading) {
+    now = cursor_json(inside(*reading));
+    if (now.is_null()) now = at_screen_edge(*window, reading->pointer, reading->content, reading->scale);
   }
   if (sent_ ? *sent_ == now : now.is_null()) return;
   sent_ = now;

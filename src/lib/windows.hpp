@@ -42,31 +42,15 @@ std::optional<std::array<double, 2>> get_cursor_in_window(shell::App& app);
 // That reading as the page receives it: [x, y] or null.
 json::Value cursor_json(const std::optional<std::array<double, 2>>& cursor);
 
-// A pointer outside the dock window, pushed against the display's edge beyond it: on the rows
-// between the window and the display's top or bottom edge (the placement margin and any panel
-// there), within the window's horizontal span, while the window sits at that edge of the work
-// area. `edge` is "top" or "bottom"; `x` is in logical pixels from the content area's left.
-struct ScreenEdgePointer {
-  const char* edge;
-  double x;
-};
-// The display `main` is on, kept between pointer readings while the window stays where it was:
-// its work area is a synchronous X request, and the pointer is read every 45 ms as it moves.
-struct DisplayOfWindow {
-  shell::Rect window;
-  std::optional<shell::Monitor> monitor;
-  std::chrono::steady_clock::time_point read;
-};
-std::optional<ScreenEdgePointer> pointer_at_screen_edge(shell::App& app,
-                                                        std::optional<DisplayOfWindow>* known = nullptr);
-
 // The pointer watched natively for the dock's page, so that the page does not have to ask on a
 // timer (each call from the page wakes the web process). Whenever the shell sees the pointer
 // move (every kPointerWatchPeriod while it moves) and `main` exists and is shown,
 // get_cursor_in_window is read; main's page gets kCursorMovedEvent with that answer when it
-// changed: [x, y] as the pointer moves inside, null once as it leaves. Outside, a pointer at the
-// screen edge beyond the window is told as {"edge", "x"} (see pointer_at_screen_edge), so that a
-// hidden bar can come back from there.
+// changed: [x, y] as the pointer moves inside, null once as it leaves. Outside, a pointer pushed
+// against the display's edge beyond the window (on the rows between the window and the display's
+// top or bottom edge, within the window's span, while the window sits at that edge of the work
+// area) is told as {"edge": "top" or "bottom", "x": logical pixels from the content area's left},
+// so that a hidden bar can come back from there.
 inline constexpr const char* kCursorMovedEvent = "cursor-moved";
 inline constexpr std::chrono::milliseconds kPointerWatchPeriod{45};
 
@@ -75,6 +59,16 @@ class PointerWatch {
   void tick(shell::App& app);
 
  private:
+  // The display `main` is on, kept between readings while the window stays where it was: its
+  // work area is a synchronous X request, and the pointer is read every 45 ms as it moves.
+  struct DisplayOfWindow {
+    shell::Rect window;
+    std::optional<shell::Monitor> monitor;
+    std::chrono::steady_clock::time_point read;
+  };
+  json::Value at_screen_edge(shell::Window& window, const shell::PointerPosition& pointer, const shell::Rect& placed,
+                             double scale);
+
   std::optional<json::Value> sent_;  // outside until told otherwise
   std::optional<DisplayOfWindow> display_;
 };

@@ -24,6 +24,7 @@ namespace norvix::shell {
 struct Position {
   int32_t x = 0;
   int32_t y = 0;
+  bool operator==(const Position&) const = default;
 };
 struct PointerPosition {
   double x = 0;
@@ -32,10 +33,12 @@ struct PointerPosition {
 struct Size {
   uint32_t width = 0;
   uint32_t height = 0;
+  bool operator==(const Size&) const = default;
 };
 struct Rect {
   Position position;
   Size size;
+  bool operator==(const Rect&) const = default;
 };
 
 struct Monitor {
