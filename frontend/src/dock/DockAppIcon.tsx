@@ -1,7 +1,6 @@
 import { type DragEvent, type MouseEvent, useRef, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
 import { windowOf } from '../rules/apps';
-import { barEdge, drawnIconSize } from '../rules/dockLayout';
 import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
@@ -14,8 +13,10 @@ const BOUNCE_MS = 800;
 export interface DockAppIconProps {
   app: PinnedApp;
   index: number;
-  /** The size the bar draws it at (the stored one, made smaller to fit the window); the stored one when absent. */
-  size?: number;
+  /** The size the bar draws it at (the stored one, made smaller to fit the window). */
+  size: number;
+  /** The name and the window popover open below the icon (a bar at the window's top edge), toward the inside. */
+  below: boolean;
   activeColor: string;
   onContextMenu: (e: MouseEvent, app: PinnedApp) => void;
   onDragStart: (e: DragEvent, index: number) => void;
@@ -44,7 +45,8 @@ function NameTip({ name, below }: { name: string; below: boolean }) {
 export function DockAppIcon({
   app,
   index,
-  size,
+  size: iconSize,
+  below,
   activeColor,
   onContextMenu,
   onDragStart,
@@ -52,10 +54,6 @@ export function DockAppIcon({
   onDrop,
   onDragEnd,
 }: DockAppIconProps) {
-  const storedSize = useDockStore((s) => drawnIconSize(s.iconSize));
-  const iconSize = size ?? storedSize;
-  // The name and the window popover open toward the inside of the window.
-  const below = useDockStore((s) => barEdge(s.barPosition) === 'top');
   const win = useDockStore((s) => windowOf(app, s.openWindows));
   const [hovered, setHovered] = useState(false);
   const [bouncing, setBouncing] = useState(false);

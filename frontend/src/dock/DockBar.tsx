@@ -235,6 +235,7 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
               app={app}
               index={i}
               size={fit.size}
+              below={edge === 'top'}
               activeColor={active.color}
               onContextMenu={onAppContextMenu}
               onDragStart={onDragStart}

@@ -10,11 +10,11 @@ export interface WindowPopoverProps {
   onFocus: () => void;
   onCloseWindow: () => void;
   /** Opens below the icon (a bar at the window's top edge) rather than above it. */
-  below?: boolean;
+  below: boolean;
 }
 
 /** The open window of a running application, above its icon: bring it to the front or close it. */
-export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow, below = false }: WindowPopoverProps) {
+export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow, below }: WindowPopoverProps) {
   const title = windowInfo ? windowInfo.title : `${appName} - Janela Ativa`;
   const ref = useRef<HTMLDivElement>(null);
   const shift = useShiftInside(ref);

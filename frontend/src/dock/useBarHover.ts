@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { subscribeNative } from '../native/nativeEvents';
+import { asPosition } from './cursorPayload';
 
 /**
  * Whether the pointer is over the bar. The engine sends no mouseleave when the pointer goes
@@ -16,7 +17,7 @@ export function useBarHover() {
     window.addEventListener('blur', leave);
     const unsubscribe = subscribeNative({
       'cursor-moved': (e) => {
-        if (e.payload === null) leave();
+        if (asPosition(e.payload) === null) leave();
       },
     });
     return () => {

@@ -1,9 +1,7 @@
 import { useEffect, useRef } from 'react';
 import { nativeApi } from '../native/nativeApi';
 import { subscribeNative } from '../native/nativeEvents';
-
-/** Payload of `cursor-moved` and answer of `get_cursor_in_window`: page coordinates, or null outside. */
-export type CursorPosition = [number, number] | null;
+import { asPosition, type CursorPosition } from './cursorPayload';
 
 /** True when the page has something that takes the mouse at page point (x, y). */
 export function isInteractiveAt(x: number, y: number): boolean {
@@ -122,13 +120,6 @@ function samePosition(a: CursorPosition | undefined, b: CursorPosition): boolean
   if (a === undefined) return false;
   if (a === null || b === null) return a === b;
   return a[0] === b[0] && a[1] === b[1];
-}
-
-function asPosition(value: unknown): CursorPosition {
-  if (Array.isArray(value) && value.length >= 2 && typeof value[0] === 'number' && typeof value[1] === 'number') {
-    return [value[0], value[1]];
-  }
-  return null;
 }
 
 function evaluate(run: Run, pos: CursorPosition, overlayOpen: boolean) {

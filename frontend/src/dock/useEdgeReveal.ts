@@ -2,6 +2,7 @@ import { type RefObject, useEffect, useRef } from 'react';
 import { subscribeNative } from '../native/nativeEvents';
 import { barEdge } from '../rules/dockLayout';
 import type { BarPosition, Unrecognised } from '../types';
+import { asPosition } from './cursorPayload';
 
 /** A pointer outside the window, pushed against the screen edge beyond it, as the shell tells it. */
 interface ScreenEdgePointer {
@@ -16,13 +17,6 @@ function screenEdgeOf(payload: unknown): ScreenEdgePointer | null {
   const { edge, x } = payload as { edge?: unknown; x?: unknown };
   if ((edge !== 'top' && edge !== 'bottom') || typeof x !== 'number' || !Number.isFinite(x)) return null;
   return { edge, x };
-}
-
-/** The `cursor-moved` payload read as a pointer inside the window, in page px; null otherwise. */
-function pointInWindow(payload: unknown): [number, number] | null {
-  if (!Array.isArray(payload) || payload.length !== 2) return null;
-  const [x, y] = payload as unknown[];
-  return typeof x === 'number' && typeof y === 'number' ? [x, y] : null;
 }
 
 /**
@@ -65,7 +59,7 @@ export function useEdgeReveal(
           return;
         }
         if (!byEdge.current || hiddenRef.current || !r) return;
-        const point = pointInWindow(e.payload);
+        const point = asPosition(e.payload);
         const onTheWay =
           point !== null &&
           point[0] >= r.left &&

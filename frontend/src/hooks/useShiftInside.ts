@@ -16,7 +16,7 @@ export function useShiftInside(ref: RefObject<HTMLElement>): CSSProperties {
     const lo = Math.max(0, clip?.left ?? 0);
     const hi = Math.min(document.documentElement.clientWidth, clip?.right ?? Infinity);
     const by = r.left < lo ? lo - r.left : r.right > hi ? hi - r.right : 0;
-    if (by !== 0) setShift((s) => s + by);
+    if (by !== 0) setShift(by);
   }, [ref]);
   return shift ? { translate: `${shift}px 0` } : {};
 }

@@ -1,6 +1,6 @@
 import { Check, Copy, FileText, Image, ScanText, Terminal, Zap } from 'lucide-react';
 import { useEffect, useRef, useState } from 'react';
-import { errorText, nativeApi } from '../native/nativeApi';
+import { errorText, nativeApi, PASTE_FAILED } from '../native/nativeApi';
 import { splitForEditor } from '../rules/clipText';
 import { normalizeShortcut } from '../rules/snippets';
 import { writeClipboardText } from '../native/systemClipboard';
@@ -121,7 +121,7 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
       onToast('Enviado para colagem!');
     } catch (err) {
       console.error('Falha ao colar no aplicativo:', err);
-      onToast(errorText(err) || 'Falha ao colar no aplicativo ativo.', true);
+      onToast(errorText(err) || PASTE_FAILED, true);
     }
   };
 

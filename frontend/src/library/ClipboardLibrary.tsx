@@ -23,7 +23,7 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
   // Kept while the clip is hidden by the view or the search, so it comes back when shown again.
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [snippetOpen, setSnippetOpen] = useState(false);
-  const [toast, showToast, toastFailed] = useToast();
+  const [toast, showToast] = useToast();
 
   useEffect(() => {
     void useClipboardStore.getState().loadLibrary();
@@ -102,7 +102,7 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
         onClose={() => setSnippetOpen(false)}
         onSave={saveSnippet}
       />
-      <LibraryToast message={toast} failed={toastFailed} />
+      <LibraryToast toast={toast} />
     </div>
   );
 }

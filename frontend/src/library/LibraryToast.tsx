@@ -10,8 +10,13 @@ export const TOAST_MS = 2400;
  * it runs out: a newer message replaces an older one at once and leaves with the older timer.
  * A failure is shown as one, not with the success mark.
  */
-export function useToast(): [string | null, (message: string, failed?: boolean) => void, boolean] {
-  const [toast, setToast] = useState<{ message: string; failed: boolean } | null>(null);
+export interface Toast {
+  message: string;
+  failed: boolean;
+}
+
+export function useToast(): [Toast | null, (message: string, failed?: boolean) => void] {
+  const [toast, setToast] = useState<Toast | null>(null);
   const timers = useTimeout();
 
   const show = useCallback(
@@ -22,10 +27,10 @@ export function useToast(): [string | null, (message: string, failed?: boolean) 
     [timers],
   );
 
-  return [toast?.message ?? null, show, toast?.failed ?? false];
+  return [toast, show];
 }
 
-export function LibraryToast({ message, failed = false }: { message: string | null; failed?: boolean }) {
+export function LibraryToast({ toast }: { toast: Toast | null }) {
   return (
     <div
       role="status"
@@ -33,12 +38,11 @@ export function LibraryToast({ message, failed = false }: { message: string | nu
       className="pointer-events-none fixed inset-x-0 bottom-6 flex justify-center"
       style={{ zIndex: LAYER.overlay }}
     >
-      {message !== null &&
-        (failed ? (
-          <div className="rounded-lg bg-red-600 px-4 py-2 text-sm font-semibold text-white shadow-lg">{`✕ ${message}`}</div>
-        ) : (
-          <div className="rounded-lg bg-emerald-500 px-4 py-2 text-sm font-semibold text-white shadow-lg">{`✓ ${message}`}</div>
-        ))}
+      {toast && (
+        <div
+          className={`rounded-lg ${toast.failed ? 'bg-red-600' : 'bg-emerald-500'} px-4 py-2 text-sm font-semibold text-white shadow-lg`}
+        >{`${toast.failed ? '✕' : '✓'} ${toast.message}`}</div>
+      )}
     </div>
   );
 }

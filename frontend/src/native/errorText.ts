@@ -7,3 +7,6 @@ export function errorText(err: unknown): string {
   }
   return '';
 }
+
+/** What a failed paste says when the native side gives no reason. */
+export const PASTE_FAILED = 'Falha ao colar no aplicativo ativo.';

@@ -24,7 +24,7 @@ import { isNativeShell } from './shell';
 import { shellApi } from './shellApi';
 
 export { isNativeShell };
-export { errorText } from './errorText';
+export { errorText, PASTE_FAILED } from './errorText';
 export { isStandInLibrary } from './shellApi';
 
 // Replies whose records carry names (themes, widget types, clip types, quota

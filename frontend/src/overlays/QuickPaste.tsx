@@ -17,7 +17,7 @@ import {
 import { usePreviewImage } from '../hooks/usePreviewImage';
 import { useTimeout } from '../hooks/useTimeout';
 import { useTypedSearch } from '../hooks/useTypedSearch';
-import { errorText, nativeApi } from '../native/nativeApi';
+import { errorText, nativeApi, PASTE_FAILED } from '../native/nativeApi';
 import { isMonoClip, localImagePreview } from '../rules/clips';
 import { PREVIEW_CHARS, clipLine, clipPreview, textPrefix } from '../rules/clipText';
 import { searchClips } from '../rules/clipViews';
@@ -37,7 +37,6 @@ export interface QuickPasteProps {
 const FOCUS_DELAY_MS = 40;
 const CLOSE_DELAY_MS = 220;
 /** Shown when a failed paste brings no message of its own. */
-const PASTE_FAILED = 'Falha ao colar no aplicativo ativo.';
 // A row before it is measured: one line of text-sm with py-2.
 const ROW_HEIGHT = 36;
 // The list's box: the grid's height.
