@@ -151,13 +151,16 @@ std::string ClipboardService::normalize_windows_path(std::string_view path) {
 
 Status ClipboardService::paste_text_into_active_app(const std::string& text) {
   if (text.empty()) return {};
-  // Started, not waited for: the keystroke lands after the reply. Linux refuses one environment
-  // string of 128 KiB or more, so a long text goes through standard input instead.
+  // Waited for, so the reply tells whether the keystroke was typed, and a paste or an image copy
+  // asked next cannot replace the clipboard before it. Linux refuses one environment string of
+  // 128 KiB or more, so a long text goes through standard input instead.
   const bool long_text = text.size() >= clipboard::kPasteEnvLimit;
   process::Command command{"osascript", {"-e", clipboard::kPasteScript}, {{"NORVIX_CLIP_TEXT", long_text ? "" : text}}};
   if (long_text) command.env.emplace_back("NORVIX_CLIP_TEXT_STDIN", "1");
-  auto started = long_text ? process::spawn_with_input(command, text) : process::spawn(command);
-  if (!started) return err("Falha ao colar no aplicativo ativo no macOS: " + started.error());
+  constexpr std::string_view kFailed = "Falha ao colar no aplicativo ativo no macOS: ";
+  auto ran = process::output_within(command, clipboard::kPasteTimeLimit, long_text ? text : std::string_view{});
+  if (!ran) return err(std::string(kFailed) + ran.error());
+  if (!ran->success) return err(std::string(kFailed) + process::failure_message(command, *ran));
   return {};
 }
 

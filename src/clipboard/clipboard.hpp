@@ -1,6 +1,7 @@
 #pragma once
 // The clipboard library (clips and collections, one JSON file in the data folder) and
 // the clipboard actions, each carried out by a system program.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -75,7 +76,8 @@ struct ClipboardService {
   static ClipboardLibraryData load();
   static Status save(const ClipboardLibraryData& library);
 
-  // Starts the paste and returns at once; an empty text does nothing.
+  // Answers once the paste has been typed, or with what went wrong (the script's own message, or
+  // a script that did not end in time); an empty text does nothing.
   static Status paste_text_into_active_app(const std::string& text);
   // "/mnt/c/Users/a.png" -> "C:\Users\a.png"; anything else comes back trimmed.
   static std::string normalize_windows_path(std::string_view path);
@@ -94,6 +96,10 @@ extern const char* const kCaptureScript;
 // NORVIX_CLIP_TEXT_STDIN=1) rather than NORVIX_CLIP_TEXT: Linux caps one environment string
 // at 128 KiB, and the whole environment shares a limit as well.
 inline constexpr size_t kPasteEnvLimit = size_t{64} * 1024;
+
+// How long a paste may take to be typed: the script pauses a fraction of a second; past this it
+// hangs (a stuck desktop tool) and is ended, so a failed paste never holds the ones behind it.
+inline constexpr std::chrono::milliseconds kPasteTimeLimit{10000};
 
 // The capture's path in drive form: "C:\x\y" -> "/mnt/c/x/y"; otherwise back-slashes become slashes.
 std::string to_wsl_path(std::string_view path);

@@ -199,7 +199,8 @@ void paste_into_active_app(Call& c, const TextArgs& a) {
   // The user chose the text inside the dock, which holds the keyboard focus now: the keystroke
   // must reach the application they worked in before. Give the focus back while the library
   // window may still hold it; hidden first, the focus would fall to no window at all.
-  // Window work belongs to the UI thread; only these short parts wait for it, never the child.
+  // Window work belongs to the UI thread; only these short parts wait for it. The paste itself
+  // is waited for here, on the worker: the reply says whether it was typed.
   std::shared_ptr<shell::Window> library;
   bool library_shown = false;
   c.app->run_on_ui([&] {

@@ -1,5 +1,6 @@
 #include "lib/launch.hpp"
 
+#include <chrono>
 #include <string_view>
 
 #include "support/process.hpp"
@@ -8,6 +9,8 @@
 namespace norvix {
 
 namespace {
+
+constexpr std::chrono::milliseconds kOpenTimeLimit{10000};
 
 constexpr std::string_view kForbidden = "\n\r$&;<>|`";
 
@@ -47,11 +50,12 @@ Result<std::string> launch_app(const std::string& path) {
   } else {
     cmd.args = {"-a", target};
   }
-  // The child keeps our streams and is reaped when it ends; its status is never read.
-  if (auto started = process::spawn(cmd); !started) {
-    return err((as_path ? "Falha ao abrir caminho no macOS: " : "Falha ao iniciar aplicativo no macOS: ") +
-               started.error());
-  }
+  // Waited for: our `open` ends as soon as the application has started or could not, and only
+  // then is it known which. It may hang on a stuck desktop tool, hence the limit.
+  const std::string failed = as_path ? "Falha ao abrir caminho no macOS: " : "Falha ao iniciar aplicativo no macOS: ";
+  auto ran = process::output_within(cmd, kOpenTimeLimit);
+  if (!ran) return err(failed + ran.error());
+  if (!ran->success) return err(failed + process::failure_message(cmd, *ran));
   return "Aplicativo iniciado: " + trimmed;
 }
 

@@ -4,9 +4,11 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -14,7 +16,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "support/files.hpp"
 #include "support/text.hpp"
 
 extern char** environ;
@@ -251,32 +252,127 @@ void use_platform_programs() {
   ::setenv("PATH", path.c_str(), 1);
 }
 
-Status spawn_with_input(const Command& cmd, std::string input) {
-  int in_pipe[2];
-  if (::pipe2(in_pipe, O_CLOEXEC) != 0) return err(text::os_error(errno));
-  auto pid = start(cmd, Fds{in_pipe[0], -1, -1, {}});
-  ::close(in_pipe[0]);
+namespace {
+
+// Reads what `fd` holds now, without waiting; false once the writer has closed it.
+bool read_available(int fd, std::string& sink) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      sink.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN;
+  }
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+std::string seconds_text(std::chrono::milliseconds limit) {
+  return std::to_string((limit.count() + 999) / 1000) + " s";
+}
+
+}  // namespace
+
+Result<Output> output_within(const Command& cmd, std::chrono::milliseconds limit, std::string_view input) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  int in_pipe[2] = {-1, -1};
+  auto close_all = [&] {
+    for (int* p : {out_pipe, err_pipe, in_pipe}) {
+      close_fd(p[0]);
+      close_fd(p[1]);
+    }
+  };
+  const bool feed = !input.empty();
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0 ||
+      (feed ? ::pipe2(in_pipe, O_CLOEXEC) : (in_pipe[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC))) < 0) {
+    const int e = errno;
+    close_all();
+    return err(text::os_error(e));
+  }
+  auto pid = start(cmd, Fds{in_pipe[0], out_pipe[1], err_pipe[1], {}});
+  close_fd(in_pipe[0]);
+  close_fd(out_pipe[1]);
+  close_fd(err_pipe[1]);
   if (!pid) {
-    ::close(in_pipe[1]);
+    close_all();
     return err(pid.error());
   }
-  std::thread([p = *pid, fd = in_pipe[1], data = std::move(input)] {
-    // A child that stops reading must not end this program with SIGPIPE: the signal is held
-    // for this thread and taken back once the write has failed with EPIPE.
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigset_t old;
-    pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-    if (files::write_all(fd, data) == EPIPE) {
-      const timespec none{0, 0};
-      sigtimedwait(&pipe_only, nullptr, &none);
+  for (int fd : {out_pipe[0], err_pipe[0], in_pipe[1]}) {
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  // Wakes the wait the moment the child ends; without it (an old kernel) the wait looks often.
+  int ended_fd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
+
+  // A child that stops reading its input must not end this program with SIGPIPE.
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigset_t old_mask;
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
+
+  Output result;
+  size_t written = 0;
+  int status = -1;
+  bool ended = false;
+  while (!ended) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd pfds[4] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}, {ended_fd, POLLIN, 0}};
+    const auto wait_ms = ended_fd >= 0 ? left.count() : std::min<long long>(left.count(), 20);
+    if (::poll(pfds, 4, static_cast<int>(wait_ms)) < 0 && errno != EINTR) break;
+    if (pfds[0].revents != 0 && !read_available(out_pipe[0], result.stdout_bytes)) close_fd(out_pipe[0]);
+    if (pfds[1].revents != 0 && !read_available(err_pipe[0], result.stderr_bytes)) close_fd(err_pipe[0]);
+    if (pfds[2].revents != 0) {
+      const ssize_t n = ::write(in_pipe[1], input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) close_fd(in_pipe[1]);
     }
-    ::close(fd);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    wait_for(p);
-  }).detach();
-  return {};
+    int st = 0;
+    const pid_t reaped = ::waitpid(*pid, &st, WNOHANG);
+    if (reaped == *pid || (reaped < 0 && errno != EINTR)) {
+      ended = true;
+      status = reaped == *pid ? st : -1;
+    }
+  }
+  if (ended) {
+    // What it wrote before it ended; a program it started may hold the pipes open much longer.
+    if (out_pipe[0] >= 0) read_available(out_pipe[0], result.stdout_bytes);
+    if (err_pipe[0] >= 0) read_available(err_pipe[0], result.stderr_bytes);
+  } else {
+    ::kill(*pid, SIGKILL);
+    wait_for(*pid);
+  }
+  close_all();
+  close_fd(ended_fd);
+  const timespec none{0, 0};
+  while (sigtimedwait(&pipe_only, nullptr, &none) > 0) {
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  if (!ended) return err(cmd.program + " não terminou em " + seconds_text(limit) + " e foi encerrado");
+  decode(status, result.success, result.code);
+  return result;
+}
+
+std::string failure_message(const Command& cmd, const Output& out) {
+  const std::string said = text::utf8_lossy(out.stderr_bytes);
+  std::string_view rest = said;
+  while (!rest.empty()) {
+    const size_t nl = rest.rfind('\n');
+    const std::string_view line = text::trim(rest.substr(nl == std::string_view::npos ? 0 : nl + 1));
+    if (!line.empty()) return std::string(line);
+    if (nl == std::string_view::npos) break;
+    rest = rest.substr(0, nl);
+  }
+  if (out.code >= 0) return cmd.program + " terminou com o status " + std::to_string(out.code);
+  return cmd.program + " foi interrompido por um sinal";
 }
 
 }  // namespace norvix::process

@@ -1,6 +1,7 @@
 #pragma once
 // Child processes: a bare program name found through PATH, an explicit argument list,
 // never a command interpreter.
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,8 +45,14 @@ std::string search_path_with(const std::vector<std::string>& ours, std::string_v
 // finds the programs it starts. Call once at start, before any thread.
 void use_platform_programs();
 
-// The same, with `input` fed to the child's standard input (then closed) from another thread:
-// for data too big to travel in the environment or the arguments.
-Status spawn_with_input(const Command& cmd, std::string input);
+// Like output(), for a child that must end before the reply it decides: it gets `limit` to end,
+// and past it is killed and answered as an error that says so. `input` goes to its standard
+// input (none: the null device). Reading stops when the child ends, so a program it started and
+// that kept its streams cannot hold the caller.
+Result<Output> output_within(const Command& cmd, std::chrono::milliseconds limit, std::string_view input = {});
+
+// What a child that did not succeed had to say: the last line it wrote on standard error, else
+// its exit status.
+std::string failure_message(const Command& cmd, const Output& out);
 
 }  // namespace norvix::process

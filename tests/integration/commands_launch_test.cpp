@@ -11,7 +11,7 @@ namespace {
 TEST(CommandsLaunch, OpenGetsTheMappedTargetInTheRightForm) {
   TempHome home;
   FakeBin bin;
-  bin.add("open", "", 1);  // the outcome of `open` is never looked at
+  bin.add("open");
   CommandRunner runner;
   struct Case {
     std::string path;
@@ -41,7 +41,6 @@ TEST(CommandsLaunch, OpenGetsTheMappedTargetInTheRightForm) {
         << c.path;
     expected.push_back(c.open_args);
   }
-  // `open` is not waited for, so the calls may finish in any order.
   std::vector<std::vector<std::string>> seen;
   for (const auto& call : wait_for_calls(bin, "open", cases.size())) seen.push_back(call.args);
   std::sort(expected.begin(), expected.end());
@@ -67,6 +66,24 @@ TEST(CommandsLaunch, RefusedPathsNeverReachOpen) {
   }
   EXPECT_EQ(runner.wait_exit(), 0);
   EXPECT_TRUE(bin.calls("open").empty());
+}
+
+TEST(CommandsLaunch, WhatOpenCouldNotStartIsAFailureWithItsMessage) {
+  TempHome home;
+  FakeBin bin;
+  bin.add_script("open", "echo \"open: could not start $*\" >&2\nexit 1");
+  CommandRunner runner;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"Aplicativo Inexistente",
+       "Falha ao iniciar aplicativo no macOS: open: could not start -a Aplicativo Inexistente"},
+      {"wt.exe", "Falha ao iniciar aplicativo no macOS: open: could not start -a Terminal"},
+      {"/Users/me/nada.txt", "Falha ao abrir caminho no macOS: open: could not start /Users/me/nada.txt"},
+  };
+  for (const auto& [path, message] : cases) {
+    EXPECT_EQ(runner.quiet_call("launch_app", {{"path", path}}), (Json{{"error", message}})) << path;
+  }
+  EXPECT_EQ(runner.wait_exit(), 0);
+  EXPECT_EQ(bin.calls("open").size(), cases.size());
 }
 
 TEST(CommandsLaunch, MissingOpenIsReportedForEachForm) {

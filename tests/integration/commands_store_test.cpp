@@ -130,5 +130,19 @@ TEST(CommandsStore, AFailedPasteBringsTheLibraryWindowBackWithTheReason) {
   EXPECT_EQ(runner.wait_exit(), 0);
 }
 
+TEST(CommandsStore, APasteWhoseScriptFailsRepliesItsMessageAndBringsTheLibraryBack) {
+  TempHome home;
+  FakeBin bin;
+  bin.add_script("osascript", "echo 'osascript: xdotool could not send the paste keystroke' >&2\nexit 1");
+  CommandRunner runner;
+  ASSERT_EQ(runner.call("open_clipboard_library_window").last, (Json{{"reply", nullptr}}));
+  EXPECT_EQ(runner.quiet_call("paste_into_active_app", {{"text", "olá"}}),
+            (Json{{"error", "Falha ao colar no aplicativo ativo no macOS: osascript: xdotool could not send the paste "
+                            "keystroke"}}));
+  EXPECT_TRUE(runner.window("clipboard-library")["visible"].get<bool>());
+  EXPECT_EQ(bin.calls("osascript").size(), 1u);
+  EXPECT_EQ(runner.wait_exit(), 0);
+}
+
 }  // namespace
 }  // namespace norvix::testing

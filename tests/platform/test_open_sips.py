@@ -1,3 +1,5 @@
+import os
+import signal
 import unittest
 
 from fakes import PLATFORM_BIN, FakeDesktopTest
@@ -19,6 +21,22 @@ class OpenApplicationTest(FakeDesktopTest):
             with self.subTest(name):
                 self.assertOk(self.fake.run("open", "-a", name))
                 self.assertEqual(self.fake.argvs("gtk-launch")[-1], [desktop_id])
+
+    def test_what_a_launcher_starts_keeps_none_of_our_streams(self):
+        # The dock reads open's streams until open ends; an application that kept them would hold it.
+        self.entry("term.desktop", "Name=Terminal")
+        pids = self.fake.file("pids")
+        self.addCleanup(self.kill_all, pids)
+        for launcher, args in [("gtk-launch", ["-a", "Terminal"]), ("xdg-open", ["-a", "explorer.exe"])]:
+            with self.subTest(launcher):
+                self.fake.file(f"bin/{launcher}", f"#!/bin/sh\n/bin/sleep 60 &\necho $! >> {pids}\n", 0o755)
+                self.assertOk(self.fake.run("open", *args, timeout=20))
+
+    @staticmethod
+    def kill_all(pid_file):
+        with open(pid_file) as f:
+            for pid in f.read().split():
+                os.kill(int(pid), signal.SIGKILL)
 
     def test_a_users_entry_hides_the_systems_entry_of_the_same_id(self):
         self.fake.tool("gtk-launch")

@@ -193,6 +193,16 @@ class ClipboardTest(FakeDesktopTest):
         self.assertFailed(self.fake.run("osascript", "-e", self.PASTE, env={"NORVIX_CLIP_TEXT": "x"}))
         self.assertEqual(self.fake.calls("xdotool"), [])
 
+    def test_paste_fails_with_a_message_when_the_keystroke_is_not_typed(self):
+        # The dock replies with this status and message: a paste that typed nothing is no success.
+        self.fake.tool("norvix-clip-owner")
+        for label, rule, message in [("xdotool missing", None, "xdotool is not installed"),
+                                     ("xdotool refused", {"rc": 1}, "xdotool could not send the paste keystroke")]:
+            with self.subTest(label):
+                if rule is not None:
+                    self.fake.tool("xdotool", rule)
+                self.assertFailed(self.fake.run("osascript", "-e", self.PASTE, env={"NORVIX_CLIP_TEXT": "x"}), message)
+
     def test_copy_image_sends_the_file_bytes_unchanged(self):
         self.fake.tool("xclip")
         image = self.fake.file("a b.png", PNG)

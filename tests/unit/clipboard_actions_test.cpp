@@ -128,25 +128,32 @@ TEST(ClipboardScripts, CarryNoUserTextAndKeepTheirFixedSteps) {
   }
 }
 
-// Waits for a started (not waited-for) fake program to finish writing its record.
-bool wait_for(const fs::path& marker) {
-  return testing::until([&] { return fs::exists(marker); });
-}
-
-TEST(ClipboardPaste, StartsOsascriptWithTheTextInItsEnvironment) {
-  FakeBin bin;
-  TempDir marks;
-  bin.add_script("osascript", "touch " + (marks / "done").string() + "\nexit 3");
+TEST(ClipboardPaste, RepliesOnceTheScriptHasEndedWithItsOutcome) {
+  const std::string kFailed = "Falha ao colar no aplicativo ativo no macOS: ";
+  const struct {
+    const char* label;
+    std::string body;
+    std::optional<std::string> error;  // nullopt: pasted
+  } cases[] = {
+      {"typed", "exit 0", std::nullopt},
+      {"the keystroke refused", "echo 'osascript: xdotool is not installed' >&2\nexit 1",
+       kFailed + "osascript: xdotool is not installed"},
+      {"a silent failure", "exit 3", kFailed + "osascript terminou com o status 3"},
+  };
   const std::vector<std::string> texts = {"   ", "linha 1\n\"aspas\" $HOME `x` ; end tell"};
-  for (size_t i = 0; i < texts.size(); ++i) {
-    fs::remove(marks / "done");
-    // Replies success at once, whatever the script then does.
-    ASSERT_TRUE(ClipboardService::paste_text_into_active_app(texts[i]).ok());
-    ASSERT_TRUE(wait_for(marks / "done"));
-    const auto calls = bin.calls("osascript");
-    ASSERT_EQ(calls.size(), i + 1);
-    EXPECT_EQ(calls[i].args, (std::vector<std::string>{"-e", clipboard::kPasteScript}));
-    EXPECT_EQ(calls[i].env.at("NORVIX_CLIP_TEXT"), texts[i]);
+  for (const auto& c : cases) {
+    for (const auto& text : texts) {
+      SCOPED_TRACE(std::string(c.label) + ": " + text);
+      FakeBin bin;
+      bin.add_script("osascript", c.body);
+      const Status pasted = ClipboardService::paste_text_into_active_app(text);
+      EXPECT_EQ(pasted.ok() ? std::nullopt : std::optional<std::string>(pasted.error()), c.error);
+      // The script has run by the time of the reply.
+      const auto calls = bin.calls("osascript");
+      ASSERT_EQ(calls.size(), 1u);
+      EXPECT_EQ(calls[0].args, (std::vector<std::string>{"-e", clipboard::kPasteScript}));
+      EXPECT_EQ(calls[0].env.at("NORVIX_CLIP_TEXT"), text);
+    }
   }
 }
 
@@ -154,8 +161,7 @@ TEST(ClipboardPaste, TextsOfAnySizeReachOsascript) {
   FakeBin bin;
   TempDir marks;
   const fs::path input = marks / "input";
-  bin.add_script("osascript", "[ \"$NORVIX_CLIP_TEXT_STDIN\" = 1 ] && cat > " + input.string() + "\ntouch " +
-                                  (marks / "done").string());
+  bin.add_script("osascript", "if [ \"$NORVIX_CLIP_TEXT_STDIN\" = 1 ]; then cat > " + input.string() + "; fi");
   struct Case {
     size_t size;
     bool through_stdin;
@@ -167,12 +173,10 @@ TEST(ClipboardPaste, TextsOfAnySizeReachOsascript) {
                                    {3 * 1024 * 1024 + 7, true}};
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].size);
-    fs::remove(marks / "done");
     fs::remove(input);
     std::string text(cases[i].size, 'x');
     text.replace(0, 7, "início");  // the same length: í takes two bytes
     ASSERT_TRUE(ClipboardService::paste_text_into_active_app(text).ok());
-    ASSERT_TRUE(wait_for(marks / "done"));
     const auto calls = bin.calls("osascript");
     ASSERT_EQ(calls.size(), i + 1);
     EXPECT_EQ(calls[i].args, (std::vector<std::string>{"-e", clipboard::kPasteScript}));
@@ -190,12 +194,12 @@ TEST(ClipboardPaste, TextsOfAnySizeReachOsascript) {
 
 TEST(ClipboardPaste, AnOsascriptThatReadsNothingOfALongTextHarmsNothing) {
   FakeBin bin;
-  TempDir marks;
-  bin.add_script("osascript", "touch " + (marks / "done").string() + "\nexit 1");
+  bin.add_script("osascript", "echo 'no text' >&2\nexit 1");
   // Larger than a pipe holds: the writer meets a closed pipe, which must not end this program.
-  ASSERT_TRUE(ClipboardService::paste_text_into_active_app(std::string(4 * 1024 * 1024, 'y')).ok());
-  ASSERT_TRUE(wait_for(marks / "done"));
-  EXPECT_TRUE(testing::stays([&] { return bin.calls("osascript").size() == 1u; }, std::chrono::milliseconds(200)));
+  const Status pasted = ClipboardService::paste_text_into_active_app(std::string(4 * 1024 * 1024, 'y'));
+  ASSERT_FALSE(pasted.ok());
+  EXPECT_EQ(pasted.error(), "Falha ao colar no aplicativo ativo no macOS: no text");
+  EXPECT_EQ(bin.calls("osascript").size(), 1u);
 }
 
 TEST(ClipboardPaste, EmptyTextNulAndMissingProgram) {

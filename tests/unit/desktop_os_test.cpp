@@ -41,7 +41,7 @@ struct ListCase {
   std::vector<WindowInfo> expected;
 };
 
-TEST(DesktopWindows, ListParsesLinesAndFallsBackToSamples) {
+TEST(DesktopWindows, ListParsesLinesAndFallsBackToSamplesOnlyWhenTheScriptFails) {
   const std::vector<ListCase> cases = {
       {"two entries, a line without a bar skipped",
        "42|Safari\nno bar here\n7|Mail\n",
@@ -60,9 +60,11 @@ TEST(DesktopWindows, ListParsesLinesAndFallsBackToSamples) {
        {{8, "ТЕЛЕГРАМ ΑΘΗΝΑ Ā İ", "телеграм αθηνα ā i\u0307", false}}},
       {"empty name kept", "5|\n", 0, {{5, "", "", false}}},
       {"no trailing line feed", "3|Notes", 0, {{3, "Notes", "notes", false}}},
-      {"empty output", "", 0, samples()},
-      {"nothing readable", "garbage\n-1|x\n", 0, samples()},
+      // A script that ran is believed, even when it found no application.
+      {"empty output", "", 0, {}},
+      {"nothing readable", "garbage\n-1|x\n", 0, {}},
       {"failing script", "42|Safari\n", 1, samples()},
+      {"failing script without output", "", 1, samples()},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);

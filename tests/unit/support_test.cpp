@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -91,6 +93,79 @@ TEST(Process, StartedChildrenAreReaped) {
     return p == -1 && errno == ECHILD;
   }));
   EXPECT_EQ(bin.calls("quick").size(), 5u);
+}
+
+// A child whose outcome decides a reply: waited for, with what it said when it failed.
+TEST(ProcessWithin, AnswersWhenTheChildEndsWithWhatItSaid) {
+  const struct {
+    const char* label;
+    std::string body;
+    bool success;
+    std::string message;
+  } cases[] = {
+      {"success", "echo out\nexit 0", true, ""},
+      {"the last line it wrote on standard error",
+       "echo first >&2\necho 'osascript: xdotool is not installed' >&2\necho >&2\nexit 1", false,
+       "osascript: xdotool is not installed"},
+      {"silent, its status", "exit 3", false, "talker terminou com o status 3"},
+      {"a signal", "kill -KILL $$", false, "talker foi interrompido por um sinal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    FakeBin bin;
+    bin.add_script("talker", c.body);
+    const process::Command cmd{"talker", {"-e", "x"}, {}};
+    auto r = process::output_within(cmd, std::chrono::seconds(30));
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(r->success, c.success);
+    if (c.success) EXPECT_EQ(r->stdout_bytes, "out\n");
+    if (!c.success) EXPECT_EQ(process::failure_message(cmd, *r), c.message);
+    EXPECT_EQ(bin.calls("talker").size(), 1u);  // ended, not merely started
+  }
+  EXPECT_EQ(process::output_within({"norvix-no-such-program", {}, {}}, std::chrono::seconds(1)).error(),
+            "No such file or directory (os error 2)");
+}
+
+TEST(ProcessWithin, AChildPastItsLimitIsKilled) {
+  FakeBin bin;
+  testing::TempDir marks;
+  const auto pid_file = marks.path() / "pid";
+  bin.add_script("slow", "echo $$ > " + pid_file.string() + "\nexec sleep 60");
+  auto r = process::output_within({"slow", {}, {}}, std::chrono::milliseconds(300));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "slow não terminou em 1 s e foi encerrado");
+  const pid_t pid = std::stoi(read_file(pid_file));
+  EXPECT_EQ(::kill(pid, 0), -1);  // killed and reaped
+}
+
+TEST(ProcessWithin, AProgramLeftRunningWithItsStreamsDoesNotHoldTheCaller) {
+  FakeBin bin;
+  testing::TempDir marks;
+  const auto pid_file = marks.path() / "pid";
+  // As a launcher does: the application it starts keeps the launcher's standard streams.
+  bin.add_script("launcher", "sleep 60 &\necho $! > " + pid_file.string() + "\necho started");
+  auto r = process::output_within({"launcher", {}, {}}, std::chrono::seconds(30));
+  if (std::filesystem::exists(pid_file)) ::kill(std::stoi(read_file(pid_file)), SIGKILL);
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_TRUE(r->success);
+  EXPECT_EQ(r->stdout_bytes, "started\n");
+}
+
+TEST(ProcessWithin, FeedsItsInputAndSurvivesAChildThatReadsNone) {
+  FakeBin bin;
+  testing::TempDir marks;
+  const auto got = marks.path() / "got";
+  bin.add_script("reader", "cat > " + got.string());
+  bin.add_script("deaf", "exit 0");
+  // Larger than a pipe holds, so the writing goes on while the child reads (or has gone).
+  const std::string input(3 * 1024 * 1024 + 7, 'z');
+  auto read = process::output_within({"reader", {}, {}}, std::chrono::seconds(30), input);
+  ASSERT_TRUE(read.ok()) << read.error();
+  EXPECT_TRUE(read->success);
+  EXPECT_EQ(read_file(got), input);
+  auto deaf = process::output_within({"deaf", {}, {}}, std::chrono::seconds(30), input);
+  ASSERT_TRUE(deaf.ok()) << deaf.error();
+  EXPECT_TRUE(deaf->success);
 }
 
 TEST(Process, OurFoldersGoBeforeTheSystemOnesAndAfterTheOnesPutFirst) {

@@ -109,9 +109,9 @@ std::vector<WindowInfo> WindowsOSManager::parse_window_list(std::string_view out
 std::vector<WindowInfo> WindowsOSManager::list_open_windows() const {
   const auto result = process::output({"osascript", {"-e", kListScript}, {}});
   if (!result || !result->success) return sample_windows();
-  auto windows = parse_window_list(text::utf8_lossy(result->stdout_bytes));
-  if (windows.empty()) return sample_windows();
-  return windows;
+  // A desktop with no other application is an empty list: samples there would mark pinned
+  // applications as running and send their clicks to windows that do not exist.
+  return parse_window_list(text::utf8_lossy(result->stdout_bytes));
 }
 
 Status WindowsOSManager::focus_window(int64_t pid) const {

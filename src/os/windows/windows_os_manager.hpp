@@ -17,7 +17,8 @@ class WindowsOSManager : public OSManager {
  public:
   static constexpr std::string_view kLogTarget = "app_lib::os::windows";
 
-  // The running foreground applications, or the three sample entries when they cannot be read.
+  // The running foreground applications (none is an empty list), or the three sample entries when
+  // the list script cannot start or fails.
   std::vector<WindowInfo> list_open_windows() const override;
   // Brings the process to the front; ids of 0 or below only log. Never fails.
   Status focus_window(int64_t pid) const;

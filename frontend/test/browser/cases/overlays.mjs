@@ -132,6 +132,44 @@ export const cases = [
     },
   },
   {
+    name: 'quick paste shows no success until the paste has replied, and then the failure in its place',
+    open: {
+      label: 'main',
+      answers: {
+        ...WINDOWS,
+        load_clipboard_library: library,
+        // Held until the case releases it, as the native side holds it until the keystroke.
+        paste_into_active_app: () => new Promise((resolve) => (globalThis.__releasePaste = resolve)),
+      },
+    },
+    async run(ctx) {
+      const failed = 'Falha ao colar no aplicativo ativo no macOS: osascript: xdotool is not installed';
+      await openQuickPaste(ctx);
+      await ctx.page.keyboard.press('ArrowDown');
+      await ctx.page.keyboard.press('Enter');
+      await waitUntil(() => typeof globalThis.__releasePaste === 'function');
+      await staysFor(
+        async () => (await ctx.page.getByText('Colado com Sucesso!').count()) === 0,
+        300,
+        () => 'no success while the paste is under way',
+      );
+      globalThis.__releasePaste({ reject: failed });
+      const shown = ctx.page.getByRole('alert');
+      await shown.waitFor();
+      assert.equal(await shown.textContent(), failed);
+      // Where the success mark would have shown: beside the paste button, quick paste still open.
+      assert.equal(await ctx.page.getByRole('button', { name: 'Colar no Aplicativo Ativo' }).count(), 1);
+      await staysFor(
+        async () =>
+          (await ctx.page.getByText('Colado com Sucesso!').count()) === 0 &&
+          (await ctx.page.getByRole('combobox').count()) === 1,
+        400,
+        () => 'the failure shown, quick paste still open',
+      );
+      delete globalThis.__releasePaste;
+    },
+  },
+  {
     name: 'quick paste over 10,000 clips renders only what is on screen and pastes the 9,000th after scrolling to it',
     open: { label: 'main', answers: { ...WINDOWS, load_clipboard_library: bigLibrary } },
     async run(ctx) {
