@@ -325,7 +325,8 @@ Result<Output> output_within(const Command& cmd, std::chrono::milliseconds limit
   while (!ended) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd pfds[4] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}, {ended_fd, POLLIN, 0}};
+    pollfd pfds[4] = {
+        {out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}, {ended_fd, POLLIN, 0}};
     const auto wait_ms = ended_fd >= 0 ? left.count() : std::min<long long>(left.count(), 20);
     if (::poll(pfds, 4, static_cast<int>(wait_ms)) < 0 && errno != EINTR) break;
     if (pfds[0].revents != 0 && !read_available(out_pipe[0], result.stdout_bytes)) close_fd(out_pipe[0]);

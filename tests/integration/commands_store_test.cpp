@@ -137,8 +137,9 @@ TEST(CommandsStore, APasteWhoseScriptFailsRepliesItsMessageAndBringsTheLibraryBa
   CommandRunner runner;
   ASSERT_EQ(runner.call("open_clipboard_library_window").last, (Json{{"reply", nullptr}}));
   EXPECT_EQ(runner.quiet_call("paste_into_active_app", {{"text", "olá"}}),
-            (Json{{"error", "Falha ao colar no aplicativo ativo no macOS: osascript: xdotool could not send the paste "
-                            "keystroke"}}));
+            (Json{{"error",
+                   "Falha ao colar no aplicativo ativo no macOS: osascript: xdotool could not send the paste "
+                   "keystroke"}}));
   EXPECT_TRUE(runner.window("clipboard-library")["visible"].get<bool>());
   EXPECT_EQ(bin.calls("osascript").size(), 1u);
   EXPECT_EQ(runner.wait_exit(), 0);
