@@ -11,7 +11,7 @@ import { readClip } from '../rules/names';
 import type { ClipCollection, ClipItem, ClipType } from '../types';
 
 /** How often a change refused for another window's newer save is applied again on a fresh copy. */
-const REAPPLY_ATTEMPTS = 3;
+const REAPPLY_ATTEMPTS = 4;
 
 /** The payload of `clipboard-library-updated`: the library saved, its revision and its window. */
 export interface SavedLibrary {
@@ -115,11 +115,14 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     afterNextPaint(() => prepareSearch(get().clips));
   };
 
-  /** One request for the saved library, applied if still current when it arrives. */
+  /**
+   * One request for the saved library, applied if still current when it arrives. Answers false
+   * when the file could not be had; true when it was, applied or outdated by a newer copy.
+   */
   const load = async (ticket: number): Promise<boolean> => {
     try {
       const data = await nativeApi.loadClipboardLibrary();
-      if (!loads.isCurrent(ticket)) return false;
+      if (!loads.isCurrent(ticket)) return typeof data === 'object' && data !== null && !isStandInLibrary(data);
       // An unusable reply must not wipe the copy we hold (the next save would store it).
       if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
       const held = get();
@@ -134,7 +137,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       return false;
     }
   };
-  let sharedLoad: { ticket: number; done: Promise<unknown> } | null = null;
+  let sharedLoad: { ticket: number; done: Promise<void> } | null = null;
 
   /**
    * Applies the change, then saves the whole library as it now is. When another window saved
@@ -159,8 +162,8 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       } catch (err) {
         const changedElsewhere = errorText(err) === LIBRARY_CHANGED_ELSEWHERE;
         // Show what the file holds, not a change it refused.
-        const fresh = await load(loads.next());
-        if (!changedElsewhere || !fresh || attempt >= REAPPLY_ATTEMPTS) throw err;
+        const read = await load(loads.next());
+        if (!changedElsewhere || !read || attempt >= REAPPLY_ATTEMPTS) throw err;
       }
     }
   };
@@ -175,7 +178,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     loadLibrary: () => {
       // Loads asked for in one turn of the page (the dock window and its widget, both hearing one
       // event) share one reply: with screenshots it is a hundred megabytes to receive and read.
-      if (sharedLoad && loads.isCurrent(sharedLoad.ticket)) return sharedLoad.done.then(() => undefined);
+      if (sharedLoad && loads.isCurrent(sharedLoad.ticket)) return sharedLoad.done;
       const ticket = loads.next();
       const done = load(ticket).then(() => undefined);
       const shared = { ticket, done };
@@ -195,7 +198,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
         // A payload without its revision (an older dock): read the file.
         return get().loadLibrary();
       }
-      if (data.saved_by === currentWindowLabel() && get().isLoaded) {
+      if (data.saved_by === currentWindowLabel()) {
         // Our own save: the copy already holds it, and perhaps a later change not yet saved.
         if (revision === undefined || data.revision > revision) revision = data.revision;
         return;
@@ -301,7 +304,9 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     },
 
     updateClip: async (id, patch) => {
-      await commit(({ clips }) => ({ clips: trimClipHistory(clips.map((c) => (c.id === id ? mergeClip(c, patch) : c))) }));
+      await commit(({ clips }) => ({
+        clips: trimClipHistory(clips.map((c) => (c.id === id ? mergeClip(c, patch) : c))),
+      }));
     },
 
     togglePinClip: async (id) => {

@@ -626,27 +626,40 @@ describe('two windows, one library', () => {
   // Each change made while the library window saved first: made again on the fresh copy.
   const changes: Array<[string, (s: Awaited<ReturnType<typeof store>>['s']) => Promise<unknown>, string[]]> = [
     ['togglePinClip', (s) => s.getState().togglePinClip('b'), ['b', 'other', 'a']],
-    ['addCustomClip', (s) => s.getState().addCustomClip({ content: 'novo' }), [`clip-${NOW.getTime()}`, 'other', 'a', 'b']],
+    [
+      'addCustomClip',
+      (s) => s.getState().addCustomClip({ content: 'novo' }),
+      [`clip-${NOW.getTime()}`, 'other', 'a', 'b'],
+    ],
     ['removeClip', (s) => s.getState().removeClip('a'), ['other', 'b']],
     ['updateClip', (s) => s.getState().updateClip('a', { content: 'editado' }), ['other', 'a', 'b']],
-    ['syncSystemClipboard', (s) => (stubClipboard('copiado'), s.getState().syncSystemClipboard()), ['x', 'other', 'a', 'b']],
+    [
+      'syncSystemClipboard',
+      (s) => (stubClipboard('copiado'), s.getState().syncSystemClipboard()),
+      ['x', 'other', 'a', 'b'],
+    ],
   ];
 
-  it.each(changes)('%s refused for the other window’s newer save is applied again on the fresh library', async (_n, change, ids) => {
-    const native = nativeLibrary([clip('a'), clip('b')]);
-    const { s, ipc } = await store(native.answers);
-    await s.getState().loadLibrary();
-    native.otherSaves((c) => [clip('other'), ...c]);
-    await change(s);
-    // The other window's clip and this window's change both reach the file.
-    const saved = native.file.data.clips as ClipItem[];
-    expect(saved.map((c) => (c.content === 'copiado' ? 'x' : c.id))).toEqual(ids);
-    if (_n === 'togglePinClip') expect(saved[0]).toMatchObject({ id: 'b', pinned: true });
-    if (_n === 'updateClip') expect(saved.find((c) => c.id === 'a')?.content).toBe('editado');
-    expect(s.getState().clips).toEqual(saved);
-    const sent = ipc.calls.filter((c) => c.cmd === 'save_clipboard_library').map((c) => (c.args as { revision?: number }).revision);
-    expect(sent).toEqual([1, 2]);
-  });
+  it.each(changes)(
+    '%s refused for the other window’s newer save is applied again on the fresh library',
+    async (_n, change, ids) => {
+      const native = nativeLibrary([clip('a'), clip('b')]);
+      const { s, ipc } = await store(native.answers);
+      await s.getState().loadLibrary();
+      native.otherSaves((c) => [clip('other'), ...c]);
+      await change(s);
+      // The other window's clip and this window's change both reach the file.
+      const saved = native.file.data.clips as ClipItem[];
+      expect(saved.map((c) => (c.content === 'copiado' ? 'x' : c.id))).toEqual(ids);
+      if (_n === 'togglePinClip') expect(saved[0]).toMatchObject({ id: 'b', pinned: true });
+      if (_n === 'updateClip') expect(saved.find((c) => c.id === 'a')?.content).toBe('editado');
+      expect(s.getState().clips).toEqual(saved);
+      const sent = ipc.calls
+        .filter((c) => c.cmd === 'save_clipboard_library')
+        .map((c) => (c.args as { revision?: number }).revision);
+      expect(sent).toEqual([1, 2]);
+    },
+  );
 
   it('two quick saves of one window name the same revision and both reach the file', async () => {
     const native = nativeLibrary([clip('a'), clip('b')]);
@@ -654,8 +667,20 @@ describe('two windows, one library', () => {
     await s.getState().loadLibrary();
     await Promise.all([s.getState().togglePinClip('a'), s.getState().removeClip('b')]);
     expect(native.file.data.clips).toEqual([{ ...clip('a'), pinned: true }]);
-    const sent = ipc.calls.filter((c) => c.cmd === 'save_clipboard_library').map((c) => (c.args as { revision?: number }).revision);
+    const sent = ipc.calls
+      .filter((c) => c.cmd === 'save_clipboard_library')
+      .map((c) => (c.args as { revision?: number }).revision);
     expect(sent).toEqual([1, 1]);
+  });
+
+  it('two changes refused together are both made again on the fresh library', async () => {
+    const native = nativeLibrary([clip('a'), clip('b')]);
+    const { s } = await store(native.answers);
+    await s.getState().loadLibrary();
+    native.otherSaves((c) => [clip('other'), ...c]);
+    await Promise.all([s.getState().togglePinClip('a'), s.getState().removeClip('b')]);
+    expect(native.file.data.clips).toEqual([{ ...clip('a'), pinned: true }, clip('other')]);
+    expect(s.getState().clips).toEqual(native.file.data.clips);
   });
 
   it('gives up after a few refusals in a row and shows the file', async () => {
