@@ -96,7 +96,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
   const loads = latestOnly();
   // The native revision our copy is based on (none outside the shell or from an older dock).
   let revision: number | undefined;
-  let lastApplied: unknown = null;
+  let lastApplied: object | null = null;
 
   /** Sets the library read from the native side (a load's reply or a save's event). */
   const apply = (data: { clips?: unknown; collections?: unknown; revision?: unknown }, fromFile: boolean) => {
@@ -191,9 +191,11 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
 
     applySavedLibrary: async (saved) => {
       const data = saved as SavedLibrary | null;
-      // Both listeners of one window hear one event.
-      if (saved === lastApplied) return;
-      lastApplied = saved;
+      // Both listeners of one window hear one event (loads asked for twice share one reply).
+      if (typeof saved === 'object' && saved !== null) {
+        if (saved === lastApplied) return;
+        lastApplied = saved;
+      }
       if (!data || typeof data !== 'object' || typeof data.revision !== 'number' || !Array.isArray(data.clips)) {
         // A payload without its revision (an older dock): read the file.
         return get().loadLibrary();
