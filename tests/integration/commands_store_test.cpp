@@ -175,7 +175,7 @@ TEST(CommandsStore, TheLibraryNeverOutgrowsWhatTheDockReadsBack) {
   }
   ASSERT_EQ(aside.size(), 1u);
   EXPECT_EQ(read_file(aside[0]), big);
-  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(ids_in(Json::parse(read_file(file))).at(0), "clip-default-1");
 
   // The page's first save (the clipboard read of the popover) writes a file of its own.
   const Json small = library_of({"copied"});

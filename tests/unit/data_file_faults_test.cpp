@@ -283,7 +283,7 @@ TEST(DataFiles, FilesThatAreNotRegularAreUnreadableAndLeftInPlace) {
 // A file over the limit never becomes readable by waiting, and the fallback saved over it would
 // destroy it: it is set aside as an invalid one is, at the full limit and at a lowered one.
 TEST(DataFiles, FilesLargerThanTheLimitAreSetAsideAndNeverSavedOver) {
-  const std::vector<std::optional<std::string>> limits = {std::nullopt, "64"};
+  const std::vector<std::optional<std::string>> limits = {std::nullopt, "512"};
   for (const auto& store : stores()) {
     for (const auto& limit : limits) {
       SCOPED_TRACE(std::string(store.file) + ", limit " + limit.value_or("default"));
