@@ -76,8 +76,8 @@ std::string size_text(std::uintmax_t bytes) {
 // Which saves this process made, so that a copy older than another window's save is known.
 // Guarded by file_mutex().
 struct Revisions {
-  std::uint64_t current = 0;      // the newest save's number; 0 before the first
-  std::string current_writer;     // the window that made it
+  std::uint64_t current = 0;       // the newest save's number; 0 before the first
+  std::string current_writer;      // the window that made it
   std::uint64_t before_other = 0;  // the newest save by a window other than current_writer
 
   // The newest save made by any window but `writer`.

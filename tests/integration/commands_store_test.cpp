@@ -121,9 +121,8 @@ TEST(CommandsStore, TwoWindowsEditingOneLibraryKeepBothEdits) {
   EXPECT_EQ(window["revision"], loaded);
 
   // The library window removes "a"; then the dock, from its older copy, adds "c".
-  const Answer first =
-      runner.call("save_clipboard_library", {{"data", library_of({"b"}, kPicture)}, {"revision", loaded}},
-                  "clipboard-library");
+  const Answer first = runner.call("save_clipboard_library",
+                                   {{"data", library_of({"b"}, kPicture)}, {"revision", loaded}}, "clipboard-library");
   EXPECT_EQ(first.last, (Json{{"reply", nullptr}}));
   EXPECT_EQ(first.event_names(), kToEveryWindow("clipboard-library-updated"));
   EXPECT_EQ(first.events[0]["payload"]["revision"], loaded + 1);
@@ -135,8 +134,8 @@ TEST(CommandsStore, TwoWindowsEditingOneLibraryKeepBothEdits) {
                 .last,
             (Json{{"reply", nullptr}}));
 
-  const Answer stale = runner.call(
-      "save_clipboard_library", {{"data", library_of({"c", "a", "b"}, kPicture)}, {"revision", loaded}}, "main");
+  const Answer stale = runner.call("save_clipboard_library",
+                                   {{"data", library_of({"c", "a", "b"}, kPicture)}, {"revision", loaded}}, "main");
   EXPECT_EQ(stale.last, (Json{{"error",
                                "A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de "
                                "novo sobre ela."}}));
