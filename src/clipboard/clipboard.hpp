@@ -2,6 +2,7 @@
 // The clipboard library (clips and collections, one JSON file in the data folder) and
 // the clipboard actions, each carried out by a system program.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -65,6 +66,24 @@ struct ClipboardImageResult {
 };
 NORVIX_RECORD(ClipboardImageResult, windows_path, wsl_path, data_url, dimensions)
 
+// A library as loaded, with the number of the newest save it holds (0 before the first save of
+// this process); the page names it when it saves, so a copy older than another window's save is
+// known. The file itself holds no number.
+struct LoadedClipboardLibrary {
+  std::vector<ClipItem> clips;
+  std::vector<ClipCollection> collections;
+  std::optional<std::uint64_t> revision;
+};
+NORVIX_RECORD(LoadedClipboardLibrary, clips, collections, revision)
+
+// What became of a save: its status, whether the windows are told (nothing was refused before
+// the write was tried), and the newest revision after it.
+struct LibrarySaveOutcome {
+  Status status;
+  bool announce = false;
+  std::uint64_t revision = 0;
+};
+
 struct ClipboardService {
   // The library file's path; creates the data folder (owner only) when it is missing.
   static Result<std::filesystem::path> get_library_path();
@@ -75,6 +94,14 @@ struct ClipboardService {
   // load tidies the folder a save writes in.
   static ClipboardLibraryData load();
   static Status save(const ClipboardLibraryData& library);
+
+  // The same with revisions. A save from `writer` based on an older revision than a save made
+  // since by another window is refused with kChangedElsewhere and writes nothing; a window's own
+  // later saves are not refused (its copy holds its earlier edits). No `based_on`: no check.
+  static LoadedClipboardLibrary load_with_revision();
+  static LibrarySaveOutcome save_from(const ClipboardLibraryData& library, const std::string& writer,
+                                      std::optional<std::uint64_t> based_on);
+  static const char* const kChangedElsewhere;
 
   // Answers once the paste has been typed, or with what went wrong (the script's own message, or
   // a script that did not end in time); an empty text does nothing.

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <mutex>
 
 #include "clipboard/clipboard.hpp"
@@ -66,8 +67,40 @@ std::mutex& file_mutex() {
   return mutex;
 }
 
-// The file written whole; the caller holds the file's lock.
-Status write_library(const ClipboardLibraryData& library) {
+// Sizes as a user reads them: whole megabytes from one on.
+std::string size_text(std::uintmax_t bytes) {
+  constexpr std::uintmax_t kMb = std::uintmax_t{1} << 20;
+  return bytes >= kMb ? std::to_string(bytes / kMb) + " MB" : std::to_string(bytes) + " bytes";
+}
+
+// Which saves this process made, so that a copy older than another window's save is known.
+// Guarded by file_mutex().
+struct Revisions {
+  std::uint64_t current = 0;       // the newest save's number; 0 before the first
+  std::string current_writer;      // the window that made it
+  std::uint64_t before_other = 0;  // the newest save by a window other than current_writer
+
+  // The newest save made by any window but `writer`.
+  std::uint64_t newest_not_by(std::string_view writer) const {
+    return writer == current_writer ? before_other : current;
+  }
+  void saved_by(const std::string& writer) {
+    if (writer != current_writer) {
+      before_other = current;
+      current_writer = writer;
+    }
+    ++current;
+  }
+};
+
+Revisions& revisions() {
+  static Revisions r;
+  return r;
+}
+
+// The file written whole; the caller holds the file's lock. `refused` is set when nothing was
+// tried because the library would not be read back.
+Status write_library(const ClipboardLibraryData& library, bool* refused = nullptr) {
   auto path = ClipboardService::get_library_path();
   if (!path) return err(path.error());
   std::string content;
@@ -76,6 +109,13 @@ Status write_library(const ClipboardLibraryData& library) {
   } catch (const std::exception& e) {
     return err(std::string("Falha ao serializar biblioteca de clipboard: ") + e.what());
   }
+  // A file the next load would set aside must not replace the one it can read.
+  if (const auto limit = files::max_data_file_bytes(); content.size() > limit) {
+    if (refused != nullptr) *refused = true;
+    return err("Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com " + size_text(content.size()) +
+               ", acima do limite de " + size_text(limit) +
+               " que o Norvix Dock consegue ler; remova algumas imagens ou clipes e tente de novo.");
+  }
   // Owner only: clips flagged sensitive hold tokens and keys.
   if (auto written = files::write_atomic(*path, content, 0600, files::Links::Follow); !written) {
     return err("Falha ao salvar biblioteca de clipboard: " + written.error());
@@ -83,20 +123,45 @@ Status write_library(const ClipboardLibraryData& library) {
   return {};
 }
 
-}  // namespace
-
-ClipboardLibraryData ClipboardService::load() {
-  std::lock_guard lock(file_mutex());
-  auto path = get_library_path();
+ClipboardLibraryData load_locked() {
+  auto path = ClipboardService::get_library_path();
   if (!path) return ClipboardLibraryData::default_library();
   return files::load_record_file<ClipboardLibraryData>(
-      *path, &ClipboardLibraryData::default_library, &write_library,
+      *path, &ClipboardLibraryData::default_library, [](const ClipboardLibraryData& lib) { return write_library(lib); },
       {kTarget, "Biblioteca de clipboard ilegível", "usando a biblioteca de exemplo"});
 }
 
-Status ClipboardService::save(const ClipboardLibraryData& library) {
+}  // namespace
+
+const char* const ClipboardService::kChangedElsewhere =
+    "A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de novo sobre ela.";
+
+ClipboardLibraryData ClipboardService::load() {
   std::lock_guard lock(file_mutex());
-  return write_library(library);
+  return load_locked();
+}
+
+LoadedClipboardLibrary ClipboardService::load_with_revision() {
+  std::lock_guard lock(file_mutex());
+  ClipboardLibraryData library = load_locked();
+  return {std::move(library.clips), std::move(library.collections), revisions().current};
+}
+
+Status ClipboardService::save(const ClipboardLibraryData& library) {
+  return save_from(library, {}, std::nullopt).status;
+}
+
+LibrarySaveOutcome ClipboardService::save_from(const ClipboardLibraryData& library, const std::string& writer,
+                                               std::optional<std::uint64_t> based_on) {
+  std::lock_guard lock(file_mutex());
+  Revisions& r = revisions();
+  if (based_on && *based_on < r.newest_not_by(writer)) {
+    return {err(kChangedElsewhere), false, r.current};
+  }
+  bool refused = false;
+  Status status = write_library(library, &refused);
+  if (status) r.saved_by(writer);
+  return {std::move(status), !refused, r.current};
 }
 
 }  // namespace norvix

@@ -112,8 +112,15 @@ struct ConfigArgs {
 NORVIX_RECORD(ConfigArgs, config)
 struct LibraryArgs {
   ClipboardLibraryData data;
+  std::optional<uint64_t> revision;  // the revision the page's copy is based on; absent: no check
 };
-NORVIX_RECORD(LibraryArgs, data)
+NORVIX_RECORD(LibraryArgs, data, revision)
+// What the library event adds to the library: the revision saved and the window that saved it.
+struct LibrarySaved {
+  uint64_t revision = 0;
+  std::string saved_by;
+};
+NORVIX_RECORD(LibrarySaved, revision, saved_by)
 struct TextArgs {
   std::string text;
 };
@@ -186,13 +193,24 @@ void get_workspaces(Call& c, const NoArgs& /*args*/) {
 // travels as text written straight from the records: with screenshots it is a hundred megabytes,
 // which a tree would copy and escape once more.
 void load_clipboard_library(Call& c, const NoArgs& /*args*/) {
-  if (c.inv.responder) c.inv.responder->resolve_json(json::to_compact(ClipboardService::load()));
+  if (c.inv.responder) c.inv.responder->resolve_json(json::to_compact(ClipboardService::load_with_revision()));
 }
 
 void save_clipboard_library(Call& c, const LibraryArgs& a) {
-  const Status saved = ClipboardService::save(a.data);
-  (void)c.app->emit_json("clipboard-library-updated", json::to_compact(a.data));
-  c.reply(saved);
+  // The revision is checked here, when the save runs, not when it was queued.
+  const LibrarySaveOutcome saved = ClipboardService::save_from(a.data, c.inv.window_label, a.revision);
+  // A save refused before writing (another window's newer save, a file too large to read back)
+  // changed nothing: nobody is told.
+  if (saved.announce) {
+    // The library's members and the revision's, in one object; the library is not copied.
+    std::string payload = json::to_compact(a.data);
+    const std::string tail = json::to_compact(LibrarySaved{saved.revision, c.inv.window_label});
+    payload.pop_back();
+    payload += ',';
+    payload.append(tail, 1);
+    (void)c.app->emit_json("clipboard-library-updated", std::move(payload));
+  }
+  c.reply(saved.status);
 }
 
 void paste_into_active_app(Call& c, const TextArgs& a) {
@@ -462,7 +480,7 @@ std::span<const Entry> command_rows() {
       NORVIX_COMMAND(load_config, ui, NoArgs, AppConfig),
       NORVIX_COMMAND(save_config, ui, ConfigArgs, void),
       NORVIX_COMMAND(get_workspaces, ui, NoArgs, std::vector<Workspace>),
-      NORVIX_COMMAND(load_clipboard_library, in_order, NoArgs, ClipboardLibraryData),
+      NORVIX_COMMAND(load_clipboard_library, in_order, NoArgs, LoadedClipboardLibrary),
       NORVIX_COMMAND(save_clipboard_library, in_order, LibraryArgs, void),
       NORVIX_COMMAND(paste_into_active_app, in_order, TextArgs, void),
       NORVIX_COMMAND(copy_image_file_to_clipboard, in_order, ImageFileArgs, void),

@@ -19,9 +19,9 @@ struct StoreText {
 };
 
 // A missing file is created with `fallback()` through `save`. A file that cannot be read (an OS
-// error, not a regular file, too large) is left where it is: the error may pass, and the file is
-// the user's. One read whole that is not the record (not UTF-8, not valid) is moved aside, so a
-// later save cannot destroy it. Either way a Warn record names the redacted reason and the
+// error, not a regular file) is left where it is: the error may pass, and the file is the user's.
+// One larger than the limit, or read whole and not the record (not UTF-8, not valid), is moved
+// aside, so a later save cannot destroy it. Either way a Warn record names the redacted reason and the
 // fallback is answered. Links are followed: the file is the last target of a chain of links.
 // Temporary files that killed saves left beside the file are removed first.
 struct DataFileReader {
@@ -41,13 +41,15 @@ T load_record_file(const std::filesystem::path& path, Fallback fallback, Save sa
   }
   const std::string head = std::string(text.unreadable) + " (";
   auto bytes = reader(path);
-  if (!bytes) {
+  std::string reason;
+  if (!bytes && is_over_limit(target)) {
+    // It will not shrink by waiting, and a save from the fallback would replace it: set it aside.
+    reason = bytes.error();
+  } else if (!bytes) {
     log::warn(text.log_target,
               head + bytes.error() + "); arquivo mantido em " + target.string() + "; " + std::string(text.fallback));
     return fallback();
-  }
-  std::string reason;
-  if (!text::is_valid_utf8(*bytes)) {
+  } else if (!text::is_valid_utf8(*bytes)) {
     reason = "o arquivo não é texto UTF-8";
   } else if (auto record = json::from_text<T>(*bytes)) {
     return std::move(record).value();

@@ -7,9 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 
 #include "support/text.hpp"
@@ -194,6 +196,25 @@ Result<std::string> read_all(const fs::path& path) {
   return out;
 }
 
+std::uintmax_t max_data_file_bytes() {
+  const char* lowered = std::getenv("NORVIX_MAX_DATA_FILE_BYTES");
+  if (lowered == nullptr || *lowered == '\0') return kMaxDataFileBytes;
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(lowered, &end, 10);
+  if (errno != 0 || *end != '\0') return kMaxDataFileBytes;
+  return std::min<std::uintmax_t>(value, kMaxDataFileBytes);
+}
+
+std::string over_limit_text(std::uintmax_t max_bytes) {
+  return "maior que o limite de " + std::to_string(max_bytes) + " bytes";
+}
+
+bool is_over_limit(const fs::path& path, std::uintmax_t max_bytes) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) > max_bytes;
+}
+
 Result<std::string> read_data_file(const fs::path& path, std::uintmax_t max_bytes) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return err(text::os_error(errno));
@@ -203,7 +224,7 @@ Result<std::string> read_data_file(const fs::path& path, std::uintmax_t max_byte
     ::close(fd);
     return err(text::os_error(e));
   }
-  const std::string too_big = "maior que o limite de " + std::to_string(max_bytes) + " bytes";
+  const std::string too_big = over_limit_text(max_bytes);
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return err("não é um arquivo comum");

@@ -55,10 +55,20 @@ Result<std::string> read_all(const std::filesystem::path& path);
 // The largest data file the stores read: a library with images holds tens of megabytes.
 constexpr std::uintmax_t kMaxDataFileBytes = std::uintmax_t{256} << 20;
 
+// The limit in force: kMaxDataFileBytes, or less when NORVIX_MAX_DATA_FILE_BYTES says so (tests
+// lower it to reach the limit without writing hundreds of megabytes; it is never raised).
+std::uintmax_t max_data_file_bytes();
+
+// "maior que o limite de <max_bytes> bytes": why a file over the limit is not read.
+std::string over_limit_text(std::uintmax_t max_bytes);
+
 // The whole content of a data file, or why it cannot be had: only a regular file of at most
 // max_bytes is read, and it is opened without blocking, so a FIFO or a device in its place
 // answers an error at once instead of hanging or filling the memory.
-Result<std::string> read_data_file(const std::filesystem::path& path, std::uintmax_t max_bytes = kMaxDataFileBytes);
+Result<std::string> read_data_file(const std::filesystem::path& path, std::uintmax_t max_bytes = max_data_file_bytes());
+
+// True when `path` (links followed) is a regular file larger than max_bytes.
+bool is_over_limit(const std::filesystem::path& path, std::uintmax_t max_bytes = max_data_file_bytes());
 
 // The file a save through links writes: the last target of a chain of links (the path itself
 // when it is no link).

@@ -52,11 +52,17 @@ TEST(CommandsStore, SavesAnnounceTheRecordToEveryWindowBeforeTheReply) {
     EXPECT_EQ(saved.last, (Json{{"reply", nullptr}}));
     ASSERT_EQ(saved.events.size(), 3u);
     // The payload is the whole record as received, absent values written as null.
-    const Json payload = saved.events[0]["payload"];
-    if (std::string(c.command) == "save_config")
+    Json payload = saved.events[0]["payload"];
+    if (std::string(c.command) == "save_config") {
       EXPECT_EQ(payload, expected_config);
-    else
+    } else {
       EXPECT_EQ(payload["clips"][0]["content"], "olá");
+      // The library's event also says which save it was and which window made it.
+      EXPECT_EQ(payload["saved_by"], "settings");
+      EXPECT_TRUE(payload["revision"].is_number_unsigned());
+      payload.erase("saved_by");
+      payload.erase("revision");
+    }
     EXPECT_EQ(Json::parse(read_file(home.data_dir() / c.file)), payload);
 
     // A failed write still sends the event, then replies the save's message.
@@ -80,6 +86,112 @@ TEST(CommandsStore, SavesAnnounceTheRecordToEveryWindowBeforeTheReply) {
     EXPECT_TRUE(missing.events.empty());
     EXPECT_TRUE(missing.last.contains("error"));
   }
+  EXPECT_EQ(runner.wait_exit(), 0);
+}
+
+Json library_of(const std::vector<std::string>& ids, size_t picture_bytes = 0) {
+  Json clips = Json::array();
+  for (const auto& id : ids) {
+    Json clip = {{"id", id}, {"content", id}, {"clip_type", "text"}, {"pinned", false}, {"timestamp", "10:00"}};
+    if (picture_bytes > 0) clip["image_preview"] = "data:image/png;base64," + std::string(picture_bytes, 'A');
+    clips.push_back(std::move(clip));
+  }
+  return {{"clips", clips}, {"collections", Json::array()}};
+}
+
+std::vector<std::string> ids_in(const Json& library) {
+  std::vector<std::string> out;
+  for (const auto& clip : library["clips"]) out.push_back(clip["id"].get<std::string>());
+  return out;
+}
+
+// Each window saves its whole copy: a copy older than another window's save is refused, so the
+// page reloads and makes its change again; the edits of both windows reach the file.
+TEST(CommandsStore, TwoWindowsEditingOneLibraryKeepBothEdits) {
+  TempHome home;
+  CommandRunner runner;
+  const fs::path file = home.data_dir() / "clipboard_library.json";
+  // Screenshots make the library big, and its saves slow enough for the copies to drift.
+  constexpr size_t kPicture = size_t{2} << 20;
+  ASSERT_EQ(runner.call("save_clipboard_library", {{"data", library_of({"a", "b"}, kPicture)}}).last,
+            (Json{{"reply", nullptr}}));
+  const Json dock = runner.call("load_clipboard_library", Json::object(), "main").last["reply"];
+  const Json window = runner.call("load_clipboard_library", Json::object(), "clipboard-library").last["reply"];
+  const auto loaded = dock["revision"].get<uint64_t>();
+  EXPECT_EQ(window["revision"], loaded);
+
+  // The library window removes "a"; then the dock, from its older copy, adds "c".
+  const Answer first = runner.call("save_clipboard_library",
+                                   {{"data", library_of({"b"}, kPicture)}, {"revision", loaded}}, "clipboard-library");
+  EXPECT_EQ(first.last, (Json{{"reply", nullptr}}));
+  EXPECT_EQ(first.event_names(), kToEveryWindow("clipboard-library-updated"));
+  EXPECT_EQ(first.events[0]["payload"]["revision"], loaded + 1);
+  EXPECT_EQ(first.events[0]["payload"]["saved_by"], "clipboard-library");
+  // Its next save, before it heard of the first, holds the first edit: it is not refused.
+  EXPECT_EQ(runner
+                .call("save_clipboard_library", {{"data", library_of({"b"}, kPicture)}, {"revision", loaded}},
+                      "clipboard-library")
+                .last,
+            (Json{{"reply", nullptr}}));
+
+  const Answer stale = runner.call("save_clipboard_library",
+                                   {{"data", library_of({"c", "a", "b"}, kPicture)}, {"revision", loaded}}, "main");
+  EXPECT_EQ(stale.last, (Json{{"error",
+                               "A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de "
+                               "novo sobre ela."}}));
+  EXPECT_TRUE(stale.events.empty());
+  EXPECT_EQ(ids_in(Json::parse(read_file(file))), (std::vector<std::string>{"b"}));
+
+  // The dock reloads, makes its change again on the fresh copy and saves.
+  const Json fresh = runner.call("load_clipboard_library", Json::object(), "main").last["reply"];
+  EXPECT_EQ(fresh["revision"], loaded + 2);
+  EXPECT_EQ(runner
+                .call("save_clipboard_library",
+                      {{"data", library_of({"c", "b"}, kPicture)}, {"revision", fresh["revision"]}}, "main")
+                .last,
+            (Json{{"reply", nullptr}}));
+  EXPECT_EQ(ids_in(Json::parse(read_file(file))), (std::vector<std::string>{"c", "b"}));
+  EXPECT_EQ(runner.wait_exit(), 0);
+}
+
+// With the limit lowered: a file the dock cannot read is set aside, never saved over; a library
+// that would outgrow the limit is refused before anything is written or announced.
+TEST(CommandsStore, TheLibraryNeverOutgrowsWhatTheDockReadsBack) {
+  TempHome home;
+  ScopedEnv lowered("NORVIX_MAX_DATA_FILE_BYTES", "4096");
+  const fs::path file = home.data_dir() / "clipboard_library.json";
+  fs::create_directories(home.data_dir());
+  const std::string big = library_of({"a", "b"}, 3000).dump(2);
+  ASSERT_GT(big.size(), 4096u);
+  write_file(file, big);
+
+  CommandRunner runner;
+  const Json loaded = runner.call("load_clipboard_library").last["reply"];
+  EXPECT_EQ(loaded["clips"][0]["id"], "clip-default-1");
+  std::vector<fs::path> aside;
+  for (const auto& e : fs::directory_iterator(home.data_dir())) {
+    if (e.path().filename().string().rfind("clipboard_library.json.invalid-", 0) == 0) aside.push_back(e.path());
+  }
+  ASSERT_EQ(aside.size(), 1u);
+  EXPECT_EQ(read_file(aside[0]), big);
+  EXPECT_EQ(ids_in(Json::parse(read_file(file))).at(0), "clip-default-1");
+
+  // The page's first save (the clipboard read of the popover) writes a file of its own.
+  const Json small = library_of({"copied"});
+  EXPECT_EQ(runner.call("save_clipboard_library", {{"data", small}, {"revision", loaded["revision"]}}).last,
+            (Json{{"reply", nullptr}}));
+  EXPECT_EQ(ids_in(Json::parse(read_file(file))), (std::vector<std::string>{"copied"}));
+  EXPECT_EQ(read_file(aside[0]), big);
+
+  const std::string before = read_file(file);
+  const Answer refused = runner.call("save_clipboard_library", {{"data", library_of({"a", "b"}, 3000)}});
+  ASSERT_TRUE(refused.last.contains("error")) << refused.last.dump();
+  EXPECT_EQ(refused.last["error"].get<std::string>().rfind(
+                "Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com ", 0),
+            0u);
+  EXPECT_NE(refused.last["error"].get<std::string>().find("acima do limite de 4096 bytes"), std::string::npos);
+  EXPECT_TRUE(refused.events.empty());
+  EXPECT_EQ(read_file(file), before);
   EXPECT_EQ(runner.wait_exit(), 0);
 }
 

@@ -214,5 +214,83 @@ TEST(ClipboardStore, ReadOnlyFileIsNotReplaced) {
   EXPECT_EQ(read_file(file), sample_file_text(settings::get().repository_page_url));
 }
 
+ClipboardLibraryData library_with(const std::string& content) {
+  ClipboardLibraryData lib;
+  lib.clips.push_back({.id = "clip-1", .content = content, .clip_type = "text", .timestamp = "10:00"});
+  return lib;
+}
+
+// Two windows, one file: a save based on a copy older than another window's save is refused and
+// writes nothing; a window's own saves in a row are not, nor a save that names no revision.
+TEST(ClipboardStore, ASaveFromACopyOlderThanAnotherWindowsSaveIsRefused) {
+  TempHome home;
+  const fs::path file = home.data_dir() / "clipboard_library.json";
+  const std::uint64_t loaded = ClipboardService::load_with_revision().revision.value();
+  struct Step {
+    const char* label;
+    const char* window;
+    std::optional<std::uint64_t> based_on;  // relative to `loaded`
+    bool saved;
+  };
+  const std::vector<Step> steps = {
+      {"the library window saves", "clipboard-library", 0, true},
+      {"and saves again before hearing of its first save", "clipboard-library", 0, true},
+      {"the dock's older copy is refused", "main", 0, false},
+      {"the dock's copy after its reload", "main", 2, true},
+      {"the library window's copy is now the older one", "clipboard-library", 1, false},
+      {"a save naming no revision", "settings", std::nullopt, true},
+  };
+  std::uint64_t revision = loaded;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.label);
+    const std::string before = fs::exists(file) ? read_file(file) : "";
+    const ClipboardLibraryData lib = library_with("edit " + std::to_string(i));
+    const auto based_on = step.based_on ? std::optional(loaded + *step.based_on) : std::nullopt;
+    const LibrarySaveOutcome outcome = ClipboardService::save_from(lib, step.window, based_on);
+    EXPECT_EQ(outcome.status.ok(), step.saved);
+    EXPECT_EQ(outcome.announce, step.saved);
+    if (step.saved) {
+      ++revision;
+      EXPECT_EQ(read_file(file), json::to_pretty(lib));
+    } else {
+      EXPECT_EQ(outcome.status.error(), ClipboardService::kChangedElsewhere);
+      EXPECT_EQ(read_file(file), before);
+    }
+    EXPECT_EQ(outcome.revision, revision);
+    EXPECT_EQ(ClipboardService::load_with_revision().revision, revision);
+  }
+}
+
+// A library the next load could not read is never written: the save is refused before the file
+// is touched, and nobody is told of a change.
+TEST(ClipboardStore, ASaveLargerThanTheDockReadsBackIsRefused) {
+  testing::ScopedEnv lowered("NORVIX_MAX_DATA_FILE_BYTES", "4096");
+  TempHome home;
+  const fs::path file = home.data_dir() / "clipboard_library.json";
+  ASSERT_TRUE(ClipboardService::save(library_with("small")).ok());
+  const std::string kept = read_file(file);
+  const std::string fits(4096 - json::to_pretty(library_with("")).size(), 'x');
+  struct Case {
+    std::string content;
+    bool saved;
+  };
+  for (const auto& c : {Case{fits + "x", false}, Case{fits, true}}) {
+    SCOPED_TRACE(c.content.size());
+    const LibrarySaveOutcome outcome = ClipboardService::save_from(library_with(c.content), "main", std::nullopt);
+    EXPECT_EQ(outcome.status.ok(), c.saved);
+    EXPECT_EQ(outcome.announce, c.saved);
+    if (c.saved) {
+      EXPECT_EQ(fs::file_size(file), 4096u);
+      EXPECT_EQ(ClipboardService::load(), library_with(c.content));
+    } else {
+      EXPECT_EQ(outcome.status.error(),
+                "Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 4097 bytes, acima do limite de "
+                "4096 bytes que o Norvix Dock consegue ler; remova algumas imagens ou clipes e tente de novo.");
+      EXPECT_EQ(read_file(file), kept);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace norvix

@@ -251,7 +251,7 @@ TEST(DataFiles, InvalidFilesSetAsideInARowEachKeepTheirOwnAsideFile) {
   }
 }
 
-TEST(DataFiles, FilesThatAreNotRegularOrTooLargeAreUnreadableAndLeftInPlace) {
+TEST(DataFiles, FilesThatAreNotRegularAreUnreadableAndLeftInPlace) {
   struct Case {
     const char* label;
     std::function<void(const fs::path&)> make;
@@ -264,12 +264,6 @@ TEST(DataFiles, FilesThatAreNotRegularOrTooLargeAreUnreadableAndLeftInPlace) {
        [](const fs::path& p) { return fs::is_symlink(p); }},
       {"folder", [](const fs::path& p) { fs::create_directories(p); },
        [](const fs::path& p) { return fs::is_directory(fs::symlink_status(p)); }},
-      {"larger than the limit",
-       [](const fs::path& p) {
-         write_file(p, "{}");
-         fs::resize_file(p, files::kMaxDataFileBytes + 1);  // sparse: no disk space used
-       },
-       [](const fs::path& p) { return fs::file_size(p) == files::kMaxDataFileBytes + 1; }},
   };
   for (const auto& store : stores()) {
     for (const auto& c : cases) {
@@ -283,6 +277,52 @@ TEST(DataFiles, FilesThatAreNotRegularOrTooLargeAreUnreadableAndLeftInPlace) {
       EXPECT_EQ(names_in(home.data_dir()), std::vector<std::string>{store.file});
       EXPECT_NE(log_text(home).find("][WARN] "), std::string::npos);
     }
+  }
+}
+
+// A file over the limit never becomes readable by waiting, and the fallback saved over it would
+// destroy it: it is set aside as an invalid one is, at the full limit and at a lowered one.
+TEST(DataFiles, FilesLargerThanTheLimitAreSetAsideAndNeverSavedOver) {
+  const std::vector<std::optional<std::string>> limits = {std::nullopt, "512"};
+  for (const auto& store : stores()) {
+    for (const auto& limit : limits) {
+      SCOPED_TRACE(std::string(store.file) + ", limit " + limit.value_or("default"));
+      testing::ScopedEnv lowered("NORVIX_MAX_DATA_FILE_BYTES", limit);
+      TempHome home;
+      fs::create_directories(home.data_dir());
+      const fs::path file = home.data_dir() / store.file;
+      const std::uintmax_t size = files::max_data_file_bytes() + 1;
+      write_file(file, "{}");
+      fs::resize_file(file, size);  // sparse: no disk space used
+      EXPECT_TRUE(store.loads_fallback());
+      const auto names = names_in(home.data_dir());
+      ASSERT_EQ(names.size(), 1u);
+      EXPECT_EQ(names[0].rfind(std::string(store.file) + ".invalid-", 0), 0u);
+      EXPECT_EQ(fs::file_size(home.data_dir() / names[0]), size);
+      EXPECT_NE(log_text(home).find("(maior que o limite de " + std::to_string(size - 1) +
+                                    " bytes); arquivo preservado em " + (home.data_dir() / names[0]).string()),
+                std::string::npos)
+          << log_text(home);
+      // The next save writes a file of its own beside the one kept.
+      ASSERT_TRUE(store.save_changed().ok());
+      EXPECT_EQ(read_file(file), store.changed_text);
+      EXPECT_EQ(fs::file_size(home.data_dir() / names[0]), size);
+    }
+  }
+}
+
+TEST(DataFiles, TheLimitIsLoweredOnlyByAWholeNumberBelowIt) {
+  const std::vector<std::pair<std::optional<std::string>, std::uintmax_t>> cases = {
+      {std::nullopt, files::kMaxDataFileBytes},
+      {"", files::kMaxDataFileBytes},
+      {"4096", 4096},
+      {"12ab", files::kMaxDataFileBytes},
+      {"99999999999999", files::kMaxDataFileBytes},
+  };
+  for (const auto& [value, limit] : cases) {
+    SCOPED_TRACE(value.value_or("unset"));
+    testing::ScopedEnv env("NORVIX_MAX_DATA_FILE_BYTES", value);
+    EXPECT_EQ(files::max_data_file_bytes(), limit);
   }
 }
 

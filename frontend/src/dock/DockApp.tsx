@@ -61,7 +61,7 @@ export function DockApp() {
     const unsubscribe = subscribeNative({
       // A reload makes the first workspace active; keep the one on screen, in the same write.
       'config-updated': () => void useDockStore.getState().fetchWorkspaces(useDockStore.getState().activeWorkspaceId),
-      'clipboard-library-updated': () => void useClipboardStore.getState().loadLibrary(),
+      'clipboard-library-updated': (e) => void useClipboardStore.getState().applySavedLibrary(e.payload),
       'global-hotkey': (e) => {
         if (e.payload === 'quick-paste') showQuickPaste();
       },

@@ -75,6 +75,12 @@ export interface GitHubContributionsPayload {
   username: string;
 }
 
+export interface LoadedClipboardLibrary {
+  clips: ClipItem[];
+  collections: ClipCollection[];
+  revision?: number | null;
+}
+
 export interface MediaTrackInfo {
   title: string;
   artist: string;
@@ -149,10 +155,11 @@ export interface Commands {
     reply: null;
   };
   get_workspaces: { args: Record<string, never>; reply: Workspace[] };
-  load_clipboard_library: { args: Record<string, never>; reply: ClipboardLibraryData };
+  load_clipboard_library: { args: Record<string, never>; reply: LoadedClipboardLibrary };
   save_clipboard_library: {
     args: {
       data: ClipboardLibraryData;
+      revision?: number | null;
     };
     reply: null;
   };

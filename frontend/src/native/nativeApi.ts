@@ -24,7 +24,7 @@ import { isNativeShell } from './shell';
 import { shellApi } from './shellApi';
 
 export { isNativeShell };
-export { errorText, PASTE_FAILED } from './errorText';
+export { errorText, LIBRARY_CHANGED_ELSEWHERE, PASTE_FAILED } from './errorText';
 export { isStandInLibrary } from './shellApi';
 
 // Replies whose records carry names (themes, widget types, clip types, quota
@@ -70,8 +70,10 @@ export interface NativeApi {
   restartAndUpdate(): Promise<void>;
 
   // Clipboard library
-  loadClipboardLibrary(): Promise<AsSent<ClipboardLibraryData>>;
-  saveClipboardLibrary(data: ClipboardLibraryData): Promise<void>;
+  /** Inside the shell the reply names the revision it holds. */
+  loadClipboardLibrary(): Promise<AsSent<ClipboardLibraryData> & { revision?: number | null }>;
+  /** `revision`: the one the copy is based on; a save over another window's newer one is refused. */
+  saveClipboardLibrary(data: ClipboardLibraryData, revision?: number): Promise<void>;
   saveClipboardImageForWsl(): Promise<ClipboardImageResult>;
   copyImageFileToClipboard(windowsPath: string): Promise<void>;
   extractImageOcr(windowsPath: string): Promise<string>;

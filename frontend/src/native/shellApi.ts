@@ -5,7 +5,7 @@
 import { browserApi, storedConfigOr } from './browserApi';
 import type { CommandName, Commands } from './contract';
 import type { NativeApi } from './nativeApi';
-import { errorText } from './errorText';
+import { errorText, isRefusedLibrarySave } from './errorText';
 import { loadCore } from './shell';
 
 type ArgsOf<K extends CommandName> = Commands[K]['args'];
@@ -230,12 +230,16 @@ export const shellApi: NativeApi = {
     );
   },
 
-  saveClipboardLibrary(data) {
-    return caught(
-      () => call('save_clipboard_library', { data }).then(nothing),
-      'Falha ao salvar biblioteca de clipboard nativa:',
-      () => browserApi.saveClipboardLibrary(data),
-    );
+  async saveClipboardLibrary(data, revision) {
+    try {
+      await call('save_clipboard_library', revision === undefined ? { data } : { data, revision });
+    } catch (err) {
+      // Refused before writing (another window saved since, or too large to read back): the
+      // store decides; browser storage would only hide it.
+      if (isRefusedLibrarySave(err)) throw err;
+      console.error('Falha ao salvar biblioteca de clipboard nativa:', err);
+      await browserApi.saveClipboardLibrary(data);
+    }
   },
 
   saveClipboardImageForWsl() {

@@ -3,11 +3,23 @@ import { create } from 'zustand';
 import { afterNextPaint } from '../lib/afterNextPaint';
 import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
-import { isNativeShell, isStandInLibrary, nativeApi } from '../native/nativeApi';
+import { errorText, isNativeShell, isStandInLibrary, LIBRARY_CHANGED_ELSEWHERE, nativeApi } from '../native/nativeApi';
+import { currentWindowLabel } from '../native/shell';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, keepUnchanged, trimClipHistory } from '../rules/clips';
 import { readClip } from '../rules/names';
 import type { ClipCollection, ClipItem, ClipType } from '../types';
+
+/** How often a change refused for another window's newer save is applied again on a fresh copy. */
+const REAPPLY_ATTEMPTS = 4;
+
+/** The payload of `clipboard-library-updated`: the library saved, its revision and its window. */
+export interface SavedLibrary {
+  clips?: unknown;
+  collections?: unknown;
+  revision?: unknown;
+  saved_by?: unknown;
+}
 
 export { classifyClip, trimClipHistory } from '../rules/clips';
 
@@ -32,6 +44,8 @@ export interface ClipboardState {
   isExtractingOcrId: string | null;
 
   loadLibrary: () => Promise<void>;
+  /** Takes up a library another window saved (the event's payload) without loading it again. */
+  applySavedLibrary: (saved: unknown) => Promise<void>;
   syncSystemClipboard: () => Promise<void>;
   captureImageFromClipboard: () => Promise<ClipItem>;
   extractOcrForClip: (id: string) => Promise<string>;
@@ -74,48 +88,84 @@ function mergeClip(clip: ClipItem, patch: Partial<ClipItem>): ClipItem {
   return merged as unknown as ClipItem;
 }
 
+/** A change to the library: what it makes of the store as it is, or null for no change. */
+type Change = (state: ClipboardState) => Partial<ClipboardState> | null;
+
 export const useClipboardStore = create<ClipboardState>()((set, get) => {
   // A library load is applied only when no later load or change started after it.
   const loads = latestOnly();
+  // The native revision our copy is based on (none outside the shell or from an older dock).
+  let revision: number | undefined;
+  let lastApplied: object | null = null;
 
-  /** One request for the saved library, applied if still current when it arrives. */
-  const load = async (ticket: number) => {
+  /** Sets the library read from the native side (a load's reply or a save's event). */
+  const apply = (data: { clips?: unknown; collections?: unknown; revision?: unknown }, fromFile: boolean) => {
+    const held = get();
+    revision = typeof data.revision === 'number' ? data.revision : undefined;
+    set({
+      clips: keepUnchanged(held.clips, trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : [])),
+      collections: keepUnchanged(
+        held.collections,
+        Array.isArray(data.collections) ? (data.collections as ClipCollection[]) : [],
+      ),
+      isLoaded: true,
+      isFromFile: fromFile,
+    });
+    // A search's texts for 10,000 clips take a while to make: not on the first keystroke.
+    afterNextPaint(() => prepareSearch(get().clips));
+  };
+
+  /**
+   * One request for the saved library, applied if still current when it arrives. Answers false
+   * when the file could not be had; true when it was, applied or outdated by a newer copy.
+   */
+  const load = async (ticket: number): Promise<boolean> => {
     try {
       const data = await nativeApi.loadClipboardLibrary();
-      if (!loads.isCurrent(ticket)) return;
+      if (!loads.isCurrent(ticket)) return typeof data === 'object' && data !== null && !isStandInLibrary(data);
       // An unusable reply must not wipe the copy we hold (the next save would store it).
       if (!data || typeof data !== 'object') throw new Error('Biblioteca inválida');
       const held = get();
       const fromFile = !isNativeShell || !isStandInLibrary(data);
       // The shell's file could not be read this time: a copy of it that we hold beats the stand-in.
       if (!fromFile && held.isFromFile) throw new Error('Biblioteca do arquivo indisponível; mantida a cópia atual');
-      set({
-        clips: keepUnchanged(held.clips, trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : [])),
-        collections: keepUnchanged(held.collections, Array.isArray(data.collections) ? data.collections : []),
-        isLoaded: true,
-        isFromFile: fromFile,
-      });
-      // A search's texts for 10,000 clips take a while to make: not on the first keystroke.
-      afterNextPaint(() => prepareSearch(get().clips));
+      apply(data, fromFile);
+      return true;
     } catch (err) {
       console.error('Erro ao carregar biblioteca de clipboard:', err);
       if (loads.isCurrent(ticket)) set({ isLoaded: true });
+      return false;
     }
   };
   let sharedLoad: { ticket: number; done: Promise<void> } | null = null;
 
-  /** Sets the clips, then saves the whole library as it now is. */
-  const commit = async (partial: Partial<ClipboardState>) => {
+  /**
+   * Applies the change, then saves the whole library as it now is. When another window saved
+   * since our copy was loaded, the save is refused: the change is made again on a fresh copy.
+   */
+  const commit = async (change: Change) => {
     if (isNativeShell && !get().isFromFile) {
       // A change to a stand-in (browser storage, the samples) saved would replace the user's file.
       // Nothing changes; the page asks for the file again.
       void get().loadLibrary();
       throw new Error('A biblioteca de clipboard ainda não foi carregada; tente novamente.');
     }
-    loads.next();
-    set(partial);
-    const { clips, collections } = get();
-    await nativeApi.saveClipboardLibrary({ clips, collections });
+    for (let attempt = 1; ; attempt += 1) {
+      const partial = change(get());
+      if (!partial) return;
+      loads.next();
+      set(partial);
+      const { clips, collections } = get();
+      try {
+        await nativeApi.saveClipboardLibrary({ clips, collections }, revision);
+        return;
+      } catch (err) {
+        const changedElsewhere = errorText(err) === LIBRARY_CHANGED_ELSEWHERE;
+        // Show what the file holds, not a change it refused.
+        const read = await load(loads.next());
+        if (!changedElsewhere || !read || attempt >= REAPPLY_ATTEMPTS) throw err;
+      }
+    }
   };
 
   return {
@@ -130,7 +180,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       // event) share one reply: with screenshots it is a hundred megabytes to receive and read.
       if (sharedLoad && loads.isCurrent(sharedLoad.ticket)) return sharedLoad.done;
       const ticket = loads.next();
-      const done = load(ticket);
+      const done = load(ticket).then(() => undefined);
       const shared = { ticket, done };
       sharedLoad = shared;
       queueMicrotask(() => {
@@ -139,42 +189,55 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       return done;
     },
 
+    applySavedLibrary: async (saved) => {
+      const data = saved as SavedLibrary | null;
+      // Both listeners of one window hear one event (loads asked for twice share one reply).
+      if (typeof saved === 'object' && saved !== null) {
+        if (saved === lastApplied) return;
+        lastApplied = saved;
+      }
+      if (!data || typeof data !== 'object' || typeof data.revision !== 'number' || !Array.isArray(data.clips)) {
+        // A payload without its revision (an older dock): read the file.
+        return get().loadLibrary();
+      }
+      if (data.saved_by === currentWindowLabel()) {
+        // Our own save: the copy already holds it, and perhaps a later change not yet saved.
+        if (revision === undefined || data.revision > revision) revision = data.revision;
+        return;
+      }
+      loads.next();
+      apply(data, true);
+    },
+
     syncSystemClipboard: async () => {
       try {
         const text = (await readClipboardText()).trim();
         if (!hasSyncableLength(text)) return;
         // Before the library has loaded, a new clip would be saved over every clip the file holds.
         if (!get().isLoaded) return;
-
-        const { clips } = get();
-        if (clips[0]?.content === text) return;
-        // Snippets stand first after trimming, so the newest history entry is
-        // the first clip that is neither pinned nor a snippet.
-        if (clips.find((c) => !isKeptClip(c))?.content === text) return;
-
         const { clip_type, is_sensitive } = classifyClip(text);
-        const earlier = clips.find((c) => c.content === text);
-        let clip: ClipItem;
-        if (earlier) {
-          const carried: Partial<ClipItem> = {};
-          for (const key of CARRIED_KEYS) {
-            if (earlier[key] !== undefined) (carried as Record<string, unknown>)[key] = earlier[key];
+        const id = `clip-${Date.now()}`;
+        await commit(({ clips }) => {
+          if (clips[0]?.content === text) return null;
+          // Snippets stand first after trimming, so the newest history entry is
+          // the first clip that is neither pinned nor a snippet.
+          if (clips.find((c) => !isKeptClip(c))?.content === text) return null;
+          const earlier = clips.find((c) => c.content === text);
+          let clip: ClipItem;
+          if (earlier) {
+            const carried: Partial<ClipItem> = {};
+            for (const key of CARRIED_KEYS) {
+              if (earlier[key] !== undefined) (carried as Record<string, unknown>)[key] = earlier[key];
+            }
+            clip = { ...(carried as ClipItem), content: text, timestamp: clipTimestamp(), is_sensitive };
+          } else {
+            clip = { id, content: text, clip_type, pinned: false, timestamp: clipTimestamp(), is_sensitive };
           }
-          clip = { ...(carried as ClipItem), content: text, timestamp: clipTimestamp(), is_sensitive };
-        } else {
-          clip = {
-            id: `clip-${Date.now()}`,
-            content: text,
-            clip_type,
-            pinned: false,
-            timestamp: clipTimestamp(),
-            is_sensitive,
-          };
-        }
-        // Plain history duplicates collapse into the moved clip; pinned clips
-        // and snippets with the same text are the user's own and stay.
-        const others = clips.filter((c) => c !== earlier && (c.content !== text || isKeptClip(c)));
-        await commit({ clips: trimClipHistory([clip, ...others]) });
+          // Plain history duplicates collapse into the moved clip; pinned clips
+          // and snippets with the same text are the user's own and stay.
+          const others = clips.filter((c) => c !== earlier && (c.content !== text || isKeptClip(c)));
+          return { clips: trimClipHistory([clip, ...others]) };
+        });
       } catch {
         // A refused clipboard read is normal (no focus, no permission).
       }
@@ -199,8 +262,10 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
         wsl_path: result.wsl_path,
         dimensions: result.dimensions || 'PNG',
       };
-      const others = get().clips.filter((c) => c.wsl_path !== result.wsl_path && c.content !== result.wsl_path);
-      await commit({ clips: trimClipHistory([clip, ...others]) });
+      await commit(({ clips }) => {
+        const others = clips.filter((c) => c.wsl_path !== result.wsl_path && c.content !== result.wsl_path);
+        return { clips: trimClipHistory([clip, ...others]) };
+      });
       return clip;
     },
 
@@ -216,8 +281,10 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
         set({ isExtractingOcrId: null });
         throw err;
       }
-      const clips = get().clips.map((c) => (c.id === id ? { ...c, ocr_text: text } : c));
-      await commit({ clips, isExtractingOcrId: null });
+      await commit(({ clips }) => ({
+        clips: clips.map((c) => (c.id === id ? { ...c, ocr_text: text } : c)),
+        isExtractingOcrId: null,
+      }));
       return text;
     },
 
@@ -235,39 +302,43 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       if (trimmedShortcut) clip.shortcut = trimmedShortcut;
       if (collection_id != null) clip.collection_id = collection_id;
       if (ocr_text != null) clip.ocr_text = ocr_text;
-      await commit({ clips: trimClipHistory([clip, ...get().clips]) });
+      await commit(({ clips }) => ({ clips: trimClipHistory([clip, ...clips]) }));
     },
 
     updateClip: async (id, patch) => {
-      const clips = get().clips.map((c) => (c.id === id ? mergeClip(c, patch) : c));
-      await commit({ clips: trimClipHistory(clips) });
+      await commit(({ clips }) => ({
+        clips: trimClipHistory(clips.map((c) => (c.id === id ? mergeClip(c, patch) : c))),
+      }));
     },
 
     togglePinClip: async (id) => {
-      const clips = get().clips.map((c) => (c.id === id ? { ...c, pinned: !c.pinned } : c));
-      await commit({ clips: trimClipHistory(clips) });
+      await commit(({ clips }) => ({
+        clips: trimClipHistory(clips.map((c) => (c.id === id ? { ...c, pinned: !c.pinned } : c))),
+      }));
     },
 
     removeClip: async (id) => {
-      await commit({ clips: get().clips.filter((c) => c.id !== id) });
+      await commit(({ clips }) => ({ clips: clips.filter((c) => c.id !== id) }));
     },
 
     clearUnpinnedClips: async () => {
-      await commit({ clips: get().clips.filter(isKeptClip) });
+      await commit(({ clips }) => ({ clips: clips.filter(isKeptClip) }));
     },
 
     addCollection: async (name, color) => {
       const collection: ClipCollection = { id: `col-${Date.now()}`, name: name.trim(), color };
-      await commit({ collections: [...get().collections, collection] });
+      await commit(({ collections }) => ({ collections: [...collections, collection] }));
     },
 
     removeCollection: async (id) => {
-      const clips = get().clips.map((c) => {
-        if (c.collection_id !== id) return c;
-        const { collection_id: _dropped, ...rest } = c;
-        return rest;
-      });
-      await commit({ clips, collections: get().collections.filter((col) => col.id !== id) });
+      await commit(({ clips, collections }) => ({
+        clips: clips.map((c) => {
+          if (c.collection_id !== id) return c;
+          const { collection_id: _dropped, ...rest } = c;
+          return rest;
+        }),
+        collections: collections.filter((col) => col.id !== id),
+      }));
     },
   };
 });

@@ -12,7 +12,7 @@ export function ClipboardLibraryWindow() {
     reload();
     return subscribeNative({
       'clipboard-library-opened': reload,
-      'clipboard-library-updated': reload,
+      'clipboard-library-updated': (e) => void useClipboardStore.getState().applySavedLibrary(e.payload),
     });
   }, []);
 

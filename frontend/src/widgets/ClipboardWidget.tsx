@@ -55,7 +55,7 @@ export function ClipboardWidget() {
 
   useEffect(() => {
     const unsubscribe = subscribeNative({
-      'clipboard-library-updated': () => void useClipboardStore.getState().loadLibrary(),
+      'clipboard-library-updated': (e) => void useClipboardStore.getState().applySavedLibrary(e.payload),
     });
     const onFocus = () => void useClipboardStore.getState().syncSystemClipboard();
     window.addEventListener('focus', onFocus);

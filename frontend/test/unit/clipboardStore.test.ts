@@ -593,3 +593,138 @@ describe('editing the library', () => {
     expect(saves().at(-1)).toEqual({ clips: s.getState().clips, collections: s.getState().collections });
   });
 });
+
+const CHANGED_ELSEWHERE =
+  'A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de novo sobre ela.';
+
+/**
+ * The native library as two windows see it: this page is "main"; `otherSaves` is a save by the
+ * library window. A save based on a copy older than a save made since by the other window is
+ * refused; this window's own saves in a row are not.
+ */
+function nativeLibrary(clips: ClipItem[]) {
+  const file = { data: { clips, collections: [] as unknown[] }, revision: 1, byOther: 1 };
+  const answers = {
+    load_clipboard_library: () => structuredClone({ ...file.data, revision: file.revision }),
+    save_clipboard_library: (args: Record<string, unknown>) => {
+      const based = args.revision as number | undefined;
+      if (based !== undefined && based < file.byOther) throw CHANGED_ELSEWHERE;
+      file.data = structuredClone(args.data) as typeof file.data;
+      file.revision += 1;
+      return null;
+    },
+  };
+  const otherSaves = (change: (c: ClipItem[]) => ClipItem[]) => {
+    file.data = { ...file.data, clips: change(file.data.clips) };
+    file.revision += 1;
+    file.byOther = file.revision;
+  };
+  return { file, answers, otherSaves };
+}
+
+describe('two windows, one library', () => {
+  // Each change made while the library window saved first: made again on the fresh copy.
+  const changes: Array<[string, (s: Awaited<ReturnType<typeof store>>['s']) => Promise<unknown>, string[]]> = [
+    ['togglePinClip', (s) => s.getState().togglePinClip('b'), ['b', 'other', 'a']],
+    [
+      'addCustomClip',
+      (s) => s.getState().addCustomClip({ content: 'novo' }),
+      [`clip-${NOW.getTime()}`, 'other', 'a', 'b'],
+    ],
+    ['removeClip', (s) => s.getState().removeClip('a'), ['other', 'b']],
+    ['updateClip', (s) => s.getState().updateClip('a', { content: 'editado' }), ['other', 'a', 'b']],
+    [
+      'syncSystemClipboard',
+      (s) => (stubClipboard('copiado'), s.getState().syncSystemClipboard()),
+      ['x', 'other', 'a', 'b'],
+    ],
+  ];
+
+  it.each(changes)(
+    '%s refused for the other window’s newer save is applied again on the fresh library',
+    async (_n, change, ids) => {
+      const native = nativeLibrary([clip('a'), clip('b')]);
+      const { s, ipc } = await store(native.answers);
+      await s.getState().loadLibrary();
+      native.otherSaves((c) => [clip('other'), ...c]);
+      await change(s);
+      // The other window's clip and this window's change both reach the file.
+      const saved = native.file.data.clips as ClipItem[];
+      expect(saved.map((c) => (c.content === 'copiado' ? 'x' : c.id))).toEqual(ids);
+      if (_n === 'togglePinClip') expect(saved[0]).toMatchObject({ id: 'b', pinned: true });
+      if (_n === 'updateClip') expect(saved.find((c) => c.id === 'a')?.content).toBe('editado');
+      expect(s.getState().clips).toEqual(saved);
+      const sent = ipc.calls
+        .filter((c) => c.cmd === 'save_clipboard_library')
+        .map((c) => (c.args as { revision?: number }).revision);
+      expect(sent).toEqual([1, 2]);
+    },
+  );
+
+  it('two quick saves of one window name the same revision and both reach the file', async () => {
+    const native = nativeLibrary([clip('a'), clip('b')]);
+    const { s, ipc } = await store(native.answers);
+    await s.getState().loadLibrary();
+    await Promise.all([s.getState().togglePinClip('a'), s.getState().removeClip('b')]);
+    expect(native.file.data.clips).toEqual([{ ...clip('a'), pinned: true }]);
+    const sent = ipc.calls
+      .filter((c) => c.cmd === 'save_clipboard_library')
+      .map((c) => (c.args as { revision?: number }).revision);
+    expect(sent).toEqual([1, 1]);
+  });
+
+  it('two changes refused together are both made again on the fresh library', async () => {
+    const native = nativeLibrary([clip('a'), clip('b')]);
+    const { s } = await store(native.answers);
+    await s.getState().loadLibrary();
+    native.otherSaves((c) => [clip('other'), ...c]);
+    await Promise.all([s.getState().togglePinClip('a'), s.getState().removeClip('b')]);
+    expect(native.file.data.clips).toEqual([{ ...clip('a'), pinned: true }, clip('other')]);
+    expect(s.getState().clips).toEqual(native.file.data.clips);
+  });
+
+  it('gives up after a few refusals in a row and shows the file', async () => {
+    const native = nativeLibrary([clip('a')]);
+    const { s } = await store({ ...native.answers, save_clipboard_library: { reject: CHANGED_ELSEWHERE } });
+    await s.getState().loadLibrary();
+    await expect(s.getState().togglePinClip('a')).rejects.toBe(CHANGED_ELSEWHERE);
+    expect(s.getState().clips).toEqual([clip('a')]);
+  });
+
+  it('takes up another window’s saved library from the event without loading it; its own event changes nothing', async () => {
+    const native = nativeLibrary([clip('a')]);
+    const { s, ipc } = await store(native.answers);
+    await s.getState().loadLibrary();
+    const loads = () => ipc.calls.filter((c) => c.cmd === 'load_clipboard_library').length;
+    await s.getState().applySavedLibrary({
+      clips: [clip('a'), clip('b')],
+      collections: [],
+      revision: 5,
+      saved_by: 'clipboard-library',
+    });
+    expect(s.getState().clips.map((c) => c.id)).toEqual(['a', 'b']);
+    // This window's own save: its copy may already hold a later change.
+    await s.getState().applySavedLibrary({ clips: [], collections: [], revision: 6, saved_by: 'main' });
+    expect(s.getState().clips.map((c) => c.id)).toEqual(['a', 'b']);
+    expect(loads()).toBe(1);
+    await s.getState().removeClip('b');
+    expect(ipc.calls.at(-1)?.args).toMatchObject({ revision: 6 });
+    // A payload without a revision (an older dock) is read from the file.
+    await s.getState().applySavedLibrary({ ignored: true });
+    expect(loads()).toBe(2);
+  });
+
+  it('a save the dock could not read back is refused: the file is shown again and the reason reaches the caller', async () => {
+    const tooLarge =
+      'Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 300 MB, acima do limite de 256 MB que o ' +
+      'Norvix Dock consegue ler; remova algumas imagens ou clipes e tente de novo.';
+    const native = nativeLibrary([clip('a')]);
+    const { s } = await store({ ...native.answers, save_clipboard_library: { reject: tooLarge } });
+    window.localStorage.removeItem('norvix_clipboard_library');
+    await s.getState().loadLibrary();
+    await expect(s.getState().addCustomClip({ content: 'grande' })).rejects.toBe(tooLarge);
+    expect(s.getState().clips).toEqual([clip('a')]);
+    // Not kept in browser storage either: inside the shell nothing reads it back.
+    expect(window.localStorage.getItem('norvix_clipboard_library')).toBeNull();
+  });
+});

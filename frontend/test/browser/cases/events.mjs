@@ -155,6 +155,38 @@ export const cases = [
   },
 
   {
+    // With screenshots the library is a hundred megabytes: the event's payload is the copy.
+    name: "another window's saved library is taken from the event, without a second load",
+    open: { label: 'clipboard-library' },
+    async run(ctx) {
+      await ready(ctx, 'load_clipboard_library');
+      await waitUntil(
+        () => ctx.liveListeners().includes('clipboard-library-updated'),
+        5000,
+        () => 'listener for clipboard-library-updated',
+      );
+      const before = ctx.rec.calls.length;
+      const clip = (id) => ({ id, content: id, clip_type: 'text', pinned: false, timestamp: '11:00' });
+      const clipIds = () => ctx.hooks((h) => h.useClipboardStore.getState().clips.map((c) => c.id));
+      const saved = (ids, by, revision) => ({ clips: ids.map(clip), collections: [], revision, saved_by: by });
+      await ctx.emit('clipboard-library-updated', saved(['n1', 'n2'], 'main', 7));
+      await waitUntil(
+        async () => (await clipIds()).join() === 'n1,n2',
+        5000,
+        () => 'the clips of the event',
+      );
+      // This window's own save: its copy is already the saved one, or newer.
+      await ctx.emit('clipboard-library-updated', saved([], 'clipboard-library', 8));
+      await staysFor(
+        async () => (await clipIds()).join() === 'n1,n2',
+        200,
+        () => 'the copy kept',
+      );
+      assert.deepEqual(ctx.commands().slice(before), []);
+    },
+  },
+
+  {
     name: "outside the shell a library change in another tab reloads the dock's copy",
     open: { label: null },
     async run(ctx) {
