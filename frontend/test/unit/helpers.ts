@@ -70,9 +70,11 @@ export async function loadPage(ipc?: FakeIpc) {
   vi.resetModules();
   if (ipc) window.__NORVIX_IPC__ = ipc.ipc;
   else delete window.__NORVIX_IPC__;
-  const [{ nativeApi }, dock, clip, shell] = await Promise.all([
+  const [{ nativeApi }, dock, readings, update, clip, shell] = await Promise.all([
     import('../../src/native/nativeApi'),
     import('../../src/stores/dockStore'),
+    import('../../src/stores/readingsStore'),
+    import('../../src/stores/updateStore'),
     import('../../src/stores/clipboardStore'),
     import('../../src/native/shell'),
     // Warm the bridge chunks so calls reach the fake within a few ticks.
@@ -83,6 +85,8 @@ export async function loadPage(ipc?: FakeIpc) {
     nativeApi,
     useDockStore: dock.useDockStore,
     toSavedConfig: dock.toSavedConfig,
+    useReadingsStore: readings.useReadingsStore,
+    useUpdateStore: update.useUpdateStore,
     useClipboardStore: clip.useClipboardStore,
     isNativeShell: shell.isNativeShell,
   };
