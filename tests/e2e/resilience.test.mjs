@@ -7,7 +7,18 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binDir, childrenOf, ended, sleep, startDock, stays, track, until, xWindows } from './support.mjs';
+import {
+  LABELS as PAGES,
+  binDir,
+  childrenOf,
+  ended,
+  sleep,
+  startDock,
+  stays,
+  track,
+  until,
+  xWindows,
+} from './support.mjs';
 
 const LOG_LIMIT = 40000;
 
@@ -163,7 +174,7 @@ test('a dock killed with SIGKILL leaves no lock behind: the next start runs, wit
     1000,
   );
   assert.equal(config().theme, 'neon');
-  handStarted = third.child;
+  handStarted = third;
 });
 
 // WebDriver's session (and with it the dock it launched) ends with the web process: the dock
@@ -171,37 +182,37 @@ test('a dock killed with SIGKILL leaves no lock behind: the next start runs, wit
 // processes and windows.
 test('the web process killed twice within seconds: the pages come back after the retry delay', async () => {
   assert.ok(handStarted, 'the dock started by hand runs');
+  const { child: hand } = handStarted;
   const calls = (label) =>
     fs
       .readFileSync(trace, 'utf8')
       .split('\n')
       .filter((l) => l.includes(' call ') && l.endsWith(` ${label}`)).length;
-  const webProcesses = () =>
-    childrenOf(handStarted.pid).filter((c) => c.name.startsWith('WebKitWebProces') && !ended(c.pid));
-  // Seconds since a process started (its start in clock ticks of 1/100 s after boot).
-  const age = (pid) => {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]) / 100;
-    return Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]) - started;
-  };
-  // The main page calls again, and every page's process is past its start (one killed while it
-  // starts takes WebKit's UI process down with it, which no dock can mend).
-  const backSince = (count) => {
-    const web = webProcesses();
-    return calls('main') > count && web.length > 0 && web.every((w) => age(w.pid) > 1.5);
-  };
+  const webProcesses = () => childrenOf(hand.pid).filter((c) => c.name.startsWith('WebKitWebProces') && !ended(c.pid));
+  // Every page has called since `before` (a count per page): each reloaded page runs in a process
+  // of its own, which is then past its start. WebKit ends the whole program when a web process
+  // dies before it has told the UI process its id ("readPIDFromPeer: Unexpected short read from
+  // PID socket", SIGTRAP, nothing in our log), and may never report one killed a little later:
+  // no dock can mend either, so the test kills only processes whose pages have run. A process's
+  // age says nothing here: on a busy machine one is still loading its libraries after 1.5 s.
+  const counts = () => Object.fromEntries(PAGES.map((label) => [label, calls(label)]));
+  const backSince = (before) => webProcesses().length > 0 && PAGES.every((label) => calls(label) > before[label]);
   const killPages = () => {
     const web = webProcesses();
     assert.ok(web.length > 0);
     for (const w of web) process.kill(w.pid, 'SIGKILL');
   };
-  await until('the pages of the dock started by hand', () => backSince(0), 30000);
+  await until(
+    'the pages of the dock started by hand',
+    () => backSince(Object.fromEntries(PAGES.map((label) => [label, 0]))),
+    30000,
+  );
 
-  let count = calls('main');
+  let count = counts();
   const firstKill = Date.now();
   killPages();
   await until('the pages back at once after the first end', () => backSince(count), 15000);
-  count = calls('main');
+  count = counts();
   // Within 10 s, where the shell used to give up.
   assert.ok(Date.now() - firstKill < 10000, `the second end follows within 10 s (${Date.now() - firstKill} ms)`);
   const before = log().length;
@@ -213,7 +224,10 @@ test('the web process killed twice within seconds: the pages come back after the
     return text.length >= before ? text.slice(before) : text; // restarted past its size
   };
   const explain = (e) => {
-    const state = handStarted.exitCode === null && handStarted.signalCode === null ? 'runs' : 'ended';
+    const state =
+      hand.exitCode === null && hand.signalCode === null
+        ? 'runs'
+        : `ended (status ${hand.exitCode}, signal ${hand.signalCode}); its standard error:\n${handStarted.stderr}`;
     throw new Error(`${e.message}; the dock ${state}; the log since the second end:\n${since()}`);
   };
   // The count goes on from the first end (an end of its own at start counts as well): the retry
@@ -231,7 +245,7 @@ test('the web process killed twice within seconds: the pages come back after the
   await until('the pages back after the second end', () => backSince(count), 15000).catch(explain);
   assert.match(log(), /O processo da página da janela main terminou; recarregando/);
   assert.ok(!log().includes('a página fica vazia'));
-  assert.equal(handStarted.exitCode, null);
+  assert.equal(hand.exitCode, null);
   assert.ok(
     xWindows(dock.display).find((w) => w.role === 'main'),
     'main stays on screen',

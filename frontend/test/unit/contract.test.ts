@@ -115,7 +115,9 @@ describe.skipIf(!haveNative)('the native side reads what the page makes up', () 
   it('every sample and scripted answer reads as its command reply or arguments', () => {
     const checks = madeUpRecords();
     const input = checks.map(({ command, args, reply, event, payload }) =>
-      JSON.stringify(event !== undefined ? { event, payload } : args !== undefined ? { command, args } : { command, reply }),
+      JSON.stringify(
+        event !== undefined ? { event, payload } : args !== undefined ? { command, args } : { command, reply },
+      ),
     );
     const answers = nativeCheck(input);
     const refused = checks
