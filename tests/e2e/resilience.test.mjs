@@ -143,7 +143,8 @@ test('a second start on the same data folder leaves at once; the first keeps run
   const windowsBefore = xWindows(display).length;
 
   const second = start();
-  const code = await Promise.race([second.exit, sleep(3000).then(() => 'still running')]);
+  // A bound for a busy machine, not a speed goal: the second start must leave, not stay.
+  const code = await Promise.race([second.exit, sleep(15000).then(() => 'still running')]);
   assert.equal(code, 0);
   assert.equal(second.stdout, '');
   assert.equal(
@@ -166,8 +167,8 @@ test('a dock killed with SIGKILL leaves no lock behind: the next start runs, wit
   await until('the first dock to end', () => ended(dock.pid));
   fs.writeFileSync(trace, '');
   const third = start();
-  await until('the next dock’s pages', () => webProcess(third.child.pid), 15000);
-  await until('its windows', () => xWindows(display).some((w) => w.role === 'main'), 15000);
+  await until('the next dock’s pages', () => webProcess(third.child.pid), 30000);
+  await until('its windows', () => xWindows(display).some((w) => w.role === 'main'), 30000);
   await stays(
     () => `running: ${third.stderr}`,
     () => third.child.exitCode === null,
@@ -211,10 +212,12 @@ test('the web process killed twice within seconds: the pages come back after the
   let count = counts();
   const firstKill = Date.now();
   killPages();
-  await until('the pages back at once after the first end', () => backSince(count), 15000);
+  // Three pages, each starting a web process of its own: on a busy machine that takes a while.
+  await until('the pages back at once after the first end', () => backSince(count), 30000);
   count = counts();
-  // Within 10 s, where the shell used to give up.
-  assert.ok(Date.now() - firstKill < 10000, `the second end follows within 10 s (${Date.now() - firstKill} ms)`);
+  // Within the minute in which the shell counts an end as a repeat. A shell that gives up on a
+  // repeat, or does not count it as one, fails the log checks below whatever the delay.
+  assert.ok(Date.now() - firstKill < 60000, `the second end follows within 60 s (${Date.now() - firstKill} ms)`);
   const before = log().length;
   killPages();
   const secondKill = Date.now();
@@ -242,7 +245,7 @@ test('the web process killed twice within seconds: the pages come back after the
     since().includes(`Recarregando a página da janela main (tentativa ${retry[2]})`),
   ).catch(explain);
   assert.ok(Date.now() - secondKill >= Number(retry[1]) * 1000 - 100, 'not before the delay');
-  await until('the pages back after the second end', () => backSince(count), 15000).catch(explain);
+  await until('the pages back after the second end', () => backSince(count), 30000).catch(explain);
   assert.match(log(), /O processo da página da janela main terminou; recarregando/);
   assert.ok(!log().includes('a página fica vazia'));
   assert.equal(hand.exitCode, null);

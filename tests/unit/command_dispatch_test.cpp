@@ -4,9 +4,9 @@
 
 #include <atomic>
 #include <latch>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <map>
 #include <set>
 #include <stdexcept>
 #include <thread>

@@ -1,6 +1,7 @@
 import { act } from '@testing-library/react';
 import { type MockInstance, vi } from 'vitest';
 import type { NativeApi } from '../../src/native/api';
+import type { EventName } from '../../src/native/contract';
 import type { ClipItem } from '../../src/types';
 
 export interface IpcCall {
@@ -15,7 +16,8 @@ export interface FakeIpc {
   ipc: NorvixIpc;
   calls: IpcCall[];
   answers: Record<string, IpcAnswer>;
-  emit: (event: string, payload?: unknown) => void;
+  /** Delivers a native event to the page's listeners: only the contract's names. */
+  emit: (event: EventName, payload?: unknown) => void;
   listeners: Map<number, { event: string; handler: (e: NorvixIpcEvent) => void }>;
   unlistened: Array<{ event: string; id: number }>;
 }
