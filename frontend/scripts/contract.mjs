@@ -1,4 +1,4 @@
-// The page's copy of the command surface. The native build prints it (build/bin/norvix-dock-contract);
+// The page's copy of the command surface and the events. The native build prints it (build/bin/norvix-dock-contract);
 // src/native/contract.json keeps that text and src/native/contract.ts the types made from it, so
 // the front end builds without the native side and a unit test catches either copy going stale.
 //
@@ -46,7 +46,8 @@ function fieldsText(fields) {
 export async function contractTs(contract) {
   const out = [
     '// Made by scripts/contract.mjs from contract.json, which the native build prints: do not edit.',
-    '// The records as they cross the boundary, and each command with its arguments and reply.',
+    '// The records as they cross the boundary, each command with its arguments and reply, and each',
+    '// event with its payload.',
     '',
   ];
   for (const [name, record] of Object.entries(contract.records)) {
@@ -59,7 +60,13 @@ export async function contractTs(contract) {
   out.push('}', '', 'export type CommandName = keyof Commands;', '');
   out.push(
     `export const COMMAND_NAMES: readonly CommandName[] = ${JSON.stringify(contract.commands.map((c) => c.name))};`,
+    '',
+    '/** The events the native side sends, each with its payload. */',
+    'export interface Events {',
   );
+  for (const e of contract.events) out.push(`${JSON.stringify(e.name)}: ${typeText(e.payload)};`);
+  out.push('}', '', 'export type EventName = keyof Events;', '');
+  out.push(`export const EVENT_NAMES: readonly EventName[] = ${JSON.stringify(contract.events.map((e) => e.name))};`);
   const options = await prettier.resolveConfig(paths.ts);
   return prettier.format(out.join('\n'), { ...options, filepath: paths.ts });
 }

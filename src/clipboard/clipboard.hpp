@@ -76,6 +76,16 @@ struct LoadedClipboardLibrary {
 };
 NORVIX_RECORD(LoadedClipboardLibrary, clips, collections, revision)
 
+// What `clipboard-library-updated` carries: the library saved, its revision and the window that
+// saved it (so that window knows the event is its own).
+struct SavedClipboardLibrary {
+  std::vector<ClipItem> clips;
+  std::vector<ClipCollection> collections;
+  std::optional<std::uint64_t> revision;
+  std::optional<std::string> saved_by;
+};
+NORVIX_RECORD(SavedClipboardLibrary, clips, collections, revision, saved_by)
+
 // What became of a save: its status, whether the windows are told (nothing was refused before
 // the write was tried), and the newest revision after it.
 struct LibrarySaveOutcome {

@@ -14,6 +14,7 @@
 #include "json/schema.hpp"
 #include "lib/clipboard_commands.hpp"
 #include "lib/contributions.hpp"
+#include "lib/events.hpp"
 #include "lib/launch.hpp"
 #include "lib/windows.hpp"
 #include "media/media.hpp"
@@ -181,7 +182,7 @@ void load_config(Call& c, const NoArgs& /*args*/) {
 void save_config(Call& c, const ConfigArgs& a) {
   const Status saved = ConfigService::save(a.config);
   // Every window hears of the attempt, the sender included, even when writing failed.
-  (void)c.app->emit("config-updated", json::to_value(a.config));
+  (void)c.app->emit(kConfigUpdated.name, json::to_value(a.config));
   c.reply(saved);
 }
 
@@ -208,7 +209,7 @@ void save_clipboard_library(Call& c, const LibraryArgs& a) {
     payload.pop_back();
     payload += ',';
     payload.append(tail, 1);
-    (void)c.app->emit_json("clipboard-library-updated", std::move(payload));
+    (void)c.app->emit_json(kClipboardLibraryUpdated.name, std::move(payload));
   }
   c.reply(saved.status);
 }
@@ -559,9 +560,19 @@ json::Value command_contract() {
     command.update(row.describe(records));
     commands.push_back(std::move(command));
   }
+  json::Value events = json::Value::array();
+  std::apply(
+      [&](const auto&... event) {
+        (events.push_back(json::Value{
+             {"name", std::string(event.name)},
+             {"payload", json::describe_type<typename std::decay_t<decltype(event)>::PayloadType>(records)}}),
+         ...);
+      },
+      kNativeEvents);
   json::Value record_list = json::Value::object();
   for (auto& [name, fields] : records) record_list[name] = std::move(fields);
-  return json::Value{{"commands", std::move(commands)}, {"records", std::move(record_list)}};
+  return json::Value{
+      {"commands", std::move(commands)}, {"events", std::move(events)}, {"records", std::move(record_list)}};
 }
 
 Status check_command_args(std::string_view command, const json::Value& args) {
@@ -574,6 +585,20 @@ Status check_command_reply(std::string_view command, const json::Value& reply) {
   const auto it = command_table().find(command);
   if (it == command_table().end()) return err("unknown command `" + std::string(command) + "`");
   return it->second.check_reply(reply);
+}
+
+Status check_event_payload(std::string_view event, const json::Value& payload) {
+  std::optional<Status> read;
+  std::apply(
+      [&](const auto&... e) {
+        ((read = !read && e.name == event
+                     ? std::optional(json::check_type<typename std::decay_t<decltype(e)>::PayloadType>(payload))
+                     : read),
+         ...);
+      },
+      kNativeEvents);
+  if (!read) return err("unknown event `" + std::string(event) + "`");
+  return *read;
 }
 
 }  // namespace norvix

@@ -17,7 +17,8 @@ std::string missing_argument_message(std::string_view command, std::string_view 
 std::string invalid_argument_message(std::string_view command, std::string_view key, std::string_view reason);
 
 // The command surface as the page sees it: {"commands": [{"name", "args", "reply"}...] in table
-// order, "records": {NAME: {"fields": [...]}}} for every record the arguments and replies name.
+// order, "events": [{"name", "payload"}...] for the events the pages hear (lib/events.hpp),
+// "records": {NAME: {"fields": [...]}}} for every record the arguments, replies and payloads name.
 // Arguments are listed as fields: name, type, and whether the key may be left out.
 json::Value command_contract();
 
@@ -25,5 +26,7 @@ json::Value command_contract();
 // command itself uses; an unknown command fails too.
 Status check_command_args(std::string_view command, const json::Value& args);
 Status check_command_reply(std::string_view command, const json::Value& reply);
+// Whether `payload` reads as the event's payload; an unknown event fails too.
+Status check_event_payload(std::string_view event, const json::Value& payload);
 
 }  // namespace norvix

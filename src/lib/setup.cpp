@@ -2,6 +2,7 @@
 
 #include "config/config.hpp"
 #include "hotkeys/hotkeys.hpp"
+#include "lib/events.hpp"
 #include "lib/windows.hpp"
 #include "support/log.hpp"
 #include "updater/updater.hpp"
@@ -82,7 +83,7 @@ void on_tray_menu_event(shell::App& app, const std::string& id) {
     }
   } else if (id == "quick-paste") {
     show_dock_window(app, std::nullopt);
-    (void)app.emit("global-hotkey", json::Value("quick-paste"));
+    (void)app.emit(kGlobalHotkey.name, json::Value("quick-paste"));
   } else if (id == "settings") {
     app.spawn([&app] { (void)open_settings_window(app); });
   } else if (id == "clipboard-library") {

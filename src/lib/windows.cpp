@@ -1,7 +1,9 @@
 #include "lib/windows.hpp"
 
 #include <cmath>
+#include <string_view>
 
+#include "lib/events.hpp"
 #include "os/windows/windows_os_manager.hpp"
 #include "support/log.hpp"
 
@@ -22,7 +24,7 @@ struct AuxWindow {
   const char* url;
   const char* title;
   double width, height, min_width, min_height;
-  const char* opened_event;
+  std::string_view opened_event;
   const char* failure_prefix;
 };
 
@@ -33,7 +35,7 @@ constexpr AuxWindow kSettings{kSettingsLabel,
                               560,
                               680,
                               480,
-                              "settings-opened",
+                              kSettingsOpened.name,
                               "Falha ao criar janela de ajustes: "};
 constexpr AuxWindow kClipboardLibrary{kClipboardLibraryLabel,
                                       "index.html?view=clipboard-library",
@@ -42,7 +44,7 @@ constexpr AuxWindow kClipboardLibrary{kClipboardLibraryLabel,
                                       640,
                                       840,
                                       520,
-                                      "clipboard-library-opened",
+                                      kClipboardLibraryOpened.name,
                                       "Falha ao criar janela da biblioteca de clipboard: "};
 
 // Signed 32-bit arithmetic as the window system uses it: out-of-range values wrap.
@@ -244,7 +246,7 @@ void PointerWatch::tick(shell::App& app) {
   }
   if (sent_ ? *sent_ == now : now.is_null()) return;
   sent_ = now;
-  (void)app.emit_to(kMainLabel, kCursorMovedEvent, now);
+  (void)app.emit_to(kMainLabel, kCursorMoved.name, now);
 }
 
 void start_pointer_watch(shell::App& app) {

@@ -45,13 +45,12 @@ json::Value cursor_json(const std::optional<std::array<double, 2>>& cursor);
 // The pointer watched natively for the dock's page, so that the page does not have to ask on a
 // timer (each call from the page wakes the web process). Whenever the shell sees the pointer
 // move (every kPointerWatchPeriod while it moves) and `main` exists and is shown,
-// get_cursor_in_window is read; main's page gets kCursorMovedEvent with that answer when it
+// get_cursor_in_window is read; main's page gets kCursorMoved (lib/events.hpp) with that answer when it
 // changed: [x, y] as the pointer moves inside, null once as it leaves. Outside, a pointer pushed
 // against the display's edge beyond the window (on the rows between the window and the display's
 // top or bottom edge, within the window's span, while the window sits at that edge of the work
 // area) is told as {"edge": "top" or "bottom", "x": logical pixels from the content area's left},
 // so that a hidden bar can come back from there.
-inline constexpr const char* kCursorMovedEvent = "cursor-moved";
 inline constexpr std::chrono::milliseconds kPointerWatchPeriod{45};
 
 class PointerWatch {

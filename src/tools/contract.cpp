@@ -1,9 +1,11 @@
 // norvix-dock-contract: the command surface as the page sees it, from the command table itself.
 // A build and test tool, not part of the product.
 //
-//   norvix-dock-contract            prints the contract (commands, arguments, replies, records)
-//   norvix-dock-contract --check    reads one {"command": NAME, "args": OBJECT} or
-//                                   {"command": NAME, "reply": VALUE} per line of standard input
+//   norvix-dock-contract            prints the contract (commands, arguments, replies, events,
+//                                   records)
+//   norvix-dock-contract --check    reads one {"command": NAME, "args": OBJECT},
+//                                   {"command": NAME, "reply": VALUE} or
+//                                   {"event": NAME, "payload": VALUE} per line of standard input
 //                                   and answers {"ok": true} or {"error": TEXT} per line, by the
 //                                   readers the command itself uses
 #include <cstdio>
@@ -25,15 +27,17 @@ Value check(const std::string& line) {
   } catch (const std::exception& e) {
     return Value{{"error", std::string("not JSON: ") + e.what()}};
   }
-  if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
-    return Value{{"error", "a request names its command"}};
-  }
-  const auto command = request["command"].get<std::string>();
+  if (!request.is_object()) return Value{{"error", "a request is an object"}};
   norvix::Status status;
-  if (request.contains("args")) {
-    status = norvix::check_command_args(command, request["args"]);
+  if (request.contains("event") && request["event"].is_string()) {
+    status = norvix::check_event_payload(request["event"].get<std::string>(),
+                                         request.contains("payload") ? request["payload"] : Value());
+  } else if (!request.contains("command") || !request["command"].is_string()) {
+    return Value{{"error", "a request names its command or its event"}};
+  } else if (request.contains("args")) {
+    status = norvix::check_command_args(request["command"].get<std::string>(), request["args"]);
   } else if (request.contains("reply")) {
-    status = norvix::check_command_reply(command, request["reply"]);
+    status = norvix::check_command_reply(request["command"].get<std::string>(), request["reply"]);
   } else {
     return Value{{"error", "a request holds args or a reply"}};
   }

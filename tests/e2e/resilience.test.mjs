@@ -7,7 +7,18 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binDir, childrenOf, ended, sleep, startDock, stays, track, until, xWindows } from './support.mjs';
+import {
+  LABELS as PAGES,
+  binDir,
+  childrenOf,
+  ended,
+  sleep,
+  startDock,
+  stays,
+  track,
+  until,
+  xWindows,
+} from './support.mjs';
 
 const LOG_LIMIT = 40000;
 
@@ -132,7 +143,8 @@ test('a second start on the same data folder leaves at once; the first keeps run
   const windowsBefore = xWindows(display).length;
 
   const second = start();
-  const code = await Promise.race([second.exit, sleep(3000).then(() => 'still running')]);
+  // A bound for a busy machine, not a speed goal: the second start must leave, not stay.
+  const code = await Promise.race([second.exit, sleep(15000).then(() => 'still running')]);
   assert.equal(code, 0);
   assert.equal(second.stdout, '');
   assert.equal(
@@ -155,15 +167,15 @@ test('a dock killed with SIGKILL leaves no lock behind: the next start runs, wit
   await until('the first dock to end', () => ended(dock.pid));
   fs.writeFileSync(trace, '');
   const third = start();
-  await until('the next dock’s pages', () => webProcess(third.child.pid), 15000);
-  await until('its windows', () => xWindows(display).some((w) => w.role === 'main'), 15000);
+  await until('the next dock’s pages', () => webProcess(third.child.pid), 30000);
+  await until('its windows', () => xWindows(display).some((w) => w.role === 'main'), 30000);
   await stays(
     () => `running: ${third.stderr}`,
     () => third.child.exitCode === null,
     1000,
   );
   assert.equal(config().theme, 'neon');
-  handStarted = third.child;
+  handStarted = third;
 });
 
 // WebDriver's session (and with it the dock it launched) ends with the web process: the dock
@@ -171,39 +183,41 @@ test('a dock killed with SIGKILL leaves no lock behind: the next start runs, wit
 // processes and windows.
 test('the web process killed twice within seconds: the pages come back after the retry delay', async () => {
   assert.ok(handStarted, 'the dock started by hand runs');
+  const { child: hand } = handStarted;
   const calls = (label) =>
     fs
       .readFileSync(trace, 'utf8')
       .split('\n')
       .filter((l) => l.includes(' call ') && l.endsWith(` ${label}`)).length;
-  const webProcesses = () =>
-    childrenOf(handStarted.pid).filter((c) => c.name.startsWith('WebKitWebProces') && !ended(c.pid));
-  // Seconds since a process started (its start in clock ticks of 1/100 s after boot).
-  const age = (pid) => {
-    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const started = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[19]) / 100;
-    return Number(fs.readFileSync('/proc/uptime', 'utf8').split(' ')[0]) - started;
-  };
-  // The main page calls again, and every page's process is past its start (one killed while it
-  // starts takes WebKit's UI process down with it, which no dock can mend).
-  const backSince = (count) => {
-    const web = webProcesses();
-    return calls('main') > count && web.length > 0 && web.every((w) => age(w.pid) > 1.5);
-  };
+  const webProcesses = () => childrenOf(hand.pid).filter((c) => c.name.startsWith('WebKitWebProces') && !ended(c.pid));
+  // Every page has called since `before` (a count per page): each reloaded page runs in a process
+  // of its own, which is then past its start. WebKit ends the whole program when a web process
+  // dies before it has told the UI process its id ("readPIDFromPeer: Unexpected short read from
+  // PID socket", SIGTRAP, nothing in our log), and may never report one killed a little later:
+  // no dock can mend either, so the test kills only processes whose pages have run. A process's
+  // age says nothing here: on a busy machine one is still loading its libraries after 1.5 s.
+  const counts = () => Object.fromEntries(PAGES.map((label) => [label, calls(label)]));
+  const backSince = (before) => webProcesses().length > 0 && PAGES.every((label) => calls(label) > before[label]);
   const killPages = () => {
     const web = webProcesses();
     assert.ok(web.length > 0);
     for (const w of web) process.kill(w.pid, 'SIGKILL');
   };
-  await until('the pages of the dock started by hand', () => backSince(0), 30000);
+  await until(
+    'the pages of the dock started by hand',
+    () => backSince(Object.fromEntries(PAGES.map((label) => [label, 0]))),
+    30000,
+  );
 
-  let count = calls('main');
+  let count = counts();
   const firstKill = Date.now();
   killPages();
-  await until('the pages back at once after the first end', () => backSince(count), 15000);
-  count = calls('main');
-  // Within 10 s, where the shell used to give up.
-  assert.ok(Date.now() - firstKill < 10000, `the second end follows within 10 s (${Date.now() - firstKill} ms)`);
+  // Three pages, each starting a web process of its own: on a busy machine that takes a while.
+  await until('the pages back at once after the first end', () => backSince(count), 30000);
+  count = counts();
+  // Within the minute in which the shell counts an end as a repeat. A shell that gives up on a
+  // repeat, or does not count it as one, fails the log checks below whatever the delay.
+  assert.ok(Date.now() - firstKill < 60000, `the second end follows within 60 s (${Date.now() - firstKill} ms)`);
   const before = log().length;
   killPages();
   const secondKill = Date.now();
@@ -213,7 +227,10 @@ test('the web process killed twice within seconds: the pages come back after the
     return text.length >= before ? text.slice(before) : text; // restarted past its size
   };
   const explain = (e) => {
-    const state = handStarted.exitCode === null && handStarted.signalCode === null ? 'runs' : 'ended';
+    const state =
+      hand.exitCode === null && hand.signalCode === null
+        ? 'runs'
+        : `ended (status ${hand.exitCode}, signal ${hand.signalCode}); its standard error:\n${handStarted.stderr}`;
     throw new Error(`${e.message}; the dock ${state}; the log since the second end:\n${since()}`);
   };
   // The count goes on from the first end (an end of its own at start counts as well): the retry
@@ -228,10 +245,10 @@ test('the web process killed twice within seconds: the pages come back after the
     since().includes(`Recarregando a página da janela main (tentativa ${retry[2]})`),
   ).catch(explain);
   assert.ok(Date.now() - secondKill >= Number(retry[1]) * 1000 - 100, 'not before the delay');
-  await until('the pages back after the second end', () => backSince(count), 15000).catch(explain);
+  await until('the pages back after the second end', () => backSince(count), 30000).catch(explain);
   assert.match(log(), /O processo da página da janela main terminou; recarregando/);
   assert.ok(!log().includes('a página fica vazia'));
-  assert.equal(handStarted.exitCode, null);
+  assert.equal(hand.exitCode, null);
   assert.ok(
     xWindows(dock.display).find((w) => w.role === 'main'),
     'main stays on screen',

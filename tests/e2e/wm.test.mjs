@@ -109,10 +109,13 @@ test("a quick click on the bar's empty part leaves the window where it is", asyn
     String(Math.round(at[1] + (bar.top + bar.bottom) / 2)),
   );
   // The window takes the press only once the page has seen the pointer over the bar; the page
-  // hears of the pointer from motion, so it is nudged while it waits.
+  // hears of the pointer from motion, so it is nudged while it waits. Each nudge leaves the pointer
+  // a pixel from where the last one did: a move and its undo between two readings of a busy
+  // shell or page show no move at all.
+  let step = 1;
   await until('the bar under the pointer', () => {
-    xdotool('mousemove_relative', '--', '1', '0');
-    xdotool('mousemove_relative', '--', '-1', '0');
+    step = -step;
+    xdotool('mousemove_relative', '--', String(step), '0');
     return dock.wd.run('return document.querySelector(\'[data-testid="dock-bar"]\').matches(":hover")');
   });
   xdotool('click', '1');

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <latch>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -491,6 +492,28 @@ TEST(CommandContract, DescribesEveryCommandWithItsArgumentsAndReply) {
   // Records are listed once, with the fields the readers take.
   EXPECT_EQ(contract["records"]["ClipCollection"]["fields"].size(), 3u);
   EXPECT_TRUE(contract["records"].contains("ShortcutConfig"));
+}
+
+TEST(CommandContract, ListsTheEventsWithTheirPayloads) {
+  const json::Value contract = command_contract();
+  std::map<std::string, json::Value> payloads;
+  for (const auto& event : contract["events"]) payloads[event["name"].get<std::string>()] = event["payload"];
+  EXPECT_EQ(payloads, (std::map<std::string, json::Value>{
+                          {"config-updated", json::Value::parse(R"({"record":"AppConfig"})")},
+                          {"clipboard-library-updated", json::Value::parse(R"({"record":"SavedClipboardLibrary"})")},
+                          {"settings-opened", "null"},
+                          {"clipboard-library-opened", "null"},
+                          {"global-hotkey", "string"},
+                          {"cursor-moved", "any"},
+                      }));
+  // A record named only by a payload is listed too.
+  EXPECT_TRUE(contract["records"].contains("ClipItem"));
+
+  EXPECT_TRUE(check_event_payload("global-hotkey", "quick-paste"));
+  EXPECT_TRUE(check_event_payload("settings-opened", nullptr));
+  EXPECT_FALSE(check_event_payload("settings-opened", "x"));
+  EXPECT_FALSE(check_event_payload("config-updated", json::Value::object()));
+  EXPECT_EQ(check_event_payload("config-update", nullptr).error(), "unknown event `config-update`");
 }
 
 TEST(CommandContract, ChecksValuesWithTheCommandsOwnReaders) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/events.hpp"
 #include "lib/setup.hpp"
 #include "lib/windows.hpp"
 #include "shell/headless/headless.hpp"
@@ -55,7 +56,7 @@ class PointerWatchTest : public ::testing::Test {
       watch.tick(app);
       std::vector<Json> sent;
       for (const auto& e : app.take_events()) {
-        EXPECT_EQ(e.event, kCursorMovedEvent) << s.name;
+        EXPECT_EQ(e.event, kCursorMoved.name) << s.name;
         EXPECT_EQ(e.window, "main") << s.name << ": only the dock's page is told";
         sent.push_back(e.payload);
       }

@@ -2,6 +2,7 @@ import { type DragEvent, type MouseEvent, useRef, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
 import { windowOf } from '../rules/apps';
 import { useDockStore } from '../stores/dockStore';
+import { useReadingsStore } from '../stores/readingsStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
@@ -54,7 +55,7 @@ export function DockAppIcon({
   onDrop,
   onDragEnd,
 }: DockAppIconProps) {
-  const win = useDockStore((s) => windowOf(app, s.openWindows));
+  const win = useReadingsStore((s) => windowOf(app, s.openWindows));
   const [hovered, setHovered] = useState(false);
   const [bouncing, setBouncing] = useState(false);
   const bounceEnd = useTimeout();

@@ -25,6 +25,8 @@ import {
 } from '../rules/dockLayout';
 import { nativeApi } from '../native/nativeApi';
 import { useDockStore } from '../stores/dockStore';
+import { useReadingsStore } from '../stores/readingsStore';
+import { useUpdateStore } from '../stores/updateStore';
 import type { PinnedApp } from '../types';
 import { widgetFor } from '../widgets/registry';
 import { DockAppIcon } from './DockAppIcon';
@@ -115,8 +117,8 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   const storedIconSize = useDockStore((s) => s.iconSize);
   const iconSize = drawnIconSize(storedIconSize);
   const edge = useDockStore((s) => barEdge(s.barPosition));
-  const hasUpdate = useDockStore((s) => s.updateInfo?.has_update === true);
-  const isUpdateDownloaded = useDockStore((s) => s.isUpdateDownloaded);
+  const hasUpdate = useUpdateStore((s) => s.updateInfo?.has_update === true);
+  const isUpdateDownloaded = useUpdateStore((s) => s.isUpdateDownloaded);
   const { hovered, handlers: hoverHandlers } = useBarHover();
   // Position of the pinned application this bar is dragging; null for any other drag.
   const dragIndex = useRef<number | null>(null);
@@ -153,8 +155,8 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
     return () => window.removeEventListener('resize', onResize);
   }, []);
 
-  usePolling({ request: () => useDockStore.getState().fetchOpenWindows(), periodMs: WINDOW_LIST_PERIOD_MS });
-  usePolling({ request: () => useDockStore.getState().checkForUpdates(), periodMs: UPDATE_CHECK_PERIOD_MS });
+  usePolling({ request: () => useReadingsStore.getState().fetchOpenWindows(), periodMs: WINDOW_LIST_PERIOD_MS });
+  usePolling({ request: () => useUpdateStore.getState().checkForUpdates(), periodMs: UPDATE_CHECK_PERIOD_MS });
 
   if (!active) return null;
 

@@ -30,7 +30,7 @@ import {
   sampleUpdateInfo,
   sampleWorkspaces,
 } from './sampleData';
-import type { NativeApi } from './nativeApi';
+import type { NativeApi } from './api';
 
 function readStoredConfig(): AsSent<AppConfig> | null {
   try {

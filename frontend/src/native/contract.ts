@@ -1,5 +1,6 @@
 // Made by scripts/contract.mjs from contract.json, which the native build prints: do not edit.
-// The records as they cross the boundary, and each command with its arguments and reply.
+// The records as they cross the boundary, each command with its arguments and reply, and each
+// event with its payload.
 
 export interface AIQuotaInfo {
   id: string;
@@ -102,6 +103,13 @@ export interface PinnedApp {
   exec_path: string;
   icon_name: string;
   is_running: boolean;
+}
+
+export interface SavedClipboardLibrary {
+  clips: ClipItem[];
+  collections: ClipCollection[];
+  revision?: number | null;
+  saved_by?: string | null;
 }
 
 export interface ShortcutConfig {
@@ -320,4 +328,25 @@ export const COMMAND_NAMES: readonly CommandName[] = [
   'close_clipboard_library_window',
   'register_app_bar',
   'unregister_app_bar',
+];
+
+/** The events the native side sends, each with its payload. */
+export interface Events {
+  'config-updated': AppConfig;
+  'clipboard-library-updated': SavedClipboardLibrary;
+  'settings-opened': null;
+  'clipboard-library-opened': null;
+  'global-hotkey': string;
+  'cursor-moved': unknown;
+}
+
+export type EventName = keyof Events;
+
+export const EVENT_NAMES: readonly EventName[] = [
+  'config-updated',
+  'clipboard-library-updated',
+  'settings-opened',
+  'clipboard-library-opened',
+  'global-hotkey',
+  'cursor-moved',
 ];

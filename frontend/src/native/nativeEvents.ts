@@ -1,7 +1,9 @@
 import type { NativeEvent } from '../bridge/event';
+import type { EventName, Events } from './contract';
 import { isNativeShell, loadEvent } from './shell';
 
-export type NativeEventHandlers = Record<string, (e: NativeEvent) => void>;
+/** Handlers by event name: only the contract's names, each given its own payload type. */
+export type NativeEventHandlers = { [K in EventName]?: (e: NativeEvent<Events[K]>) => void };
 
 /**
  * Subscribes to native events for the life of a component; returns the
@@ -12,7 +14,7 @@ export function subscribeNative(handlers: NativeEventHandlers): () => void {
   if (!isNativeShell) return () => undefined;
   let disposed = false;
   const unlisteners: Array<() => void> = [];
-  for (const [name, handler] of Object.entries(handlers)) {
+  for (const [name, handler] of Object.entries(handlers) as Array<[EventName, (e: NativeEvent) => void]>) {
     loadEvent()
       .then((mod) => mod.listen(name, handler))
       .then((unlisten) => {

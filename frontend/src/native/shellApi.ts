@@ -4,7 +4,7 @@
 // rejection on.
 import { browserApi, storedConfigOr } from './browserApi';
 import type { CommandName, Commands } from './contract';
-import type { NativeApi } from './nativeApi';
+import type { NativeApi } from './api';
 import { errorText, isRefusedLibrarySave } from './errorText';
 import { loadCore } from './shell';
 

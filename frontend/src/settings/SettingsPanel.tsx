@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { errorText, nativeApi } from '../native/nativeApi';
 import { subscribeNative } from '../native/nativeEvents';
 import { useDockStore } from '../stores/dockStore';
+import { useUpdateStore } from '../stores/updateStore';
 import { AppearanceTab } from './AppearanceTab';
 import { SecurityTab } from './SecurityTab';
 import { ShortcutsTab } from './ShortcutsTab';
@@ -39,7 +40,7 @@ const INSTALL_FAILED = 'Falha ao baixar/iniciar o instalador.';
 export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: SettingsPanelProps) {
   // Until the first load has answered, a save would send the store's empty defaults.
   const isLoading = useDockStore((s) => s.isLoading);
-  const hasUpdate = useDockStore((s) => s.updateInfo?.has_update === true);
+  const hasUpdate = useUpdateStore((s) => s.updateInfo?.has_update === true);
   const [activeTab, setActiveTab] = useState<SettingsTabId>('appearance');
   const recorder = useShortcutRecorder();
   const { disarm } = recorder;
@@ -96,7 +97,7 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
 
   const checkUpdates = async () => {
     setUpdateError(null);
-    const info = await useDockStore.getState().checkForUpdates();
+    const info = await useUpdateStore.getState().checkForUpdates();
     if (!info) setUpdateError(CHECK_FAILED);
   };
 

@@ -1,6 +1,6 @@
 import { Check, CircleAlert, Download, ExternalLink, RefreshCw } from 'lucide-react';
 import { APP_VERSION, UPDATE_PAGE_URL } from '../rules/settings';
-import { useDockStore } from '../stores/dockStore';
+import { useUpdateStore } from '../stores/updateStore';
 
 export interface UpdatesTabProps {
   isInstalling: boolean;
@@ -18,8 +18,8 @@ const BUTTON =
   'flex items-center gap-2 rounded-lg px-4 py-2 text-sm font-semibold focus:outline-none focus-visible:ring-2 focus-visible:ring-white/70 disabled:cursor-not-allowed disabled:opacity-50';
 
 export function UpdatesTab({ isInstalling, updateError, onCheck, onInstall }: UpdatesTabProps) {
-  const updateInfo = useDockStore((s) => s.updateInfo);
-  const isCheckingUpdate = useDockStore((s) => s.isCheckingUpdate);
+  const updateInfo = useUpdateStore((s) => s.updateInfo);
+  const isCheckingUpdate = useUpdateStore((s) => s.isCheckingUpdate);
   const hasUpdate = updateInfo?.has_update === true;
   const downloadUrl = updateInfo?.download_url || '';
 

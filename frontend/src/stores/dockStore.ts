@@ -1,6 +1,8 @@
-// The page's main store: settings, workspaces, readings and update state.
+// The page's main store: the saved settings, the workspace edits and the window actions. The
+// polled readings and the updater have stores of their own (readingsStore, updateStore).
 import { create } from 'zustand';
 import { nativeApi } from '../native/nativeApi';
+import { useReadingsStore } from './readingsStore';
 import { latestOnly } from '../rules/latest';
 import { wholeMinutes } from '../rules/minutes';
 import { barPositionOf, readWorkspace, themeOf } from '../rules/names';
@@ -12,20 +14,15 @@ import type {
   PinnedApp,
   SavedConfig,
   ShortcutConfig,
-  SystemMetrics,
   Theme,
   Unrecognised,
-  UpdateInfo,
   WidgetType,
-  WindowInfo,
   Workspace,
 } from '../types';
 
 export interface DockState {
   workspaces: Workspace[];
   activeWorkspaceId: string;
-  metrics: SystemMetrics | null;
-  openWindows: WindowInfo[];
   isLoading: boolean;
   /** An unknown theme or position read from the file stays until the user picks one. */
   theme: Theme | Unrecognised;
@@ -33,9 +30,6 @@ export interface DockState {
   autoHide: boolean;
   iconSize: number;
   autostart: boolean;
-  updateInfo: UpdateInfo | null;
-  isCheckingUpdate: boolean;
-  isUpdateDownloaded: boolean;
   githubUsername: string;
   weatherCity: string;
   pomodoroMinutes: number;
@@ -44,8 +38,6 @@ export interface DockState {
   /** Loads the settings; `keepActiveId` stays active when the reloaded list still holds it. */
   fetchWorkspaces: (keepActiveId?: string) => Promise<void>;
   setActiveWorkspace: (id: string) => void;
-  updateMetrics: () => Promise<void>;
-  fetchOpenWindows: () => Promise<void>;
   launchApp: (execPath: string) => Promise<void>;
   setTheme: (theme: Theme) => void;
   setBarPosition: (position: BarPosition) => void;
@@ -58,7 +50,6 @@ export interface DockState {
   setPomodoroMinutes: (minutes: number) => void;
   setShortcuts: (shortcuts: ShortcutConfig) => void;
   resetShortcuts: () => void;
-  checkForUpdates: () => Promise<UpdateInfo | null>;
   addAppToWorkspace: (app: { name: string; exec_path: string; icon_name?: string }) => void;
   removeAppFromWorkspace: (appId: string) => void;
   toggleWidget: (widgetType: WidgetType, title: string) => void;
@@ -122,17 +113,12 @@ export const useDockStore = create<DockState>()((set, get) => {
   return {
     workspaces: [],
     activeWorkspaceId: 'work',
-    metrics: null,
-    openWindows: [],
     isLoading: true,
     theme: 'glass',
     barPosition: 'bottom',
     autoHide: false,
     iconSize: 48,
     autostart: false,
-    updateInfo: null,
-    isCheckingUpdate: false,
-    isUpdateDownloaded: false,
     githubUsername: DEFAULT_GITHUB_USERNAME,
     weatherCity: 'São Paulo',
     pomodoroMinutes: 25,
@@ -179,26 +165,6 @@ export const useDockStore = create<DockState>()((set, get) => {
     },
 
     setActiveWorkspace: (id) => set({ activeWorkspaceId: id }),
-
-    updateMetrics: async () => {
-      try {
-        if (await nativeApi.checkFullscreenApp()) return;
-        set({ metrics: await nativeApi.getSystemMetrics() });
-      } catch (err) {
-        console.error('Erro ao atualizar métricas:', err);
-      }
-    },
-
-    fetchOpenWindows: async () => {
-      try {
-        // Anything but a list (a null answer) would break window matching on the bar.
-        const openWindows = asList<WindowInfo>(await nativeApi.listOpenWindows());
-        // The same list every 4 s must not re-render the bar: each repaint costs the web process.
-        if (JSON.stringify(openWindows) !== JSON.stringify(get().openWindows)) set({ openWindows });
-      } catch (err) {
-        console.error('Erro ao carregar janelas abertas:', err);
-      }
-    },
 
     launchApp: async (execPath) => {
       try {
@@ -269,30 +235,6 @@ export const useDockStore = create<DockState>()((set, get) => {
       save({ shortcuts });
     },
 
-    checkForUpdates: async () => {
-      set({ isCheckingUpdate: true });
-      try {
-        const info = await nativeApi.checkForUpdates();
-        set({ updateInfo: info, isCheckingUpdate: false });
-        if (info?.has_update && typeof info.download_url === 'string' && info.download_url !== '') {
-          nativeApi.downloadUpdateSilent(info.download_url).then(
-            () => {
-              console.log('[AutoUpdater] Atualização baixada com sucesso e pronta para reiniciar.');
-              set({ isUpdateDownloaded: true });
-            },
-            (err) => {
-              console.warn('[AutoUpdater] Falha no download silencioso:', err);
-            },
-          );
-        }
-        return info;
-      } catch (err) {
-        console.error('Erro na checagem de atualizações:', err);
-        set({ isCheckingUpdate: false });
-        return null;
-      }
-    },
-
     addAppToWorkspace: ({ name, exec_path, icon_name }) => {
       const app: PinnedApp = {
         id: `app-${Date.now()}`,
@@ -350,7 +292,7 @@ export const useDockStore = create<DockState>()((set, get) => {
     closeWindow: async (id) => {
       try {
         await nativeApi.closeWindow(id);
-        await get().fetchOpenWindows();
+        await useReadingsStore.getState().fetchOpenWindows();
       } catch (err) {
         console.error('Erro ao fechar janela:', err);
       }

@@ -11,12 +11,13 @@ import {
   terminalShiftMs,
 } from '../rules/widgetFormats';
 import { useDockStore } from '../stores/dockStore';
+import { useReadingsStore } from '../stores/readingsStore';
 import { tileClass } from './WidgetFrame';
 
 /** A tiny terminal that animates with the CPU reading; a click opens the terminal. */
 export function MiniTerminalWidget() {
   // Only the statistics widget refreshes the reading; without one the last reading stays.
-  const cpu = useDockStore((s) => terminalCpu(s.metrics));
+  const cpu = useReadingsStore((s) => terminalCpu(s.metrics));
   const busy = terminalBusy(cpu);
   const [cursor, setCursor] = useState(true);
   const [lines, setLines] = useState<readonly string[]>(TERMINAL_START_LINES);

@@ -1,16 +1,16 @@
 import { Cpu, MemoryStick } from 'lucide-react';
 import { usePolling } from '../hooks/usePolling';
 import { cpuTone, statsFigures } from '../rules/widgetFormats';
-import { useDockStore } from '../stores/dockStore';
+import { useReadingsStore } from '../stores/readingsStore';
 import { Meter, TONE_TEXT, tileClass } from './WidgetFrame';
 
 /** CPU and memory of this machine, refreshed every 3 s. */
 export function SystemStatsWidget() {
   // Selected as whole figures, so a reading that shows the same numbers renders nothing.
-  const cpu = useDockStore((s) => statsFigures(s.metrics).cpu);
-  const memory = useDockStore((s) => statsFigures(s.metrics).memory);
+  const cpu = useReadingsStore((s) => statsFigures(s.metrics).cpu);
+  const memory = useReadingsStore((s) => statsFigures(s.metrics).memory);
   // The store logs its own failures and keeps the last reading.
-  usePolling({ request: () => useDockStore.getState().updateMetrics(), periodMs: 3000 });
+  usePolling({ request: () => useReadingsStore.getState().updateMetrics(), periodMs: 3000 });
 
   return (
     <div

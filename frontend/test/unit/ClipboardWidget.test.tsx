@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { barPositionOf } from '../../src/rules/names';
 import type { ClipItem } from '../../src/types';
-import { type IpcAnswer, deferred, fakeIpc, flush, loadedClip, loadPage, stubClipboard } from './helpers';
+import { type IpcAnswer, deferred, fakeIpc, loadedClip, loadPage, stubClipboard } from './helpers';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const SEARCH = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
@@ -54,9 +54,8 @@ beforeAll(async () => {
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
-afterEach(async () => {
+afterEach(() => {
   vi.useRealTimers();
-  await flush();
 });
 
 interface MountOptions {
@@ -590,7 +589,7 @@ describe('capture, recognition and image copy', () => {
     expect(ipc.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args)).toEqual([
       { windowsPath: '/tmp/norvix-clips/i.png' },
     ]);
-    await flush();
+    // The text fallback is decided on the copy's answer before the mark is: no write by now is none.
     expect(clipboard.writeText).not.toHaveBeenCalled();
   });
 

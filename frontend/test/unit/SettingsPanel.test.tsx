@@ -3,7 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { APP_VERSION, DEFAULT_SHORTCUTS } from '../../src/rules/settings';
 import type { AppConfig, AsSent, Workspace } from '../../src/types';
-import { deferred, fakeIpc, flush, loadPage, type IpcAnswer } from './helpers';
+import type { EventName } from '../../src/native/contract';
+import { deferred, fakeIpc, layerQuiet, loadPage, spyOnApi, type IpcAnswer, until } from './helpers';
 
 const SAVED_KEYS = [
   'theme',
@@ -67,9 +68,8 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   vi.spyOn(console, 'log').mockImplementation(() => undefined);
 });
-afterEach(async () => {
+afterEach(() => {
   vi.useRealTimers();
-  await flush();
 });
 
 /** The settings window's page inside the shell, loaded. */
@@ -79,23 +79,25 @@ async function openWindow(answers: Record<string, IpcAnswer> = {}, { waitForLoad
     'settings',
   );
   const page = await loadPage(ipc);
+  const asked = spyOnApi(page.nativeApi);
   const { SettingsWindow } = await import('../../src/views/SettingsWindow');
   const user = userEvent.setup({ delay: null });
   render(<SettingsWindow />);
   if (waitForLoad) await waitFor(() => expect(page.useDockStore.getState().isLoading).toBe(false));
-  await act(() => flush());
+  // The window and its panel follow their events, and the displays have been read.
+  await until(() => {
+    const events = [...ipc.listeners.values()].map((l) => l.event).sort();
+    expect(events).toEqual(['config-updated', 'settings-opened', 'settings-opened']);
+  });
+  if (waitForLoad) await layerQuiet(asked);
   const calls = (cmd: string) => ipc.calls.filter((c) => c.cmd === cmd).map((c) => c.args as Record<string, unknown>);
-  const saves = async () => {
-    await act(() => flush());
-    return calls('save_config').map((a) => a.config as Record<string, unknown>);
+  // A save is asked of the layer as the action runs: none asked by now is none at all.
+  const saves = async () => asked.saveConfig.mock.calls.map(([config]) => config as unknown as Record<string, unknown>);
+  const emit = async (event: EventName, payload: unknown = null) => {
+    act(() => ipc.emit(event, payload));
+    await layerQuiet(asked);
   };
-  const emit = async (event: string, payload: unknown = null) => {
-    await act(async () => {
-      ipc.emit(event, payload);
-      await flush();
-    });
-  };
-  return { ipc, user, calls, saves, emit, ...page };
+  return { ipc, user, calls, saves, emit, asked, ...page };
 }
 
 const tab = (name: string) => screen.getByRole('tab', { name });
@@ -497,7 +499,9 @@ describe('reloads of the settings window', () => {
   it('clipboard-library-updated loads nothing: the settings window holds no library', async () => {
     const t = await openWindow();
     const before = t.ipc.calls.length;
+    const load = vi.spyOn(t.useClipboardStore.getState(), 'loadLibrary');
     await t.emit('clipboard-library-updated', { clips: [], collections: [] });
+    expect(load).not.toHaveBeenCalled();
     expect(t.ipc.calls.slice(before)).toEqual([]);
   });
 });
@@ -571,8 +575,8 @@ describe('the updates tab', () => {
     const installing = screen.getByRole('button', { name: 'Baixando e Instalando...' }) as HTMLButtonElement;
     expect(installing.disabled).toBe(true);
     expect((screen.getByRole('button', { name: 'Buscar Atualizações' }) as HTMLButtonElement).disabled).toBe(true);
-    await act(async () => gate.resolve('ok'));
-    await act(() => flush());
+    gate.resolve('ok');
+    await act(() => t.asked.installUpdate.mock.results[0].value);
     // After a success it stays busy: the installer is open.
     expect((screen.getByRole('button', { name: 'Baixando e Instalando...' }) as HTMLButtonElement).disabled).toBe(true);
   });
@@ -621,8 +625,7 @@ describe('closing', () => {
   it('the close button hides the window', async () => {
     const t = await openWindow();
     await t.user.click(screen.getByRole('button', { name: 'Fechar' }));
-    await act(() => flush());
-    expect(t.calls('close_settings_window')).toEqual([{}]);
+    await until(() => expect(t.calls('close_settings_window')).toEqual([{}]));
   });
 });
 

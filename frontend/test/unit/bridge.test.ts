@@ -2,7 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { invoke } from '../../src/bridge/core';
 import { listen } from '../../src/bridge/event';
 import { subscribeNative } from '../../src/native/nativeEvents';
-import { fakeIpc, flush, loadPage } from './helpers';
+import { fakeIpc, loadPage, until } from './helpers';
 
 afterEach(() => {
   delete window.__NORVIX_IPC__;
@@ -45,9 +45,8 @@ describe('page bridge', () => {
     const { subscribeNative: subscribe } = await import('../../src/native/nativeEvents');
     const cleanup = subscribe({ 'settings-opened': () => undefined, 'config-updated': () => undefined });
     cleanup();
-    await flush();
+    await until(() => expect(ipc.unlistened.map((u) => u.event).sort()).toEqual(['config-updated', 'settings-opened']));
     expect(ipc.listeners.size).toBe(0);
-    expect(ipc.unlistened.map((u) => u.event).sort()).toEqual(['config-updated', 'settings-opened']);
   });
 
   it('outside the shell subscribing does nothing', () => {

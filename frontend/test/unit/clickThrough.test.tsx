@@ -1,8 +1,8 @@
 import { act, fireEvent, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { deferred } from './helpers';
-import { barShown, dockAnswers, flush, mountDock, quietConsole } from './dockHarness';
+import { deferred, until } from './helpers';
+import { type Dock, barShown, dockAnswers, mountDock, quietConsole } from './dockHarness';
 
 vi.mock('../../src/overlays/CommandPalette', async () => ({
   CommandPalette: (await import('./dockMocks')).CommandPalette,
@@ -25,14 +25,14 @@ beforeEach(() => {
   };
 });
 
-afterEach(async () => {
-  await flush();
+afterEach(() => {
   delete (document as { elementFromPoint?: unknown }).elementFromPoint;
 });
 
 type Step = ['cursor', [number, number] | null] | ['mouse', number] | ['keys', string] | ['menu'] | ['escape'];
 
-async function run(dock: Awaited<ReturnType<typeof mountDock>>, steps: Step[]) {
+/** Runs the steps; with `answered`, each step's readings are answered before the next. */
+async function run(dock: Dock, steps: Step[], answered = true) {
   const user = userEvent.setup();
   for (const step of steps) {
     if (step[0] === 'cursor') act(() => dock.ipc!.emit('cursor-moved', step[1]));
@@ -41,12 +41,18 @@ async function run(dock: Awaited<ReturnType<typeof mountDock>>, steps: Step[]) {
     else if (step[0] === 'menu')
       fireEvent.contextMenu(screen.getByTestId('dock-bar'), { clientX: BAR_X, clientY: 400 });
     else await user.keyboard('{Escape}');
-    await flush(2);
+    if (answered) await readingsAnswered(dock);
   }
 }
 
-const sent = (dock: Awaited<ReturnType<typeof mountDock>>) =>
-  dock.calls('set_ignore_cursor_events').map((c) => (c.args as { ignore: boolean }).ignore);
+/** Every pointer reading asked so far has been answered and its answer used. */
+async function readingsAnswered(dock: Dock) {
+  await act(() => Promise.allSettled(dock.asked.getCursorInWindow.mock.results.map((r) => r.value)));
+}
+
+// What the page decided, as it decided: the layer hears of each change at once.
+const sent = (dock: Dock) => dock.asked.setIgnoreCursorEvents.mock.calls.map(([ignore]) => ignore);
+const readingsAsked = (dock: Dock) => dock.asked.getCursorInWindow.mock.calls.length;
 
 describe('click-through', () => {
   // [case, opening reading, steps, values sent in order, pointer readings asked]
@@ -122,10 +128,10 @@ describe('click-through', () => {
   ])('%s', async (_name, reading, steps, expected, readings) => {
     const dock = await mountDock(dockAnswers({ get_cursor_in_window: () => reading }));
     await barShown();
-    await flush();
+    await readingsAnswered(dock);
     await run(dock, steps);
     expect(sent(dock)).toEqual(expected);
-    expect(dock.calls('get_cursor_in_window')).toHaveLength(readings);
+    expect(readingsAsked(dock)).toBe(readings);
   });
 
   it('keeps at most one pointer request in flight and drops a reply whose run has stopped', async () => {
@@ -140,36 +146,32 @@ describe('click-through', () => {
       }),
     );
     await barShown();
-    await flush();
-    expect(replies).toHaveLength(1);
+    await until(() => expect(replies).toHaveLength(1));
+    expect(readingsAsked(dock)).toBe(1);
     // The chooser holds the UI thread: overlays open and close, no reading comes back.
-    await run(dock, [
-      ['keys', '{Alt>}[Space]{/Alt}'],
-      ['keys', '{Alt>}[Space]{/Alt}'],
-      ['keys', '{Alt>}[Space]{/Alt}'],
-    ]);
-    expect(replies).toHaveLength(1);
+    const palette = (times: number): Step[] => Array(times).fill(['keys', '{Alt>}[Space]{/Alt}']);
+    await run(dock, palette(3), false);
+    expect(readingsAsked(dock)).toBe(1);
     // Each opening of the palette starts a run whose first value is sent.
     expect(sent(dock)).toEqual([false, false]);
     // The late reply belongs to a stopped run: it must not turn click-through on under the palette.
-    await act(async () => replies[0].resolve(null));
-    await flush();
+    replies[0].resolve(null);
+    await readingsAnswered(dock);
     expect(sent(dock)).toEqual([false, false]);
-    expect(replies).toHaveLength(1);
+    expect(readingsAsked(dock)).toBe(1);
 
     // Closing the palette asks again; a reply for a stopped run is dropped and the current run asks anew.
-    await run(dock, [['keys', '{Alt>}[Space]{/Alt}']]);
-    expect(replies).toHaveLength(2);
-    await run(dock, [
-      ['keys', '{Alt>}[Space]{/Alt}'],
-      ['keys', '{Alt>}[Space]{/Alt}'],
-    ]);
-    expect(replies).toHaveLength(2);
-    await act(async () => replies[1].resolve([EMPTY_X, 300]));
-    await flush();
-    expect(replies).toHaveLength(3);
-    await act(async () => replies[2].resolve([EMPTY_X, 300]));
-    await flush();
+    await run(dock, palette(1), false);
+    expect(readingsAsked(dock)).toBe(2);
+    await run(dock, palette(2), false);
+    expect(readingsAsked(dock)).toBe(2);
+    await until(() => expect(replies).toHaveLength(2));
+    replies[1].resolve([EMPTY_X, 300]);
+    await readingsAnswered(dock);
+    expect(readingsAsked(dock)).toBe(3);
+    await until(() => expect(replies).toHaveLength(3));
+    replies[2].resolve([EMPTY_X, 300]);
+    await readingsAnswered(dock);
     expect(sent(dock)).toEqual([false, false, false, true]);
   });
 
@@ -177,10 +179,9 @@ describe('click-through', () => {
     const reply = deferred<[number, number] | null>();
     const dock = await mountDock(dockAnswers({ get_cursor_in_window: () => reply.promise }));
     await barShown();
-    await flush();
-    await run(dock, [['cursor', [BAR_X, 300]]]);
-    await act(async () => reply.resolve(null));
-    await flush();
+    await run(dock, [['cursor', [BAR_X, 300]]], false);
+    reply.resolve(null);
+    await readingsAnswered(dock);
     expect(sent(dock)).toEqual([false]);
   });
 
@@ -191,15 +192,14 @@ describe('click-through', () => {
     expect(sent(dock)).toEqual([true, false]);
     // The bar goes away (no workspace left): the pointer is now over empty space.
     act(() => dock.page.useDockStore.setState({ workspaces: [] }));
-    await flush();
-    expect(sent(dock)).toEqual([true, false, true]);
-    expect(dock.calls('get_cursor_in_window')).toHaveLength(1);
+    await until(() => expect(sent(dock)).toEqual([true, false, true]));
+    expect(readingsAsked(dock)).toBe(1);
   });
 
   it('a failed reading counts as the pointer outside the window', async () => {
     const dock = await mountDock(dockAnswers({ get_cursor_in_window: { reject: 'sem leitura' } }));
     await barShown();
-    await flush();
+    await readingsAnswered(dock);
     expect(sent(dock)).toEqual([true]);
   });
 
@@ -209,7 +209,7 @@ describe('click-through', () => {
       const dock = await mountDock(dockAnswers({ get_cursor_in_window: [EMPTY_X, 300] }));
       await barShown();
       await act(() => vi.advanceTimersByTimeAsync(3000));
-      expect(dock.calls('get_cursor_in_window')).toHaveLength(1);
+      expect(readingsAsked(dock)).toBe(1);
       expect(sent(dock)).toEqual([true]);
     } finally {
       vi.useRealTimers();

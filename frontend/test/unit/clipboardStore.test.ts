@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClipItem } from '../../src/types';
-import { deferred, fakeIpc, flush, loadPage, removeClipboard, stubClipboard } from './helpers';
+import { deferred, fakeIpc, loadPage, removeClipboard, stubClipboard, turn, until } from './helpers';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
   id,
@@ -18,9 +18,8 @@ beforeEach(() => {
   vi.setSystemTime(NOW);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
 });
-afterEach(async () => {
+afterEach(() => {
   vi.useRealTimers();
-  await flush();
 });
 
 // The shell's read answers what the stubbed clipboard holds (null without one; a refusal rejects).
@@ -117,10 +116,9 @@ describe('inside the shell, only a library loaded from its file is ever saved', 
       ipc.answers.load_clipboard_library = mine;
       await expect(change(s)).rejects.toThrow('ainda não foi carregada');
       expect(saves()).toEqual([]);
-      await flush();
       // The page asked again and now holds the user's library, which it may change.
+      await until(() => expect(s.getState()).toMatchObject({ clips: mine.clips, isFromFile: true }));
       expect(shown).not.toEqual(s.getState().clips);
-      expect(s.getState()).toMatchObject({ clips: mine.clips, isFromFile: true });
       await s.getState().addCustomClip({ content: 'agora sim' });
       expect(saves().map((d) => d.clips.map((c) => c.content))).toEqual([['agora sim', 'text mine']]);
     },
@@ -166,15 +164,17 @@ describe('loadLibrary replies out of order', () => {
     for (const step of steps) {
       if (step === 'load') pending.push(s.getState().loadLibrary());
       else pending.push(s.getState().updateClip('old', { content: 'changed' }));
-      await flush();
+      // Loads asked within one turn share one reply.
+      await turn();
     }
     const answers = [
       { clips: [clip('first', { content: 'first' })] },
       { clips: [clip('second', { content: 'second' })] },
     ];
+    // Each load runs to its end before the next answer: the i-th answer is the i-th load's.
     for (const i of answerOrder) {
       replies[i].resolve({ ...answers[i], collections: [] });
-      await flush();
+      await pending[i];
     }
     await Promise.all(pending);
     expect(s.getState().clips.map((c) => c.content)).toEqual([expected]);
@@ -194,7 +194,7 @@ describe('loadLibrary asked for more than once', () => {
     for (const step of steps) {
       if (step === 'load') pending.push(s.getState().loadLibrary());
       else if (step === 'change') void s.getState().updateClip('old', { content: 'changed' });
-      else await flush();
+      else await turn();
     }
     reply.resolve({ clips: [clip('new')], collections: [] });
     await Promise.all(pending);
@@ -466,7 +466,9 @@ describe('captureImageFromClipboard', () => {
         expect(failure instanceof DOMException ? failure.message : failure).toBe(error);
         expect(s.getState().clips).toEqual([clip('a')]);
         expect(saves()).toEqual([]);
-        await flush();
+        // Everything has settled; Node tells of a rejection nobody handled at the end of that turn.
+        await Promise.allSettled(items.map((item) => item.items['text/plain']));
+        await turn();
         expect(unhandled).not.toHaveBeenCalled();
         // WebKit would write a text or Blob reason as the item's data: only an Error reaches it.
         if (!refuseWrite) await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);

@@ -1,6 +1,7 @@
 // The page's copy of the command surface against the native side: the checked-in contract is what
 // the native tool prints, the types are made from it, and every record the page makes up (sample
-// data, the tests' scripted native answers) reads with the native readers of its command.
+// data, the tests' scripted native answers, event payloads) reads with the native readers of its
+// command or event.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,7 +10,7 @@ import { describe, expect, it } from 'vitest';
 import { contractTs, nativeContractText, paths } from '../../scripts/contract.mjs';
 import * as rig from '../browser/rig/fixtures.mjs';
 import * as samples from '../../src/native/sampleData';
-import { COMMAND_NAMES } from '../../src/native/contract';
+import { COMMAND_NAMES, EVENT_NAMES } from '../../src/native/contract';
 import type * as Wire from '../../src/native/contract';
 import type * as Page from '../../src/types';
 import { useDockStore, toSavedConfig } from '../../src/stores/dockStore';
@@ -35,9 +36,11 @@ const required = process.env.NORVIX_REQUIRE_NATIVE === '1';
 
 interface Check {
   what: string;
-  command: string;
+  command?: string;
   args?: unknown;
   reply?: unknown;
+  event?: string;
+  payload?: unknown;
 }
 
 /** Every record the page makes up, with the command whose reply or arguments it stands for. */
@@ -63,6 +66,12 @@ function madeUpRecords(): Check[] {
     ...replies.map(([what, command, reply]) => ({ what, command, reply })),
     { what: 'saved settings', command: 'save_config', args: { config: savedConfig() } },
     { what: 'sample library saved', command: 'save_clipboard_library', args: { data: samples.sampleLibrary() } },
+    // The events carry what their commands received; the tray's hotkey names the overlay.
+    { what: 'settings saved, announced', event: 'config-updated', payload: savedConfig() },
+    { what: 'sample library, announced', event: 'clipboard-library-updated', payload: samples.sampleLibrary() },
+    { what: 'window shown', event: 'settings-opened', payload: null },
+    { what: 'window shown', event: 'clipboard-library-opened', payload: null },
+    { what: 'tray item', event: 'global-hotkey', payload: 'quick-paste' },
   ];
 }
 
@@ -77,8 +86,9 @@ describe('the command contract', () => {
     expect(readFileSync(paths.ts, 'utf8')).toBe(await contractTs(contract));
   });
 
-  it('names the 37 commands once each', () => {
-    expect(new Set(COMMAND_NAMES).size).toBe(37);
+  it('names each command and each event once', () => {
+    expect(new Set(COMMAND_NAMES).size).toBe(COMMAND_NAMES.length);
+    expect(new Set(EVENT_NAMES).size).toBe(EVENT_NAMES.length);
   });
 
   it.runIf(required)('the native tools are built', () => {
@@ -104,12 +114,14 @@ describe.skipIf(!haveNative)('the native side reads what the page makes up', () 
 
   it('every sample and scripted answer reads as its command reply or arguments', () => {
     const checks = madeUpRecords();
-    const input = checks.map(({ command, args, reply }) =>
-      JSON.stringify(args !== undefined ? { command, args } : { command, reply }),
+    const input = checks.map(({ command, args, reply, event, payload }) =>
+      JSON.stringify(
+        event !== undefined ? { event, payload } : args !== undefined ? { command, args } : { command, reply },
+      ),
     );
     const answers = nativeCheck(input);
     const refused = checks
-      .map((c, i) => ({ what: c.what, command: c.command, answer: answers[i] }))
+      .map((c, i) => ({ what: c.what, command: c.command ?? c.event, answer: answers[i] }))
       .filter((c) => c.answer?.ok !== true);
     expect(refused).toEqual([]);
   });
@@ -119,12 +131,18 @@ describe.skipIf(!haveNative)('the native side reads what the page makes up', () 
       { command: 'save_config', args: { config: { ...dockConfig(), shortcuts: { quick_paste: 'X' } } } },
       { command: 'get_cursor_in_window', reply: [1] },
       { command: 'no_such_command', reply: null },
+      { event: 'global-hotkey', payload: null },
+      { event: 'config-updated', payload: { theme: 'glass' } },
+      { event: 'config_updated', payload: null },
     ].map((r) => JSON.stringify(r));
     const answers = nativeCheck(input);
     expect(answers.map((a) => a.error)).toEqual([
       expect.stringContaining('missing field `clipboard_library`'),
       expect.stringContaining('invalid length 1'),
       expect.stringContaining('unknown command'),
+      expect.stringContaining('expected a string'),
+      expect.stringContaining('missing field'),
+      expect.stringContaining('unknown event'),
     ]);
   });
 

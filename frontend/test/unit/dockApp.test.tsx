@@ -1,10 +1,10 @@
 import { act, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { useState } from 'react';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { ClipItem } from '../../src/types';
-import { deferred, stubClipboard } from './helpers';
-import { TWO_WORKSPACES, barShown, config, dockAnswers, flush, mountDock, quietConsole } from './dockHarness';
+import { deferred, stubClipboard, until } from './helpers';
+import { TWO_WORKSPACES, barShown, config, dockAnswers, mountDock, quietConsole } from './dockHarness';
 
 vi.mock('../../src/overlays/CommandPalette', async () => ({
   CommandPalette: (await import('./dockMocks')).CommandPalette,
@@ -21,10 +21,6 @@ vi.setConfig({ testTimeout: 30_000 });
 beforeEach(() => {
   localStorage.clear();
   quietConsole();
-});
-
-afterEach(async () => {
-  await flush();
 });
 
 const palette = () => screen.queryByRole('dialog', { name: 'Paleta de comandos' });
@@ -131,18 +127,25 @@ describe('key handler', () => {
   it.each(CASES)('%s', async (_name, shortcuts, keys, outcome) => {
     const dock = await mountDock(dockAnswers({ load_config: config({ auto_hide: true, shortcuts }) }));
     await barShown();
-    const before = dock.calls().length;
+    // The key handler asks for a window as it handles the key: what it asked by the last key's end
+    // is all it asks.
+    const api = dock.page.nativeApi;
+    const opening = {
+      open_settings_window: vi.spyOn(api, 'openSettingsWindow'),
+      open_clipboard_library_window: vi.spyOn(api, 'openClipboardLibraryWindow'),
+    };
     await userEvent.setup().keyboard(keys);
-    await flush();
     if (outcome.palette !== undefined) expect(palette() !== null).toBe(outcome.palette);
     if (outcome.quickPaste !== undefined) expect(quickPaste() !== null).toBe(outcome.quickPaste);
     if (outcome.active !== undefined) expect(dock.page.useDockStore.getState().activeWorkspaceId).toBe(outcome.active);
     if (outcome.commands !== undefined) {
-      const windowCalls = dock
-        .ipc!.calls.slice(before)
-        .map((c) => c.cmd)
-        .filter((c) => c.startsWith('open_'));
-      expect(windowCalls).toEqual(outcome.commands);
+      const asked = Object.entries(opening)
+        .flatMap(([cmd, spy]) => spy.mock.invocationCallOrder.map((order) => ({ order, cmd })))
+        .sort((a, b) => a.order - b.order)
+        .map((a) => a.cmd);
+      expect(asked).toEqual(outcome.commands);
+      // And each reached the shell.
+      await until(() => expect(dock.calls().filter((c) => c.cmd.startsWith('open_'))).toHaveLength(asked.length));
     }
     if (outcome.shown !== undefined) expect(container().style.opacity).toBe(outcome.shown ? '1' : '0');
   });
@@ -168,9 +171,10 @@ describe('key handler', () => {
     const dock = await mountDock(dockAnswers({ open_clipboard_library_window: { reject: 'sem janela' } }));
     await barShown();
     await userEvent.setup().keyboard('{Control>}{Alt>}l{/Alt}{/Control}');
-    await flush();
+    await until(() =>
+      expect(console.error).toHaveBeenCalledWith('Falha ao abrir a biblioteca de clipboard:', 'sem janela'),
+    );
     expect(dock.calls('open_clipboard_library_window')).toHaveLength(1);
-    expect(console.error).toHaveBeenCalledWith('Falha ao abrir a biblioteca de clipboard:', 'sem janela');
   });
 
   it('outside the shell the settings open as an overlay over the page', async () => {
@@ -230,10 +234,14 @@ describe('adding a picked application', () => {
   it('a cancelled chooser adds nothing', async () => {
     const dock = await mountDock(dockAnswers({ select_file: null }));
     await barShown();
+    const save = vi.spyOn(dock.page.nativeApi, 'saveConfig');
+    const chosen = vi.spyOn(dock.page.nativeApi, 'selectFile');
     await userEvent.setup().keyboard('{Control>}{Alt>}N{/Alt}{/Control}');
-    await flush();
+    // Once the chooser's answer has been read, an addition would have been saved at once.
+    await until(() => expect(chosen).toHaveBeenCalledTimes(1));
+    await act(() => chosen.mock.results[0].value);
     expect(dock.calls('select_file')).toHaveLength(1);
-    expect(dock.calls('save_config')).toHaveLength(0);
+    expect(save).not.toHaveBeenCalled();
   });
 });
 
@@ -273,10 +281,7 @@ describe('events', () => {
         seen.push(s.activeWorkspaceId);
     });
     const before = dock.calls().length;
-    await act(async () => {
-      dock.ipc!.emit('config-updated', { ignored: true });
-      await flush();
-    });
+    act(() => dock.ipc!.emit('config-updated', { ignored: true }));
     await waitFor(() => expect(seen).toHaveLength(1));
     expect(dock.ipc!.calls.slice(before).map((c) => c.cmd)).toEqual(['load_config', 'get_workspaces']);
     expect(seen).toEqual(['personal']);
@@ -284,10 +289,7 @@ describe('events', () => {
 
     // A reload whose list lacks it falls back to the first workspace.
     dock.ipc!.answers.load_config = config({ workspaces: [TWO_WORKSPACES[0]] });
-    await act(async () => {
-      dock.ipc!.emit('config-updated');
-      await flush();
-    });
+    act(() => dock.ipc!.emit('config-updated'));
     await waitFor(() => expect(useDockStore.getState().workspaces).toHaveLength(1));
     expect(useDockStore.getState().activeWorkspaceId).toBe('work');
   });
@@ -296,7 +298,8 @@ describe('events', () => {
     const dock = await mountDock();
     await barShown();
     await libraryLoaded(dock);
-    await flush();
+    // The bar's own first requests, the last the mount makes, have gone out too.
+    await until(() => expect(dock.calls('check_for_updates')).toHaveLength(1));
     const asked = dock.calls().map((c) => c.cmd);
     expect(asked.filter((cmd) => ['load_config', 'get_workspaces', 'load_clipboard_library'].includes(cmd))).toEqual([
       'load_config',
@@ -309,37 +312,37 @@ describe('events', () => {
     const dock = await mountDock();
     await barShown();
     await libraryLoaded(dock);
-    const count = () => dock.calls('load_clipboard_library').length;
-    const start = count();
-    await act(async () => {
-      dock.ipc!.emit('clipboard-library-updated');
-      await flush();
-    });
-    expect(count()).toBe(start + 1);
-    await act(async () => {
+    // A reload asks the layer as the event is handled.
+    const load = vi.spyOn(dock.page.nativeApi, 'loadClipboardLibrary');
+    act(() => dock.ipc!.emit('clipboard-library-updated'));
+    expect(load).toHaveBeenCalledTimes(1);
+    // Loads asked within one turn share a reply: the next is asked after this one's.
+    await act(() => load.mock.results[0].value);
+    act(() => {
       window.dispatchEvent(new StorageEvent('storage', { key: 'norvix_clipboard_library' }));
       window.dispatchEvent(new StorageEvent('storage', { key: 'norvix_dock_config' }));
-      await flush();
     });
-    expect(count()).toBe(start + 2);
+    expect(load).toHaveBeenCalledTimes(2);
+    await until(() => expect(dock.calls('load_clipboard_library')).toHaveLength(3));
   });
 
   it('releases every subscription when it goes away', async () => {
     const dock = await mountDock();
     await barShown();
-    await flush();
-    expect([...dock.ipc!.listeners.values()].map((l) => l.event).sort()).toEqual([
-      'clipboard-library-updated',
-      'config-updated',
-      // The click-through loop and the bar's hover each follow the pointer.
-      'cursor-moved',
-      'cursor-moved',
-      'global-hotkey',
-    ]);
+    const events = () => [...dock.ipc!.listeners.values()].map((l) => l.event).sort();
+    await until(() =>
+      expect(events()).toEqual([
+        'clipboard-library-updated',
+        'config-updated',
+        // The click-through loop and the bar's hover each follow the pointer.
+        'cursor-moved',
+        'cursor-moved',
+        'global-hotkey',
+      ]),
+    );
     const { cleanup } = await import('@testing-library/react');
     cleanup();
-    await flush();
-    expect(dock.ipc!.listeners.size).toBe(0);
+    await until(() => expect(dock.ipc!.listeners.size).toBe(0));
   });
 });
 

@@ -1,4 +1,4 @@
-import { act, createEvent, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, createEvent, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { CodeXml, Folder, Globe, Layers, type LucideIcon, MessageSquare, Music, Terminal } from 'lucide-react';
 import { renderToStaticMarkup } from 'react-dom/server';
@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { readWidget, themeOf } from '../../src/rules/names';
 import type { Theme, Unrecognised, UpdateInfo, WindowInfo, Workspace } from '../../src/types';
 import { TWO_WORKSPACES, quietConsole } from './dockHarness';
-import { type FakeIpc, type IpcAnswer, fakeIpc, flush, loadPage } from './helpers';
+import { type FakeIpc, type IpcAnswer, fakeIpc, loadPage, until } from './helpers';
 
 vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('./dockMocks')).widgetFor }));
 
@@ -14,9 +14,8 @@ vi.mock('../../src/widgets/registry', async () => ({ widgetFor: (await import('.
 vi.setConfig({ testTimeout: 30_000 });
 
 beforeEach(() => quietConsole());
-afterEach(async () => {
+afterEach(() => {
   vi.useRealTimers();
-  await flush();
 });
 
 /** The shapes an element's icon draws, whatever its size, colour or class. */
@@ -62,7 +61,11 @@ async function mountBar(
       onDockContextMenu={bar.onDockContextMenu}
     />,
   );
-  await act(() => flush());
+  // The bar's first readings have come back.
+  await until(() => {
+    expect(page.useReadingsStore.getState().openWindows).toEqual(ipc.answers.list_open_windows);
+    expect(page.useUpdateStore.getState().isCheckingUpdate).toBe(false);
+  });
   return bar;
 }
 
@@ -208,13 +211,11 @@ describe('window popover', () => {
     // user-event's pointer moves carry no related target, which React reads as leaving the
     // hover area; press the popover's buttons directly.
     fireEvent.click(within(popover).getByTitle('Clique para trazer para frente'));
-    await act(() => flush());
-    expect(bar.calls('focus_window')).toEqual([{ hwnd: 77 }]);
+    await waitFor(() => expect(bar.calls('focus_window')).toEqual([{ hwnd: 77 }]));
     const before = bar.calls('list_open_windows').length;
     fireEvent.click(within(popover).getByRole('button', { name: 'Fechar Janela' }));
-    await act(() => flush());
+    await waitFor(() => expect(bar.calls('list_open_windows')).toHaveLength(before + 1));
     expect(bar.calls('close_window')).toEqual([{ hwnd: 77 }]);
-    expect(bar.calls('list_open_windows')).toHaveLength(before + 1);
     // Clicks inside the popover do not reach the icon.
     expect(bar.calls('launch_app')).toHaveLength(0);
   });
@@ -225,12 +226,15 @@ describe('window popover', () => {
     await user.hover(screen.getByRole('button', { name: 'Spotify' }));
     const popover = screen.getByRole('dialog', { name: 'Spotify - Janela Ativa' });
     expect(within(popover).getByText('Spotify - Janela Ativa')).toBeTruthy();
+    const focus = vi.spyOn(bar.page.nativeApi, 'focusWindow');
+    const close = vi.spyOn(bar.page.nativeApi, 'closeWindow');
+    const launch = vi.spyOn(bar.page.nativeApi, 'launchApp');
     fireEvent.click(within(popover).getByText('Trazer para frente'));
     fireEvent.click(within(popover).getByRole('button', { name: 'Fechar Janela' }));
-    await act(() => flush());
-    expect(bar.calls('focus_window')).toHaveLength(0);
-    expect(bar.calls('close_window')).toHaveLength(0);
-    expect(bar.calls('launch_app')).toHaveLength(0);
+    // A click asks the layer while it is handled: nothing asked by now is nothing asked.
+    expect(focus).not.toHaveBeenCalled();
+    expect(close).not.toHaveBeenCalled();
+    expect(launch).not.toHaveBeenCalled();
     await user.unhover(screen.getByRole('button', { name: 'Spotify' }));
     expect(screen.queryByRole('dialog')).toBeNull();
   });
@@ -274,7 +278,13 @@ describe('settings button and update dot', () => {
     ],
   ])('%s', async (_name, check, download, tooltip, pulsing) => {
     const bar = await mountBar({}, { check_for_updates: check, download_update_silent: download });
-    await act(() => flush());
+    // The download, when one starts, has ended: marked done, or its failure logged.
+    if (download !== null)
+      await waitFor(() =>
+        expect(
+          bar.page.useUpdateStore.getState().isUpdateDownloaded || vi.mocked(console.warn).mock.calls.length > 0,
+        ).toBe(true),
+      );
     const button = screen.getByRole('button', { name: 'Ajustes do Norvix Dock' });
     const dot = within(button).queryByRole('status');
     if (tooltip === null) {
@@ -359,8 +369,10 @@ describe('bar', () => {
   ])('%s', async (_name, target, button, drags) => {
     const bar = await mountBar();
     fireEvent.mouseDown(target(), { button });
-    await act(() => flush());
-    expect(bar.calls('start_drag_window')).toHaveLength(drags);
+    // Then a press known to drag: its call comes after any the first press made.
+    fireEvent.mouseDown(screen.getByTitle(/arrastar o Dock/), { button: 0 });
+    await waitFor(() => expect(bar.calls('start_drag_window').length).toBeGreaterThan(drags));
+    expect(bar.calls('start_drag_window')).toHaveLength(drags + 1);
   });
 
   it('the handle keeps its press from the bar and the page', async () => {
@@ -392,10 +404,9 @@ describe('reordering', () => {
     files: [],
     types: [],
   });
-  const savedOrder = (bar: Bar) =>
-    (bar.calls('save_config') as Array<{ config: { workspaces: Workspace[] } }>).map((c) =>
-      c.config.workspaces[0].pinned_apps.map((a) => a.id),
-    );
+  // The order of the pinned applications in each save, asked as the events are handled.
+  const savedOrder = (save: { mock: { calls: Array<[{ workspaces: Workspace[] }]> } }) =>
+    save.mock.calls.map(([c]) => c.workspaces[0].pinned_apps.map((a) => a.id));
 
   // [case, steps: [event, icon name]]
   it.each<[string, Array<['dragStart' | 'dragOver' | 'drop' | 'dragEnd', string]>, string[][]]>([
@@ -452,12 +463,12 @@ describe('reordering', () => {
     ],
   ])('%s', async (_name, steps, saves) => {
     const bar = await mountBar();
+    const save = vi.spyOn(bar.page.nativeApi, 'saveConfig');
     for (const [kind, name] of steps) {
       const e = createEvent[kind](icon(name), { dataTransfer: dataTransfer() });
       fireEvent(icon(name), e);
       if (kind === 'dragOver') expect(e.defaultPrevented).toBe(true);
     }
-    await act(() => flush());
-    expect(savedOrder(bar)).toEqual(saves);
+    expect(savedOrder(save)).toEqual(saves);
   });
 });

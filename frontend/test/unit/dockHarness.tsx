@@ -3,7 +3,7 @@ import { render, screen } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { vi } from 'vitest';
 import type { Workspace } from '../../src/types';
-import { type FakeIpc, type IpcAnswer, fakeIpc, flush, loadPage } from './helpers';
+import { type FakeIpc, type IpcAnswer, type SpiedApi, fakeIpc, loadPage, spyOnApi } from './helpers';
 
 export const ws = (id: string, extra: Partial<Workspace> = {}): Workspace => ({
   id,
@@ -60,6 +60,11 @@ export interface Dock {
   page: Awaited<ReturnType<typeof loadPage>>;
   /** Commands called so far, optionally only `cmd`. */
   calls: (cmd?: string) => Array<{ cmd: string; args: unknown }>;
+  /**
+   * What the page asked the service layer, as it asked: a method is spied on from before the
+   * first render. The shell hears of a call some turns later; the layer hears of it at once.
+   */
+  asked: SpiedApi;
 }
 
 /** Loads the page modules (inside a fake shell unless `shell` is false) and renders `view`. */
@@ -69,6 +74,7 @@ export async function mountDock(
 ): Promise<Dock> {
   const ipc = shell ? fakeIpc(answers) : null;
   const page = await loadPage(ipc ?? undefined);
+  const asked = spyOnApi(page.nativeApi);
   const { DockApp, preloadOverlays } = await import('../../src/dock/DockApp');
   render(
     <>
@@ -82,6 +88,7 @@ export async function mountDock(
     ipc,
     page,
     calls: (cmd) => (ipc?.calls ?? []).filter((c) => cmd === undefined || c.cmd === cmd),
+    asked,
   };
 }
 
@@ -95,5 +102,3 @@ export function quietConsole() {
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
   vi.spyOn(console, 'log').mockImplementation(() => undefined);
 }
-
-export { flush };

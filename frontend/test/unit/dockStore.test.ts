@@ -1,9 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { sampleWorkspaces } from '../../src/native/sampleData';
 import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../../src/rules/settings';
 import type { DockState } from '../../src/stores/dockStore';
 import type { Workspace } from '../../src/types';
-import { deferred, fakeIpc, flush, loadPage } from './helpers';
+import { deferred, fakeIpc, loadPage } from './helpers';
 
 const ws = (id: string, extra: Partial<Workspace> = {}): Workspace => ({
   id,
@@ -27,10 +27,6 @@ const SAVED_KEYS = [
   'workspaces',
 ];
 
-afterEach(async () => {
-  await flush();
-});
-
 beforeEach(() => {
   localStorage.clear();
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
@@ -41,13 +37,13 @@ beforeEach(() => {
 async function loaded(answers: Record<string, unknown> = {}) {
   const ipc = fakeIpc({ get_workspaces: [ws('native-a'), ws('native-b')], ...answers });
   const page = await loadPage(ipc);
+  // The store sends a save as the action runs, without waiting: the calls at any moment are all
+  // the saves asked until then, so a check that none was asked cannot pass by looking too early.
+  const save = vi.spyOn(page.nativeApi, 'saveConfig');
   return {
     ipc,
     ...page,
-    saves: async () =>
-      (await flush(), ipc.calls)
-        .filter((c) => c.cmd === 'save_config')
-        .map((c) => (c.args as { config: Record<string, unknown> }).config),
+    saves: () => save.mock.calls.map(([config]) => config as unknown as Record<string, unknown>),
   };
 }
 
@@ -186,7 +182,7 @@ describe('names a newer build wrote', () => {
     await useDockStore.getState().fetchWorkspaces();
     expect(useDockStore.getState()).toMatchObject({ theme: 'aurora', barPosition: 'left' });
     edit(useDockStore.getState());
-    const [saved] = await saves();
+    const [saved] = saves();
     expect(saved).toMatchObject({ theme: 'aurora', bar_position: 'left' });
     const widgets = (saved.workspaces as Workspace[])[0].widgets;
     expect(widgets).toContainEqual(hologram);
@@ -197,7 +193,7 @@ describe('names a newer build wrote', () => {
     await useDockStore.getState().fetchWorkspaces();
     useDockStore.getState().setTheme('dark');
     useDockStore.getState().setBarPosition('top');
-    const last = (await saves()).at(-1);
+    const last = saves().at(-1);
     expect(last).toMatchObject({ theme: 'dark', bar_position: 'top' });
   });
 
@@ -206,7 +202,9 @@ describe('names a newer build wrote', () => {
     const { useDockStore } = await loadPage();
     await useDockStore.getState().fetchWorkspaces();
     useDockStore.getState().toggleAutoHide();
-    await flush();
+    await vi.waitFor(() =>
+      expect(JSON.parse(localStorage.getItem('norvix_dock_config')!)).toMatchObject({ auto_hide: true }),
+    );
     const stored = JSON.parse(localStorage.getItem('norvix_dock_config')!);
     expect(stored).toMatchObject({ theme: 'aurora', bar_position: 'left', auto_hide: true });
     expect(stored.workspaces[0].widgets).toContainEqual(hologram);
@@ -225,18 +223,18 @@ describe('fetchWorkspaces replies out of order', () => {
     for (const step of steps) {
       if (step === 'load') pending.push(useDockStore.getState().fetchWorkspaces());
       else useDockStore.getState().setIconSize(60);
-      await flush();
     }
     const sizes = [40, 72];
+    // Each load runs to its end before the next answer: the i-th answer is the i-th load's.
     for (const i of answerOrder) {
       replies[i].resolve({ theme: 'glass', icon_size: sizes[i], workspaces: [ws('w1')] });
-      await flush();
+      await pending[i];
     }
     await Promise.all(pending);
     expect(useDockStore.getState().iconSize).toBe(expected);
     // A later edit saves what the user chose, not a value read before it.
     useDockStore.getState().setTheme('neon');
-    expect((await saves()).at(-1)).toMatchObject({ theme: 'neon', icon_size: expected });
+    expect(saves().at(-1)).toMatchObject({ theme: 'neon', icon_size: expected });
   });
 });
 
@@ -245,7 +243,7 @@ describe('saving the settings', () => {
     const { useDockStore, saves } = await loaded();
     useDockStore.setState({ workspaces: [ws('work')] });
     useDockStore.getState().setTheme('dark');
-    const [config] = await saves();
+    const [config] = saves();
     expect(Object.keys(config)).toEqual(SAVED_KEYS);
     expect(config).toMatchObject({
       theme: 'dark',
@@ -269,13 +267,13 @@ describe('saving the settings', () => {
     const { useDockStore, saves } = await loaded();
     (useDockStore.getState()[action] as (...a: unknown[]) => void)(...args);
     expect(useDockStore.getState()).toMatchObject(state);
-    expect(await saves()).toEqual([expect.objectContaining(saved)]);
+    expect(saves()).toEqual([expect.objectContaining(saved)]);
   });
 
   it('setBarPosition moves the window with no display index', async () => {
     const { ipc, useDockStore } = await loaded();
     useDockStore.getState().setBarPosition('top');
-    await flush();
+    await vi.waitFor(() => expect(ipc.calls.some((c) => c.cmd === 'position_dock_window')).toBe(true));
     expect(ipc.calls.find((c) => c.cmd === 'position_dock_window')?.args).toEqual({
       position: 'top',
       monitorIndex: null,
@@ -290,21 +288,22 @@ describe('saving the settings', () => {
     const reset = useDockStore.getState().shortcuts;
     expect(reset).toEqual(DEFAULT_SHORTCUTS);
     expect(reset).not.toBe(DEFAULT_SHORTCUTS);
-    expect((await saves()).map((c) => c.shortcuts)).toEqual([custom, DEFAULT_SHORTCUTS]);
+    expect(saves().map((c) => c.shortcuts)).toEqual([custom, DEFAULT_SHORTCUTS]);
   });
 
   it('toggleAutostart waits for the native switch before showing it and saving', async () => {
     const gate = deferred<null>();
     const { ipc, useDockStore, saves } = await loaded({ set_autostart: () => gate.promise });
     const run = useDockStore.getState().toggleAutostart();
-    await flush();
+    // Held at the native switch from here on: nothing shown or saved yet.
+    await vi.waitFor(() => expect(ipc.calls.some((c) => c.cmd === 'set_autostart')).toBe(true));
     expect(useDockStore.getState().autostart).toBe(false);
     expect(ipc.calls.find((c) => c.cmd === 'set_autostart')?.args).toEqual({ enable: true });
-    expect(await saves()).toEqual([]);
+    expect(saves()).toEqual([]);
     gate.resolve(null);
     await run;
     expect(useDockStore.getState().autostart).toBe(true);
-    expect(await saves()).toEqual([expect.objectContaining({ autostart: true })]);
+    expect(saves()).toEqual([expect.objectContaining({ autostart: true })]);
   });
 
   it('a refused start at login keeps the switch, saves nothing and passes the message on', async () => {
@@ -316,7 +315,7 @@ describe('saving the settings', () => {
       'Falha ao gravar LaunchAgent no macOS: Permission denied (os error 13)',
     );
     expect(useDockStore.getState().autostart).toBe(false);
-    expect(await saves()).toEqual([]);
+    expect(saves()).toEqual([]);
   });
 
   it.each([
@@ -334,14 +333,14 @@ describe('saving the settings', () => {
     const { useDockStore, saves } = await loaded();
     useDockStore.getState().setPomodoroMinutes(given);
     expect(useDockStore.getState().pomodoroMinutes).toBe(stored);
-    expect((await saves()).map((c) => c.pomodoro_minutes)).toEqual([stored]);
+    expect(saves().map((c) => c.pomodoro_minutes)).toEqual([stored]);
   });
 
   it('setIconSize always sends a number', async () => {
     const { useDockStore, saves } = await loaded();
     useDockStore.getState().setIconSize('36' as unknown as number);
     expect(useDockStore.getState().iconSize).toBe(36);
-    expect((await saves()).map((c) => c.icon_size)).toEqual([36]);
+    expect(saves().map((c) => c.icon_size)).toEqual([36]);
   });
 
   it('saves go out in the order of the actions, each with the whole record of its moment', async () => {
@@ -350,8 +349,7 @@ describe('saving the settings', () => {
     s.setTheme('dark');
     s.setIconSize(40);
     s.toggleAutoHide();
-    await flush();
-    expect((await saves()).map((c) => [c.theme, c.icon_size, c.auto_hide])).toEqual([
+    expect(saves().map((c) => [c.theme, c.icon_size, c.auto_hide])).toEqual([
       ['dark', 48, false],
       ['dark', 40, false],
       ['dark', 40, true],
@@ -397,7 +395,7 @@ describe('editing the active workspace', () => {
       is_running: false,
     });
     expect(useDockStore.getState().workspaces[1]).toBe(other);
-    expect((await saves())[0].workspaces).toBe(useDockStore.getState().workspaces);
+    expect(saves()[0].workspaces).toBe(useDockStore.getState().workspaces);
   });
 
   it('removeAppFromWorkspace and togglePinApp change only that app', async () => {
@@ -438,45 +436,45 @@ describe('editing the active workspace', () => {
     const before = useDockStore.getState().workspaces;
     useDockStore.getState().toggleWidget('clock', 'Relógio');
     expect(useDockStore.getState().workspaces).toBe(before);
-    expect(await saves()).toHaveLength(1);
+    expect(saves()).toHaveLength(1);
   });
 });
 
 describe('readings, windows and updates', () => {
   it('updateMetrics skips the reading while a full-screen app is in front', async () => {
     const metrics = { cpu_usage: 10, memory_used_mb: 1, memory_total_mb: 2, memory_percentage: 50 };
-    const { ipc, useDockStore } = await loaded({ check_fullscreen_app: true, get_system_metrics: metrics });
-    await useDockStore.getState().updateMetrics();
-    expect(useDockStore.getState().metrics).toBeNull();
+    const { ipc, useReadingsStore } = await loaded({ check_fullscreen_app: true, get_system_metrics: metrics });
+    await useReadingsStore.getState().updateMetrics();
+    expect(useReadingsStore.getState().metrics).toBeNull();
     ipc.answers.check_fullscreen_app = false;
-    await useDockStore.getState().updateMetrics();
-    expect(useDockStore.getState().metrics).toEqual(metrics);
+    await useReadingsStore.getState().updateMetrics();
+    expect(useReadingsStore.getState().metrics).toEqual(metrics);
   });
 
   it('closeWindow refreshes the open windows; launchApp logs a refusal', async () => {
     const windows = [{ id: 7, title: 'X', process_name: 'x', is_minimized: false }];
-    const { ipc, useDockStore } = await loaded({
+    const { ipc, useDockStore, useReadingsStore } = await loaded({
       list_open_windows: windows,
       launch_app: { reject: 'Caracteres ilegais detectados no comando' },
     });
     await useDockStore.getState().closeWindow(7);
     expect(ipc.calls.map((c) => c.cmd)).toEqual(['close_window', 'list_open_windows']);
-    expect(useDockStore.getState().openWindows).toEqual(windows);
+    expect(useReadingsStore.getState().openWindows).toEqual(windows);
     await useDockStore.getState().launchApp('a;b');
     expect(console.error).toHaveBeenCalledWith('Erro ao abrir app:', 'Caracteres ilegais detectados no comando');
   });
 
   it('an unchanged window list keeps the stored one, so the bar does not render again', async () => {
     const windows = [{ id: 7, title: 'X', process_name: 'x', is_minimized: false }];
-    const { ipc, useDockStore } = await loaded({ list_open_windows: windows });
-    await useDockStore.getState().fetchOpenWindows();
-    const first = useDockStore.getState().openWindows;
+    const { ipc, useReadingsStore } = await loaded({ list_open_windows: windows });
+    await useReadingsStore.getState().fetchOpenWindows();
+    const first = useReadingsStore.getState().openWindows;
     ipc.answers.list_open_windows = windows.map((w) => ({ ...w }));
-    await useDockStore.getState().fetchOpenWindows();
-    expect(useDockStore.getState().openWindows).toBe(first);
+    await useReadingsStore.getState().fetchOpenWindows();
+    expect(useReadingsStore.getState().openWindows).toBe(first);
     ipc.answers.list_open_windows = [{ ...windows[0], title: 'Y' }];
-    await useDockStore.getState().fetchOpenWindows();
-    expect(useDockStore.getState().openWindows).toEqual([{ ...windows[0], title: 'Y' }]);
+    await useReadingsStore.getState().fetchOpenWindows();
+    expect(useReadingsStore.getState().openWindows).toEqual([{ ...windows[0], title: 'Y' }]);
   });
 
   it('an offered download starts silently and marks the update downloaded', async () => {
@@ -489,14 +487,13 @@ describe('readings, windows and updates', () => {
       page_url: '',
       auto_update_enabled: true,
     };
-    const { ipc, useDockStore } = await loaded({ check_for_updates: info, download_update_silent: '/tmp/n.dmg' });
-    const run = useDockStore.getState().checkForUpdates();
-    expect(useDockStore.getState().isCheckingUpdate).toBe(true);
+    const { ipc, useUpdateStore } = await loaded({ check_for_updates: info, download_update_silent: '/tmp/n.dmg' });
+    const run = useUpdateStore.getState().checkForUpdates();
+    expect(useUpdateStore.getState().isCheckingUpdate).toBe(true);
     expect(await run).toEqual(info);
-    expect(useDockStore.getState()).toMatchObject({ updateInfo: info, isCheckingUpdate: false });
-    await flush();
+    expect(useUpdateStore.getState()).toMatchObject({ updateInfo: info, isCheckingUpdate: false });
+    await vi.waitFor(() => expect(useUpdateStore.getState().isUpdateDownloaded).toBe(true));
     expect(ipc.calls.find((c) => c.cmd === 'download_update_silent')?.args).toEqual({ downloadUrl: 'https://u/n.dmg' });
-    expect(useDockStore.getState().isUpdateDownloaded).toBe(true);
   });
 
   it.each([
@@ -504,26 +501,28 @@ describe('readings, windows and updates', () => {
     { name: 'empty address', info: { has_update: true, download_url: '' } },
     { name: 'no address', info: { has_update: true, download_url: null } },
   ])('no download with $name', async ({ info }) => {
-    const { ipc, useDockStore } = await loaded({ check_for_updates: info });
-    await useDockStore.getState().checkForUpdates();
-    await flush();
-    expect(ipc.calls.some((c) => c.cmd === 'download_update_silent')).toBe(false);
+    const { nativeApi, useUpdateStore } = await loaded({ check_for_updates: info });
+    // A download is asked before the check's promise settles: none asked by then, none at all.
+    const download = vi.spyOn(nativeApi, 'downloadUpdateSilent');
+    await useUpdateStore.getState().checkForUpdates();
+    expect(download).not.toHaveBeenCalled();
   });
 
   it('a failed silent download only logs; a failed check keeps the last answer', async () => {
     const info = { has_update: true, download_url: 'https://u/n.dmg' };
-    const { ipc, useDockStore } = await loaded({
+    const { ipc, useUpdateStore } = await loaded({
       check_for_updates: info,
       download_update_silent: { reject: 'assinatura inválida' },
     });
-    await useDockStore.getState().checkForUpdates();
-    await flush();
-    expect(useDockStore.getState().isUpdateDownloaded).toBe(false);
-    expect(console.warn).toHaveBeenCalledWith('[AutoUpdater] Falha no download silencioso:', 'assinatura inválida');
+    await useUpdateStore.getState().checkForUpdates();
+    await vi.waitFor(() =>
+      expect(console.warn).toHaveBeenCalledWith('[AutoUpdater] Falha no download silencioso:', 'assinatura inválida'),
+    );
+    expect(useUpdateStore.getState().isUpdateDownloaded).toBe(false);
 
     ipc.answers.check_for_updates = { reject: 'sem rede' };
-    expect(await useDockStore.getState().checkForUpdates()).toBeNull();
-    expect(useDockStore.getState()).toMatchObject({ updateInfo: info, isCheckingUpdate: false });
+    expect(await useUpdateStore.getState().checkForUpdates()).toBeNull();
+    expect(useUpdateStore.getState()).toMatchObject({ updateInfo: info, isCheckingUpdate: false });
     expect(console.error).toHaveBeenCalledWith('Erro na checagem de atualizações:', new Error('sem rede'));
   });
 });

@@ -1,4 +1,7 @@
-import { vi } from 'vitest';
+import { act } from '@testing-library/react';
+import { type MockInstance, vi } from 'vitest';
+import type { NativeApi } from '../../src/native/api';
+import type { EventName } from '../../src/native/contract';
 import type { ClipItem } from '../../src/types';
 
 export interface IpcCall {
@@ -13,7 +16,8 @@ export interface FakeIpc {
   ipc: NorvixIpc;
   calls: IpcCall[];
   answers: Record<string, IpcAnswer>;
-  emit: (event: string, payload?: unknown) => void;
+  /** Delivers a native event to the page's listeners: only the contract's names. */
+  emit: (event: EventName, payload?: unknown) => void;
   listeners: Map<number, { event: string; handler: (e: NorvixIpcEvent) => void }>;
   unlistened: Array<{ event: string; id: number }>;
 }
@@ -70,9 +74,11 @@ export async function loadPage(ipc?: FakeIpc) {
   vi.resetModules();
   if (ipc) window.__NORVIX_IPC__ = ipc.ipc;
   else delete window.__NORVIX_IPC__;
-  const [{ nativeApi }, dock, clip, shell] = await Promise.all([
+  const [{ nativeApi }, dock, readings, update, clip, shell] = await Promise.all([
     import('../../src/native/nativeApi'),
     import('../../src/stores/dockStore'),
+    import('../../src/stores/readingsStore'),
+    import('../../src/stores/updateStore'),
     import('../../src/stores/clipboardStore'),
     import('../../src/native/shell'),
     // Warm the bridge chunks so calls reach the fake within a few ticks.
@@ -83,6 +89,8 @@ export async function loadPage(ipc?: FakeIpc) {
     nativeApi,
     useDockStore: dock.useDockStore,
     toSavedConfig: dock.toSavedConfig,
+    useReadingsStore: readings.useReadingsStore,
+    useUpdateStore: update.useUpdateStore,
     useClipboardStore: clip.useClipboardStore,
     isNativeShell: shell.isNativeShell,
   };
@@ -108,9 +116,29 @@ export function removeClipboard() {
   Object.defineProperty(navigator, 'clipboard', { value: undefined, configurable: true });
 }
 
-/** Lets pending promise callbacks run. */
-export async function flush(times = 5) {
-  for (let i = 0; i < times; i++) await new Promise((r) => setTimeout(r, 0));
+// Taken before any test fakes the clock: `until` turns the real event loop.
+const nextTurn = globalThis.setTimeout.bind(globalThis);
+
+/** One turn of the page's event loop: what was asked within the last one is done with. */
+export function turn(): Promise<void> {
+  return new Promise<void>((resolve) => nextTurn(resolve, 0));
+}
+
+/**
+ * Waits one event-loop turn at a time until `check` stops throwing, however long the page's
+ * chain of promises and timers; fails with the check's own error after `turns` turns. Works
+ * whichever timers a test fakes.
+ */
+export async function until(check: () => void, turns = 5000): Promise<void> {
+  for (let i = 0; ; i++) {
+    try {
+      check();
+      return;
+    } catch (err) {
+      if (i >= turns) throw err;
+    }
+    await act(turn);
+  }
 }
 
 export function deferred<T>() {
@@ -139,4 +167,26 @@ export function loadedClip(clip: ClipItem): ClipItem {
   const out: Record<string, unknown> = { ...clip };
   for (const key of OPTIONAL_CLIP_KEYS) if (out[key] === undefined) out[key] = null;
   return out as unknown as ClipItem;
+}
+
+export type SpiedApi = { [K in keyof NativeApi]: MockInstance<NativeApi[K]> };
+
+/**
+ * Spies on every method of the page's service layer, passing the calls through: what the page
+ * asked, as it asked. The shell hears of a call some turns later; the layer hears of it at once.
+ */
+export function spyOnApi(api: NativeApi): SpiedApi {
+  const methods = api as unknown as Record<string, (...args: unknown[]) => unknown>;
+  return Object.fromEntries(Object.keys(methods).map((m) => [m, vi.spyOn(methods, m)])) as unknown as SpiedApi;
+}
+
+/** Waits until every request the page made of the layer has settled and none followed. */
+export async function layerQuiet(asked: SpiedApi, rounds = 100): Promise<void> {
+  for (let i = 0; ; i++) {
+    const pending = Object.values(asked).flatMap((spy) => spy.mock.results.map((r) => r.value));
+    await act(() => Promise.allSettled(pending));
+    const now = Object.values(asked).reduce((n, spy) => n + spy.mock.calls.length, 0);
+    if (now === pending.length) return;
+    if (i >= rounds) throw new Error('the page keeps asking the layer');
+  }
 }

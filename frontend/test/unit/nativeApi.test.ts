@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { COMMAND_NAMES, type CommandName } from '../../src/native/contract';
 import * as samples from '../../src/native/sampleData';
 import { APP_VERSION, DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS, UPDATE_PAGE_URL } from '../../src/rules/settings';
 import type { SavedConfig } from '../../src/types';
@@ -17,7 +18,7 @@ const NOTHING = undefined;
 interface Row {
   method: string;
   args: unknown[];
-  cmd: string;
+  cmd: CommandName;
   /** What the shell receives; commands without arguments get an empty object. */
   cmdArgs: Record<string, unknown>;
   /** C: caught and answered; P: passed on; L: logged and passed on. */
@@ -36,6 +37,9 @@ const sampleConfig = {
   bar_position: 'bottom',
   workspaces: samples.sampleWorkspaces(),
 };
+
+// Commands the page never calls: the bar reserves no screen space it would have to give back.
+const UNUSED_COMMANDS: CommandName[] = ['unregister_app_bar'];
 
 const METHODS: Row[] = [
   {
@@ -441,11 +445,10 @@ afterEach(() => {
 });
 
 describe('nativeApi: one method per command', () => {
-  it('covers 36 commands, 23 with a fallback, 12 passing failures on and 1 logging them too', () => {
-    expect(new Set(METHODS.map((r) => r.cmd)).size).toBe(36);
-    expect(METHODS.filter((r) => r.policy === 'C')).toHaveLength(23);
-    expect(METHODS.filter((r) => r.policy === 'P')).toHaveLength(12);
-    expect(METHODS.filter((r) => r.policy === 'L')).toHaveLength(1);
+  it('has a method for every command of the contract but those left unused on purpose', () => {
+    const served: CommandName[] = METHODS.map((r) => r.cmd);
+    expect(new Set(served).size, 'one method per command').toBe(served.length);
+    expect(COMMAND_NAMES.filter((c) => !served.includes(c))).toEqual(UNUSED_COMMANDS);
   });
 
   it('has no method beyond the table', async () => {

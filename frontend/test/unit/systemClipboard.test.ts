@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { writeClipboardText, writeTextWhenKnown } from '../../src/native/systemClipboard';
-import { flush, removeClipboard, stubClipboard } from './helpers';
+import { removeClipboard, stubClipboard } from './helpers';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -23,8 +23,10 @@ describe('writeClipboardText', () => {
     process.on('unhandledRejection', unhandled);
     try {
       expect(() => writeClipboardText(text)).not.toThrow();
-      await flush();
       if (clipboard) expect(clipboard.writeText).toHaveBeenCalledWith(text);
+      // The write has settled; Node tells of a rejection nobody handled at the end of that turn.
+      await Promise.allSettled(clipboard?.writeText.mock.results.map((r) => r.value) ?? []);
+      await new Promise((turnEnded) => setTimeout(turnEnded, 0));
       expect(unhandled).not.toHaveBeenCalled();
     } finally {
       process.off('unhandledRejection', unhandled);

@@ -425,7 +425,7 @@ export const cases = [
       await barShown(ctx);
       // The click must find the window list the store holds.
       await waitUntil(
-        async () => (await ctx.hooks((h) => h.useDockStore.getState().openWindows.length)) === windows.length,
+        async () => (await ctx.hooks((h) => h.useReadingsStore.getState().openWindows.length)) === windows.length,
       );
       const icon = ctx.page.getByRole('button', { name: 'Navegador' });
       const seen = await icon.evaluate(async (el) => {

@@ -203,7 +203,7 @@ export const cases = [
     async run(ctx) {
       const set = async (cpu) => {
         metricsNow = { ...metricsNow, cpu_usage: cpu };
-        await ctx.hooks((h, m) => h.useDockStore.setState({ metrics: m }), metricsNow);
+        await ctx.hooks((h, m) => h.useReadingsStore.setState({ metrics: m }), metricsNow);
         await shown(ctx, `[title="CPU: ${cpu}% | RAM: 50%"]`);
       };
       const meter = () =>

@@ -2,7 +2,7 @@ import { render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { SystemMetrics } from '../../../src/types';
 import { MiniTerminalWidget } from '../../../src/widgets/MiniTerminalWidget';
-import { advance, setStore, user, widgetTestSetup } from './support';
+import { advance, setReadings, user, widgetTestSetup } from './support';
 
 const launchApp = vi.fn(async () => undefined);
 widgetTestSetup(() => {
@@ -43,9 +43,9 @@ describe('MiniTerminalWidget', () => {
 
   it('30 % is idle; 30.4 % is busy and shows 30 %', () => {
     render(<MiniTerminalWidget />);
-    setStore({ metrics: reading(30) });
+    setReadings({ metrics: reading(30) });
     expect(tile().textContent).toContain('IDLE');
-    setStore({ metrics: reading(30.4) });
+    setReadings({ metrics: reading(30.4) });
     expect(tile().textContent).toContain('30%');
     expect(tile().textContent).toContain('BUSY');
     expect(tile().title).toBe('Mini Terminal | CPU: 30% (Processando...). Clique para abrir o terminal.');
@@ -53,7 +53,7 @@ describe('MiniTerminalWidget', () => {
 
   it('while busy shifts its lines every max(100, 400 - 3c) ms, restarting when c changes', async () => {
     vi.spyOn(Math, 'random').mockReturnValue(0.25); // candidate 2 of 8: "> comp:ok"
-    setStore({ metrics: reading(31) });
+    setReadings({ metrics: reading(31) });
     render(<MiniTerminalWidget />);
     expect(lines()).toEqual(['> sys:ok', '> ready']);
     await advance(306);
@@ -63,7 +63,7 @@ describe('MiniTerminalWidget', () => {
     // A new reading restarts the period: 100 ms from now, not 307 from the last shift.
     await advance(200);
     vi.mocked(Math.random).mockReturnValue(0); // new candidates, and the first of them: "> 0x0"
-    setStore({ metrics: reading(100) });
+    setReadings({ metrics: reading(100) });
     await advance(99);
     expect(lines()).toEqual(['> ready', '> comp:ok']);
     await advance(1);
@@ -76,14 +76,14 @@ describe('MiniTerminalWidget', () => {
     vi.spyOn(Math, 'random').mockReturnValue(0.9);
     const view = render(<MiniTerminalWidget />);
     // Mounted idle: the idle lines are the ones that shift once it gets busy.
-    setStore({ metrics: reading(90) });
+    setReadings({ metrics: reading(90) });
     await advance(130);
     expect(lines()).toEqual(['> 0.00%', '> alloc']);
-    setStore({ metrics: reading(5) });
+    setReadings({ metrics: reading(5) });
     expect(tile().textContent).toContain('sh');
     // Only the cursor's timer is left.
     expect(vi.getTimerCount()).toBe(1);
-    setStore({ metrics: reading(45) });
+    setReadings({ metrics: reading(45) });
     expect(lines()).toEqual(['> idle', '> 0.00%']);
     view.unmount();
     expect(vi.getTimerCount()).toBe(0);

@@ -1,15 +1,18 @@
 import { render, screen } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { useDockStore } from '../../../src/stores/dockStore';
+import { useReadingsStore } from '../../../src/stores/readingsStore';
 import type { SystemMetrics } from '../../../src/types';
 import { SystemStatsWidget } from '../../../src/widgets/SystemStatsWidget';
-import { advance, deferred, setStore, settle, widgetTestSetup } from './support';
+import { advance, deferred, setReadings, settle, widgetTestSetup } from './support';
 
 const updateMetrics = vi.fn(async () => undefined);
-widgetTestSetup(() => {
-  updateMetrics.mockReset().mockResolvedValue(undefined);
-  return { updateMetrics };
-});
+widgetTestSetup(
+  () => ({}),
+  () => {
+    updateMetrics.mockReset().mockResolvedValue(undefined);
+    return { updateMetrics };
+  },
+);
 
 const reading = (cpu: number, memory: number): SystemMetrics => ({
   cpu_usage: cpu,
@@ -67,19 +70,19 @@ describe('SystemStatsWidget', () => {
     { cpu: 81, memory: 50, shown: ['81%', '50%'] },
   ])('CPU $cpu and memory $memory show $shown', ({ cpu, memory, shown }) => {
     render(<SystemStatsWidget />);
-    setStore({ metrics: reading(cpu, memory) });
+    setReadings({ metrics: reading(cpu, memory) });
     expect(figures()).toEqual({ cpu: shown[0], memory: shown[1], tooltip: `CPU: ${shown[0]} | RAM: ${shown[1]}` });
   });
 
   it('a value above 100 fills its bar and no more', () => {
     const view = render(<SystemStatsWidget />);
-    setStore({ metrics: reading(130, 20) });
+    setReadings({ metrics: reading(130, 20) });
     const bars = Array.from(view.container.querySelectorAll<HTMLElement>('[style]')).map((b) => b.style.width);
     expect(bars).toEqual(['100%', '20%']);
   });
 
   it('uses the store action, which asks the fullscreen check before the reading', async () => {
-    useDockStore.setState({ updateMetrics: useDockStore.getInitialState().updateMetrics });
+    useReadingsStore.setState({ updateMetrics: useReadingsStore.getInitialState().updateMetrics });
     render(<SystemStatsWidget />);
     await advance(10);
     // Outside the shell the sample reading lands in the store: between 18 and 63 %.

@@ -2,6 +2,7 @@ import { act } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { afterEach, beforeEach, vi } from 'vitest';
 import { useDockStore, type DockState } from '../../../src/stores/dockStore';
+import { useReadingsStore, type ReadingsState } from '../../../src/stores/readingsStore';
 
 export { deferred } from '../helpers';
 
@@ -9,14 +10,18 @@ export { deferred } from '../helpers';
 // clock it knows by the name "jest"; point that name at Vitest's clock.
 Object.assign(globalThis, { jest: { advanceTimersByTime: (ms: number) => vi.advanceTimersByTime(ms) } });
 
-/** Fake clock and a fresh main store for every test of the file; `state` overrides the store. */
-export function widgetTestSetup(state: () => Partial<DockState> = () => ({})) {
+/** Fake clock and fresh stores for every test of the file; `state` and `readings` override them. */
+export function widgetTestSetup(
+  state: () => Partial<DockState> = () => ({}),
+  readings: () => Partial<ReadingsState> = () => ({}),
+) {
   // A test's time is on the fake clock; the real one only bounds a machine busy with other work.
   vi.setConfig({ testTimeout: 20_000 });
   beforeEach(() => {
     vi.useFakeTimers();
     vi.setSystemTime(new Date(2026, 11, 14, 14, 5, 30));
     useDockStore.setState({ ...useDockStore.getInitialState(), ...state() }, true);
+    useReadingsStore.setState({ ...useReadingsStore.getInitialState(), ...readings() }, true);
   });
   afterEach(() => {
     vi.clearAllTimers();
@@ -46,4 +51,8 @@ export function expectLogged() {
 
 export function setStore(state: Partial<DockState>) {
   act(() => useDockStore.setState(state));
+}
+
+export function setReadings(state: Partial<ReadingsState>) {
+  act(() => useReadingsStore.setState(state));
 }
