@@ -4,14 +4,18 @@
 #include <poll.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "support/files.hpp"
@@ -87,7 +91,8 @@ Result<pid_t> start(const Command& cmd, const Fds& fds) {
   sigaddset(&defaults, SIGTERM);
   posix_spawnattr_setsigmask(&attr, &empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, cmd.program.c_str(), &actions, &attr, argv.data(), envp.data());
@@ -103,6 +108,63 @@ int wait_for(pid_t pid) {
     if (errno != EINTR) return -1;
   }
   return status;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// When a child started now must have ended; nullopt for none.
+std::optional<Clock::time_point> deadline_of(const Command& cmd) {
+  if (cmd.time_limit <= std::chrono::milliseconds::zero()) return std::nullopt;
+  return Clock::now() + cmd.time_limit;
+}
+
+// Milliseconds left for poll(): -1 without a deadline, 0 once it passed.
+int poll_wait(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
+// Whether the child has ended (left unreaped) before the deadline.
+bool ended_by(pid_t pid, const std::optional<Clock::time_point>& deadline) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) break;
+    if (info.si_pid == pid) break;
+    const int wait = poll_wait(deadline);
+    if (wait == 0) {
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    if (fd >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      ::poll(&p, 1, wait);
+    } else {
+      // A kernel without process descriptors: look again shortly.
+      ::usleep(static_cast<useconds_t>(std::min(wait < 0 ? 10 : wait, 10)) * 1000);
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  return true;
+}
+
+constexpr auto kGraceAfterTerm = std::chrono::milliseconds(500);
+
+// Ends the child's process group: asked first, then killed.
+void end_group(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  (void)ended_by(pid, Clock::now() + kGraceAfterTerm);
+  ::kill(-pid, SIGKILL);
+}
+
+// Waits for the child until the deadline, ending its group when it passes; answers whether it
+// ended by itself. The child is reaped either way.
+bool wait_within(pid_t pid, const std::optional<Clock::time_point>& deadline, int& status) {
+  const bool in_time = !deadline || ended_by(pid, deadline);
+  if (!in_time) end_group(pid);
+  status = wait_for(pid);
+  return in_time;
 }
 
 void decode(int status, bool& success, int& code) {
@@ -138,16 +200,19 @@ Result<Output> output(const Command& cmd) {
     ::close(err_pipe[0]);
     return err(pid.error());
   }
+  const auto deadline = deadline_of(cmd);
   Output result;
   pollfd pfds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.stdout_bytes, &result.stderr_bytes};
   int open_count = 2;
   char buf[65536];
   while (open_count > 0) {
-    if (::poll(pfds, 2, -1) < 0) {
+    const int ready = ::poll(pfds, 2, poll_wait(deadline));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (ready == 0) break;  // past the deadline
     for (int i = 0; i < 2; ++i) {
       if (pfds[i].fd < 0 || pfds[i].revents == 0) continue;
       const ssize_t n = ::read(pfds[i].fd, buf, sizeof buf);
@@ -163,17 +228,27 @@ Result<Output> output(const Command& cmd) {
   for (auto& p : pfds) {
     if (p.fd >= 0) ::close(p.fd);
   }
-  decode(wait_for(*pid), result.success, result.code);
+  int status = 0;
+  if (!wait_within(*pid, deadline, status)) return err(timed_out_message(cmd));
+  decode(status, result.success, result.code);
   return result;
 }
 
 Result<bool> run(const Command& cmd) {
+  const auto deadline = deadline_of(cmd);
   auto pid = start(cmd, Fds{});
   if (!pid) return err(pid.error());
+  int status = 0;
+  if (!wait_within(*pid, deadline, status)) return err(timed_out_message(cmd));
   bool success = false;
   int code = -1;
-  decode(wait_for(*pid), success, code);
+  decode(status, success, code);
   return success;
+}
+
+std::string timed_out_message(const Command& cmd) {
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(cmd.time_limit).count();
+  return cmd.program + " não terminou em " + std::to_string(seconds) + " s e foi encerrado";
 }
 
 Status spawn(const Command& cmd) {

@@ -1,6 +1,7 @@
 #pragma once
 // Child processes: a bare program name found through PATH, an explicit argument list,
 // never a command interpreter.
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,12 +11,29 @@
 
 namespace norvix::process {
 
+// How long a child that is waited for may run; kNoTimeLimit only for what waits on the user (a
+// file chooser).
+inline constexpr std::chrono::milliseconds kNoTimeLimit{0};
+// The default covers the clipboard's scripts and tools, a paste of megabytes and text recognition.
+inline constexpr std::chrono::milliseconds kDefaultTimeLimit{std::chrono::seconds(60)};
+// A desktop script that answers at once when all is well: the window list, the media track, a
+// focus, a close, a media key.
+inline constexpr std::chrono::milliseconds kScriptTimeLimit{std::chrono::seconds(10)};
+// Added to the limit a program keeps itself (curl's --max-time), which should end it first.
+inline constexpr std::chrono::milliseconds kOwnLimitGrace{std::chrono::seconds(15)};
+
 struct Command {
   std::string program;
   std::vector<std::string> args;
   // Set for this child only; replaces an inherited variable of the same name.
   std::vector<std::pair<std::string, std::string>> env;
+  // output() and run() end a child still running after this (with everything it started) and
+  // fail with timed_out_message(). Not used by the spawn functions, which do not wait.
+  std::chrono::milliseconds time_limit = kDefaultTimeLimit;
 };
+
+// The failure of a child ended for running past its time limit.
+std::string timed_out_message(const Command& cmd);
 
 struct Output {
   bool success = false;      // a normal exit with status 0
@@ -23,6 +41,9 @@ struct Output {
   std::string stdout_bytes;  // raw; decode with text::utf8_lossy
   std::string stderr_bytes;
 };
+
+// Each child runs in a process group of its own, so that one ended for its time limit takes the
+// programs it started with it.
 
 // Runs with standard input on the null device, collects both outputs and waits.
 Result<Output> output(const Command& cmd);

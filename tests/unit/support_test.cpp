@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "support/harness.hpp"
 #include "support/log.hpp"
@@ -78,6 +80,43 @@ TEST(Process, ChildEnvironmentReplacesInherited) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].env.at("NORVIX_CLIP_TEXT"), "mine $(rm -rf /) `x`");
   EXPECT_EQ(calls[0].env.at("NORVIX_KEEP"), "kept");
+}
+
+// Ended: no such process, or a zombie its new parent has not reaped yet.
+bool gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+TEST(Process, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
+  FakeBin bin;
+  TempHome home;
+  const auto pids = home.tmp() / "pids";
+  // A child that hangs, and a program it started that holds the output pipe open too.
+  bin.add_script("hangs", "sleep 600 & echo $! >> '" + pids.string() + "'; echo $$ >> '" + pids.string() +
+                              "'; echo partial; wait");
+  bin.add("quick", "fine");
+  const auto limit = std::chrono::milliseconds(300);
+  for (const bool collect : {true, false}) {
+    std::filesystem::remove(pids);
+    const process::Command cmd{"hangs", {}, {}, limit};
+    const std::string failure = collect ? process::output(cmd).error() : process::run(cmd).error();
+    EXPECT_EQ(failure, "hangs não terminou em 1 s e foi encerrado");
+    std::istringstream in(read_file(pids));
+    pid_t pid = 0;
+    int ended = 0;
+    while (in >> pid) {
+      EXPECT_TRUE(testing::until([&] { return gone(pid); })) << "pid " << pid;
+      ++ended;
+    }
+    EXPECT_EQ(ended, 2);
+  }
+  // A child that ends in time is not touched.
+  auto r = process::output({"quick", {}, {}, limit});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->stdout_bytes, "fine");
 }
 
 TEST(Process, StartedChildrenAreReaped) {
