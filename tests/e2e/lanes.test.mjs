@@ -106,31 +106,40 @@ test('while the file chooser is open, a paste, a save, a load and the window lis
   });
 });
 
-test("a logout's SIGTERM writes the library save asked before it, even one of megabytes", async () => {
+test("a logout's SIGTERM writes the library save asked before it, even one of megabytes", async (t) => {
   const file = path.join(dock.dataDir, 'clipboard_library.json');
   const holdsNew = () => {
     try {
-      return fs.readFileSync(file, 'utf8').includes('"id":"antes-do-sigterm"');
+      return /"id":\s*"antes-do-sigterm"/.test(fs.readFileSync(file, 'utf8').slice(0, 200));
     } catch {
       return false;
     }
   };
   // A temporary file beside it: the save is being written.
-  const writing = () => fs.readdirSync(dock.dataDir).some((n) => n.startsWith('clipboard_library') && n !== 'clipboard_library.json');
+  const writing = () => fs.readdirSync(dock.dataDir).some((n) => n.startsWith('.clipboard_library.json.tmp-'));
   await openChooser();
   await dock.wd.run(
-    `window.__NORVIX_IPC__.invoke('save_clipboard_library', { data: { clips: [
+    `window.__saved = undefined;
+     window.__NORVIX_IPC__.invoke('save_clipboard_library', { data: { clips: [
        { id: 'antes-do-sigterm', content: 'x'.repeat(32 << 20), clip_type: 'text', pinned: false, timestamp: '2' },
-     ], collections: [] } });`,
+     ], collections: [] } }).then((v) => (window.__saved = { ok: v }), (e) => (window.__saved = { err: String(e) }));`,
   );
   // Ended as soon as the save is under way.
   const end = Date.now() + 15000;
   while (!writing() && !holdsNew()) {
-    assert.ok(Date.now() < end, 'the save starts while the chooser is open');
+    if (Date.now() > end) assert.fail(`the save never started (${JSON.stringify(await dock.wd.run('return window.__saved'))})`);
     await new Promise((r) => setTimeout(r, 2));
   }
+  t.diagnostic(writing() ? 'SIGTERM while the save was being written' : 'SIGTERM after the save was written');
   process.kill(dock.pid, 'SIGTERM');
   await until('the dock to end', () => ended(dock.pid), 20000);
-  assert.ok(holdsNew(), 'the file holds the library saved before SIGTERM');
+  const head = () => {
+    try {
+      return `${fs.statSync(file).size} bytes: ${fs.readFileSync(file, 'utf8').slice(0, 80)}; ${fs.readdirSync(dock.dataDir)}`;
+    } catch (e) {
+      return String(e);
+    }
+  };
+  assert.ok(holdsNew(), `the file holds the library saved before SIGTERM (${head()})`);
   chooser.close();
 });
