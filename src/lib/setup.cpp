@@ -43,7 +43,8 @@ void prepare_dock_window(shell::App& app) {
 
 Status setup_app(shell::App& app, const shell::TrayConfig& tray,
                  const std::optional<shell::WindowConfig>& main_config) {
-  if (auto s = app.set_tray(tray, [&app, main_config](const std::string& id) { on_tray_menu_event(app, id, main_config); });
+  if (auto s =
+          app.set_tray(tray, [&app, main_config](const std::string& id) { on_tray_menu_event(app, id, main_config); });
       !s)
     return s;
 

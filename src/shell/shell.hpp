@@ -156,8 +156,7 @@ class App {
   // emit_to for a window whose page may still be loading (one just made): the event waits until
   // that page listens to it, then goes once. A later one of the same name for the window replaces
   // a waiting one.
-  virtual Status emit_to_when_listening(std::string_view label, std::string_view event,
-                                        const json::Value& payload) = 0;
+  virtual Status emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) = 0;
   // emit with the payload already written as compact JSON text (see Responder::resolve_json).
   // NOLINTNEXTLINE(performance-unnecessary-value-param): the shell's own override takes the text over.
   virtual Status emit_json(std::string_view event, std::string payload) {

@@ -90,7 +90,9 @@ test('while the file chooser is open, a paste, a save, a load and the window lis
     );
   } finally {
     replies ??= await dock.wd.run('return window.__replies');
-    t.diagnostic(`replies while the chooser was open (ms): ${names.map((n) => `${n}=${replies[n]?.ms ?? '-'}`).join(' ')}`);
+    t.diagnostic(
+      `replies while the chooser was open (ms): ${names.map((n) => `${n}=${replies[n]?.ms ?? '-'}`).join(' ')}`,
+    );
   }
   assert.ok(chooser.isOpen(), 'the chooser is still open');
   assert.equal(await dock.wd.run('return window.__chosen === undefined'), true, 'select_file has not replied');
@@ -127,7 +129,8 @@ test("a logout's SIGTERM writes the library save asked before it, even one of me
   // Ended as soon as the save is under way.
   const end = Date.now() + 15000;
   while (!writing() && !holdsNew()) {
-    if (Date.now() > end) assert.fail(`the save never started (${JSON.stringify(await dock.wd.run('return window.__saved'))})`);
+    if (Date.now() > end)
+      assert.fail(`the save never started (${JSON.stringify(await dock.wd.run('return window.__saved'))})`);
     await new Promise((r) => setTimeout(r, 2));
   }
   t.diagnostic(writing() ? 'SIGTERM while the save was being written' : 'SIGTERM after the save was written');

@@ -5,8 +5,8 @@
 #include <atomic>
 #include <latch>
 #include <memory>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -186,8 +186,7 @@ TEST_F(CommandDispatch, NothingWaitsBehindAnOpenFileChooser) {
   bin.add_script("osascript", "case \"$2\" in *'choose file'*) while [ ! -e '" + gate.string() +
                                   "' ]; do sleep 0.01; done; echo /opt/App.app;; esac");
   auto chooser = std::make_shared<Recorder>();
-  ASSERT_TRUE(
-      dispatch_command(app, state, shell::Invocation{"select_file", json::Value::object(), "main", chooser}));
+  ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{"select_file", json::Value::object(), "main", chooser}));
   ClipboardLibraryData library;
   library.clips.push_back(ClipItem{.id = "novo", .content = "salvo com o seletor aberto", .clip_type = "text"});
   const std::vector<std::pair<std::string, json::Value>> asked = {
@@ -270,7 +269,8 @@ TEST_F(CommandDispatch, AWindowsWaitingSaveGivesWayToItsNextUnlessALoadWaitsForI
   with_windows({"main", "clipboard-library"});
   auto library = [](const std::string& id) {
     ClipboardLibraryData l;
-    l.clips.push_back(ClipItem{.id = id, .content = std::string(id == "first" ? 16 << 20 : 5, 'x'), .clip_type = "text"});
+    l.clips.push_back(
+        ClipItem{.id = id, .content = std::string(id == "first" ? 16 << 20 : 5, 'x'), .clip_type = "text"});
     return l;
   };
   struct Asked {
@@ -279,8 +279,13 @@ TEST_F(CommandDispatch, AWindowsWaitingSaveGivesWayToItsNextUnlessALoadWaitsForI
   };
   // The first save is big: the ones after it are asked while it still waits or is being written.
   const std::vector<Asked> asked = {
-      {"settings", "first"}, {"main", "a"}, {"clipboard-library", "b"}, {"main", "c"},
-      {"clipboard-library", std::nullopt},  {"main", "d"},              {"main", "e"},
+      {"settings", "first"},
+      {"main", "a"},
+      {"clipboard-library", "b"},
+      {"main", "c"},
+      {"clipboard-library", std::nullopt},
+      {"main", "d"},
+      {"main", "e"},
   };
   std::vector<std::shared_ptr<Recorder>> recorders;
   for (const auto& a : asked) {
@@ -331,9 +336,10 @@ TEST_F(CommandDispatch, QuitWritesTheLibrarySavesAskedBeforeIt) {
   app.wait_idle();
   ClipboardLibraryData big;
   big.clips.push_back(ClipItem{.id = "grande", .content = std::string(16 << 20, 'x'), .clip_type = "text"});
-  ASSERT_TRUE(dispatch_command(app, state,
-                               shell::Invocation{"save_clipboard_library", {{"data", json::to_value(big)}}, "main",
-                                                 std::make_shared<Recorder>()}));
+  ASSERT_TRUE(dispatch_command(
+      app, state,
+      shell::Invocation{
+          "save_clipboard_library", {{"data", json::to_value(big)}}, "main", std::make_shared<Recorder>()}));
   ASSERT_TRUE(app.choose_tray_item("quit"));
   // The file is read the moment quit has returned, before anything else gets to run.
   EXPECT_EQ(app.exit_code(), 0);

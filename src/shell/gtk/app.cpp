@@ -402,7 +402,8 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
 
 Status ShellApp::emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) {
   post_to_ui([this, label = std::string(label), event = std::string(event), text = json::dump_compact(payload)] {
-    std::erase_if(held_events_, [&](const auto& held) { return std::get<0>(held) == label && std::get<1>(held) == event; });
+    std::erase_if(held_events_,
+                  [&](const auto& held) { return std::get<0>(held) == label && std::get<1>(held) == event; });
     held_events_.emplace_back(label, event, text);
     if (auto window = window_for(label)) deliver_held(*window);
   });
