@@ -93,9 +93,10 @@ void on_tray_menu_event(shell::App& app, const std::string& id, const std::optio
     }
   } else if (id == "quick-paste") {
     const json::Value quick_paste("quick-paste");
-    // A dock window made again here has no page yet: its quick paste opens once the page listens.
-    if (show_dock_window(app, main_config)) (void)app.emit_to_when_listening(kMainLabel, "global-hotkey", quick_paste);
+    const bool made = show_dock_window(app, main_config);
     (void)app.emit("global-hotkey", quick_paste);
+    // A dock window made again here has no page yet: its quick paste opens once the page listens.
+    if (made) (void)app.emit_to_when_listening(kMainLabel, "global-hotkey", quick_paste);
   } else if (id == "settings") {
     app.spawn([&app] { (void)open_settings_window(app); });
   } else if (id == "clipboard-library") {
