@@ -130,12 +130,16 @@ test('the tray brings back a dock window the window manager closed, as at start'
   );
 });
 
-test('quitting from the tray writes the library save asked while the file chooser is open', async () => {
-  // Our zenity: a chooser that stays open until the program ends.
+test('quitting from the tray writes the library save asked while the file chooser is open', async (t) => {
+  // Our zenity: a chooser that stays open until the test closes it.
   const opened = path.join(dock.tmp, 'chooser-open');
-  fs.writeFileSync(path.join(dock.tmp, 'bin', 'zenity'), `#!/bin/sh\ntouch '${opened}'\nexec sleep 600\n`, {
-    mode: 0o755,
-  });
+  const close = path.join(dock.tmp, 'chooser-close');
+  fs.writeFileSync(
+    path.join(dock.tmp, 'bin', 'zenity'),
+    `#!/bin/sh\ntouch '${opened}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nexit 1\n`,
+    { mode: 0o755 },
+  );
+  t.after(() => fs.writeFileSync(close, ''));
   await dock.wd.run(`window.__NORVIX_IPC__.invoke('select_file', {});`);
   await until('the file chooser', () => fs.existsSync(opened));
   await dock.wd.run(

@@ -45,6 +45,8 @@ before(async () => {
 });
 
 after(async () => {
+  // The chooser outlives a dock that was ended: it goes too.
+  chooser?.close();
   if (dock) await dock.stop();
   else await stopAll();
 });
