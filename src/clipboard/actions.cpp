@@ -155,10 +155,13 @@ Status ClipboardService::paste_text_into_active_app(const std::string& text) {
   // asked next cannot replace the clipboard before it. Linux refuses one environment string of
   // 128 KiB or more, so a long text goes through standard input instead.
   const bool long_text = text.size() >= clipboard::kPasteEnvLimit;
-  process::Command command{"osascript", {"-e", clipboard::kPasteScript}, {{"NORVIX_CLIP_TEXT", long_text ? "" : text}}};
+  process::Command command{"osascript",
+                           {"-e", clipboard::kPasteScript},
+                           {{"NORVIX_CLIP_TEXT", long_text ? "" : text}},
+                           clipboard::kPasteTimeLimit};
   if (long_text) command.env.emplace_back("NORVIX_CLIP_TEXT_STDIN", "1");
   constexpr std::string_view kFailed = "Falha ao colar no aplicativo ativo no macOS: ";
-  auto ran = process::output_within(command, clipboard::kPasteTimeLimit, long_text ? text : std::string_view{});
+  auto ran = process::output(command, long_text ? text : std::string_view{});
   if (!ran) return err(std::string(kFailed) + ran.error());
   if (!ran->success) return err(std::string(kFailed) + process::failure_message(command, *ran));
   return {};

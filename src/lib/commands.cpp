@@ -1,6 +1,8 @@
 #include "lib/commands.hpp"
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -190,7 +192,7 @@ void get_workspaces(Call& c, const NoArgs& /*args*/) {
   c.resolve(json::to_value(ConfigService::load().workspaces));
 }
 
-// The library's two commands run in order off the UI thread (Runs::in_order). The library
+// The library's two commands run in their lane off the UI thread (Runs::library). The library
 // travels as text written straight from the records: with screenshots it is a hundred megabytes,
 // which a tree would copy and escape once more.
 void load_clipboard_library(Call& c, const NoArgs& /*args*/) {
@@ -303,6 +305,7 @@ void restart_and_update(Call& c, const NoArgs& /*args*/) {
     c.reject("Nenhuma atualização pendente encontrada para instalar.");
     return;
   }
+  (void)finish_library_writes(kLibraryWritesAtExit);
   c.app->exit(0);
   c.resolve(json::Value(nullptr));
 }
@@ -382,16 +385,27 @@ void get_github_contributions(Call& c, const UserArgs& a) {
 
 }  // namespace handlers
 
+// Where a command runs. A command that waits for a child program or the library file never runs on
+// the UI thread: a library of screenshots (a hundred megabytes) held every window for seconds, and
+// a child reading the X clipboard while the dock owned it waited for the very loop it held. Off
+// it, each kind of work has a lane of its own, where its commands run one at a time in the order
+// asked, so that nothing waits behind what it does not depend on: a file chooser stays open for as
+// long as the user likes, a media player may hang until its script's time limit.
 enum class Runs {
   ui,      // on the UI thread, answering before it returns
-  worker,  // on a worker, answering when it is done
-  // On a worker, one at a time in the order asked, all through one queue: the library file's
-  // loads and saves, and every command that waits for a child process. On the UI thread they held
-  // every window: a library of screenshots (a hundred megabytes) for seconds, a file chooser for
-  // as long as it stayed open, and a child reading the X clipboard while the dock owned it waited
-  // for the very loop it held. In order, a load asked after a save still reads what the save
-  // wrote, and a paste runs after the image copy asked before it.
-  in_order,
+  worker,  // on a worker, answering when it is done; several at once
+  // The library file's loads and saves: a load reads what every save asked before it wrote. A
+  // window's save still waiting gives way to that window's next one, which answers both.
+  library,
+  // Pastes, image copies and captures: each one sets the clipboard the next may replace.
+  clipboard,
+  // The bar's periodic readings (media track, window list): a reading asked while the same one
+  // still waits is answered by it.
+  poll,
+  // Focus, close, launch and media keys, in the order the user gave them.
+  desktop,
+  // The file chooser, which waits for the user; a second one waits for the first.
+  dialog,
 };
 
 // A command's row: its handler, where it runs, and its arguments and reply as the page sees them.
@@ -424,45 +438,113 @@ json::Value describe(json::RecordTable& records) {
   return json::Value{{"args", json::describe_fields<Args>(records)}, {"reply", json::describe_type<Reply>(records)}};
 }
 
-// Tasks run one at a time on the workers, in the order they were posted.
-class InOrder {
+// One reply delivered to every call that a lane answered with one run.
+class Replies final : public shell::Responder {
  public:
-  void post(shell::App& app, std::function<void()> task) {
+  explicit Replies(std::vector<std::shared_ptr<shell::Responder>> all) : all_(std::move(all)) {}
+  void resolve(const json::Value& value) override {
+    for (auto& r : all_) r->resolve(value);
+  }
+  void resolve_json(std::string text) override {
+    for (size_t i = 0; i + 1 < all_.size(); ++i) all_[i]->resolve_json(text);
+    if (!all_.empty()) all_.back()->resolve_json(std::move(text));
+  }
+  void reject(const std::string& message) override {
+    for (auto& r : all_) r->reject(message);
+  }
+
+ private:
+  std::vector<std::shared_ptr<shell::Responder>> all_;
+};
+
+// Tasks run one at a time on the workers, in the order they were posted, except where a task
+// that has not started yet answers a later call too (Runs::library, Runs::poll).
+class Lane {
+ public:
+  void post(Call call, Handler handler, Runs runs) {
+    shell::App& app = *call.app;
     {
       std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(task));
+      if (!merged(call, runs)) queue_.push_back(Task{std::move(call), handler, {}});
       if (running_) return;
       running_ = true;
     }
     app.spawn([this] { drain(); });
   }
 
+  // Waits until nothing is queued or running, or until `deadline`; answers whether it got there.
+  bool wait_idle_until(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock lock(mutex_);
+    return idle_.wait_until(lock, deadline, [&] { return !running_ && queue_.empty(); });
+  }
+
  private:
+  struct Task {
+    Call call;
+    Handler handler;
+    std::vector<std::shared_ptr<shell::Responder>> also;  // calls this run answers too
+  };
+
+  // Whether a task still waiting takes this call over. Under the lock.
+  bool merged(Call& call, Runs runs) {
+    const std::string& command = call.inv.command;
+    if (runs == Runs::poll) {
+      for (Task& waiting : queue_) {
+        if (waiting.call.inv.command != command) continue;
+        waiting.also.push_back(std::move(call.inv.responder));
+        return true;
+      }
+      return false;
+    }
+    if (runs != Runs::library || command != "save_clipboard_library") return false;
+    // The same window's save still waiting, unless a load asked since must read it first. The
+    // later save goes last, after other windows' saves asked before it.
+    for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
+      if (it->call.inv.command != command) return false;
+      if (it->call.inv.window_label != call.inv.window_label) continue;
+      Task replaced = std::move(*it);
+      queue_.erase(std::next(it).base());
+      std::vector<std::shared_ptr<shell::Responder>> also = std::move(replaced.also);
+      also.push_back(std::move(replaced.call.inv.responder));
+      queue_.push_back(Task{std::move(call), replaced.handler, std::move(also)});
+      return true;
+    }
+    return false;
+  }
+
   void drain() {
     for (;;) {
-      std::function<void()> task;
+      Task task{};
       {
         std::lock_guard lock(mutex_);
         if (queue_.empty()) {
           running_ = false;
+          idle_.notify_all();
           return;
         }
         task = std::move(queue_.front());
         queue_.pop_front();
       }
+      if (!task.also.empty()) {
+        task.also.insert(task.also.begin(), std::move(task.call.inv.responder));
+        std::erase(task.also, nullptr);
+        task.call.inv.responder = std::make_shared<Replies>(std::move(task.also));
+      }
       // A task that throws must not stop the ones behind it.
-      shell::run_task(task);
+      shell::run_task([&] { task.handler(task.call); });
     }
   }
 
   std::mutex mutex_;
-  std::deque<std::function<void()>> queue_;
+  std::condition_variable idle_;
+  std::deque<Task> queue_;
   bool running_ = false;
 };
 
-InOrder& ordered_queue() {
-  static InOrder* queue = new InOrder();  // never destroyed: its worker may outlive main
-  return *queue;
+Lane& lane(Runs runs) {
+  // Never destroyed: their workers may outlive main.
+  static auto* lanes = new std::array<Lane, static_cast<size_t>(Runs::dialog) + 1>();
+  return (*lanes)[static_cast<size_t>(runs)];
 }
 
 // The command's name is spelled once, so a handler cannot drift from it; the handler's arguments
@@ -481,23 +563,23 @@ std::span<const Entry> command_rows() {
       NORVIX_COMMAND(load_config, ui, NoArgs, AppConfig),
       NORVIX_COMMAND(save_config, ui, ConfigArgs, void),
       NORVIX_COMMAND(get_workspaces, ui, NoArgs, std::vector<Workspace>),
-      NORVIX_COMMAND(load_clipboard_library, in_order, NoArgs, LoadedClipboardLibrary),
-      NORVIX_COMMAND(save_clipboard_library, in_order, LibraryArgs, void),
-      NORVIX_COMMAND(paste_into_active_app, in_order, TextArgs, void),
-      NORVIX_COMMAND(copy_image_file_to_clipboard, in_order, ImageFileArgs, void),
-      NORVIX_COMMAND(save_clipboard_image_for_wsl, in_order, NoArgs, ClipboardImageResult),
+      NORVIX_COMMAND(load_clipboard_library, library, NoArgs, LoadedClipboardLibrary),
+      NORVIX_COMMAND(save_clipboard_library, library, LibraryArgs, void),
+      NORVIX_COMMAND(paste_into_active_app, clipboard, TextArgs, void),
+      NORVIX_COMMAND(copy_image_file_to_clipboard, clipboard, ImageFileArgs, void),
+      NORVIX_COMMAND(save_clipboard_image_for_wsl, clipboard, NoArgs, ClipboardImageResult),
       NORVIX_COMMAND(extract_image_ocr, worker, ImageFileArgs, std::string),
       NORVIX_COMMAND(get_system_metrics, ui, NoArgs, SystemMetrics),
-      NORVIX_COMMAND(get_media_track, in_order, NoArgs, MediaTrackInfo),
-      NORVIX_COMMAND(send_media_command, in_order, MediaArgs, void),
+      NORVIX_COMMAND(get_media_track, poll, NoArgs, MediaTrackInfo),
+      NORVIX_COMMAND(send_media_command, desktop, MediaArgs, void),
       NORVIX_COMMAND(get_ai_quotas, ui, NoArgs, std::vector<AIQuotaInfo>),
       NORVIX_COMMAND(get_github_contributions, worker, UserArgs, GitHubContributionsPayload),
-      NORVIX_COMMAND(list_open_windows, in_order, NoArgs, std::vector<WindowInfo>),
-      NORVIX_COMMAND(focus_window, in_order, WindowArgs, void),
-      NORVIX_COMMAND(close_window, in_order, WindowArgs, void),
-      NORVIX_COMMAND(select_file, in_order, NoArgs, std::optional<std::string>),
+      NORVIX_COMMAND(list_open_windows, poll, NoArgs, std::vector<WindowInfo>),
+      NORVIX_COMMAND(focus_window, desktop, WindowArgs, void),
+      NORVIX_COMMAND(close_window, desktop, WindowArgs, void),
+      NORVIX_COMMAND(select_file, dialog, NoArgs, std::optional<std::string>),
       NORVIX_COMMAND(set_autostart, ui, AutostartArgs, void),
-      NORVIX_COMMAND(launch_app, in_order, PathArgs, std::string),
+      NORVIX_COMMAND(launch_app, desktop, PathArgs, std::string),
       NORVIX_COMMAND(extract_icon, ui, PathArgs, void),
       NORVIX_COMMAND(check_fullscreen_app, ui, NoArgs, bool),
       NORVIX_COMMAND(check_for_updates, worker, NoArgs, UpdateInfo),
@@ -543,13 +625,16 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
     return true;
   }
   // The task owns the invocation and answers it; nobody waits for it.
-  auto task = [call = std::move(call), handler = entry.handler]() mutable { handler(call); };
-  if (entry.runs == Runs::in_order) {
-    ordered_queue().post(app, std::move(task));
-  } else {
-    app.spawn(std::move(task));
+  if (entry.runs != Runs::worker) {
+    lane(entry.runs).post(std::move(call), entry.handler, entry.runs);
+    return true;
   }
+  app.spawn([call = std::move(call), handler = entry.handler]() mutable { handler(call); });
   return true;
+}
+
+bool finish_library_writes(std::chrono::milliseconds bound) {
+  return lane(Runs::library).wait_idle_until(std::chrono::steady_clock::now() + bound);
 }
 
 json::Value command_contract() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+
 #include "json/record.hpp"
 #include "lib/state.hpp"
 #include "shell/shell.hpp"
@@ -8,9 +10,17 @@ namespace norvix {
 // Answers whether the command name is one of ours (exact, case-sensitive). A recognised
 // invocation gets exactly one reply: before returning for a command that only touches memory,
 // files or windows; later from a worker for one that waits for a child process or the library
-// file (one at a time, in the order asked) and for an asynchronous one. An unrecognised one is
+// file (in its lane, see Runs in commands.cpp) and for an asynchronous one. An unrecognised one is
 // dropped without a reply.
 bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invocation);
+
+// How long the ways out of the program (the status-bar item quit, restart_and_update, SIGTERM)
+// wait for the library's saves, so that nothing hung keeps the process alive.
+inline constexpr std::chrono::milliseconds kLibraryWritesAtExit{std::chrono::seconds(10)};
+
+// Waits, up to `bound`, until every library save and load asked so far has run; answers whether
+// they all did. For the ways out of the program.
+bool finish_library_writes(std::chrono::milliseconds bound);
 
 // The argument errors, worded by the shell side of the boundary.
 std::string missing_argument_message(std::string_view command, std::string_view key);

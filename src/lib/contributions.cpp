@@ -62,7 +62,8 @@ Result<GitHubContributionsPayload> get_github_contributions(const std::optional<
   if (!name) return err("Nome de usuário GitHub inválido");
 
   const std::string url = settings::get().contributions_api_url + "/v4/" + *name + "?y=last";
-  const auto result = process::output({"curl", {"-sSL", "--max-time", "10", url}, {}});
+  const auto result = process::output(
+      {"curl", {"-sSL", "--max-time", "10", url}, {}, std::chrono::seconds(10) + process::kOwnLimitGrace});
   if (!result) return err("Erro ao consultar curl: " + result.error());
   // Neither the exit status nor standard error matter: the body, if any, is on standard output.
   return contributions::build_payload(result->stdout_bytes, *name);

@@ -44,7 +44,7 @@ Result<std::string> launch_app(const std::string& path) {
   }
 
   const bool as_path = !ends_with(target, ".app") && target.find('/') != std::string::npos;
-  process::Command cmd{"open", {}, {}};
+  process::Command cmd{"open", {}, {}, kOpenTimeLimit};
   if (as_path) {
     cmd.args = {target};
   } else {
@@ -53,7 +53,7 @@ Result<std::string> launch_app(const std::string& path) {
   // Waited for: our `open` ends as soon as the application has started or could not, and only
   // then is it known which. It may hang on a stuck desktop tool, hence the limit.
   const std::string failed = as_path ? "Falha ao abrir caminho no macOS: " : "Falha ao iniciar aplicativo no macOS: ";
-  auto ran = process::output_within(cmd, kOpenTimeLimit);
+  auto ran = process::output(cmd);
   if (!ran) return err(failed + ran.error());
   if (!ran->success) return err(failed + process::failure_message(cmd, *ran));
   return "Aplicativo iniciado: " + trimmed;

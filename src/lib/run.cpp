@@ -84,7 +84,7 @@ bool hold_data_folder_or_leave() {
 // Later starts on the held folder reach this program here.
 void serve_later_starts(shell::App& app, const std::optional<shell::WindowConfig>& main) {
   auto served = instance::serve(paths::data_dir(),
-                                [&app, main] { app.post_to_ui([&app, main] { show_dock_window(app, main); }); });
+                                [&app, main] { app.post_to_ui([&app, main] { (void)show_dock_window(app, main); }); });
   if (!served) log::warn(kTarget, "Outras execuções não poderão exibir a Dock: " + served.error());
 }
 
@@ -124,13 +124,15 @@ void run(const shell::Runner& runner) {
   shell::Handlers handlers;
   handlers.on_window_event = on_window_event;
   handlers.setup = [tray, holder, main = main_window_config(*startup.description)](shell::App& app) {
-    auto status = setup_app(app, tray);
+    auto status = setup_app(app, tray, main);
     if (status && holder) serve_later_starts(app, main);
     return status;
   };
   handlers.dispatch = [state](shell::App& app, shell::Invocation invocation) {
     return dispatch_command(app, *state, std::move(invocation));
   };
+  // A logout ends the program with SIGTERM: the library's last saves are written first.
+  handlers.before_termination = [](shell::App& /*app*/) { (void)finish_library_writes(kLibraryWritesAtExit); };
 
   auto status = runner(*startup.description, std::move(handlers));
   if (!status) {

@@ -2,6 +2,7 @@
 
 #include "config/config.hpp"
 #include "hotkeys/hotkeys.hpp"
+#include "lib/commands.hpp"
 #include "lib/events.hpp"
 #include "lib/windows.hpp"
 #include "support/log.hpp"
@@ -41,8 +42,12 @@ void prepare_dock_window(shell::App& app) {
 
 }  // namespace
 
-Status setup_app(shell::App& app, const shell::TrayConfig& tray) {
-  if (auto s = app.set_tray(tray, [&app](const std::string& id) { on_tray_menu_event(app, id); }); !s) return s;
+Status setup_app(shell::App& app, const shell::TrayConfig& tray,
+                 const std::optional<shell::WindowConfig>& main_config) {
+  if (auto s =
+          app.set_tray(tray, [&app, main_config](const std::string& id) { on_tray_menu_event(app, id, main_config); });
+      !s)
+    return s;
 
   prepare_dock_window(app);
   start_pointer_watch(app);
@@ -51,28 +56,34 @@ Status setup_app(shell::App& app, const shell::TrayConfig& tray) {
   return {};
 }
 
-void show_dock_window(shell::App& app, const std::optional<shell::WindowConfig>& main_config) {
+bool show_dock_window(shell::App& app, const std::optional<shell::WindowConfig>& main_config) {
   auto main = app.get_window(kMainLabel);
+  bool made = false;
   if (!main) {
     // Closed by the window manager: made again as at start.
-    if (!main_config) return;
+    if (!main_config) return false;
     auto created = app.create_window(*main_config);
     if (!created) {
       log::warn("app_lib", "Não foi possível recriar a janela da Dock: " + created.error());
-      return;
+      return false;
     }
     prepare_dock_window(app);
     main = *created;
+    made = true;
   }
   (void)main->show();
   (void)main->unminimize();
   (void)main->set_focus();
+  return made;
 }
 
-void on_tray_menu_event(shell::App& app, const std::string& id) {
+void on_tray_menu_event(shell::App& app, const std::string& id, const std::optional<shell::WindowConfig>& main_config) {
   if (id == "show") {
     auto main = app.get_window(kMainLabel);
-    if (!main) return;
+    if (!main) {
+      (void)show_dock_window(app, main_config);
+      return;
+    }
     auto visible = main->is_visible();
     if (!visible) return;
     if (*visible) {
@@ -82,8 +93,11 @@ void on_tray_menu_event(shell::App& app, const std::string& id) {
       (void)main->set_focus();
     }
   } else if (id == "quick-paste") {
-    show_dock_window(app, std::nullopt);
-    (void)app.emit(kGlobalHotkey.name, json::Value("quick-paste"));
+    const json::Value quick_paste("quick-paste");
+    const bool made = show_dock_window(app, main_config);
+    (void)app.emit(kGlobalHotkey.name, quick_paste);
+    // A dock window made again here has no page yet: its quick paste opens once the page listens.
+    if (made) (void)app.emit_to_when_listening(kMainLabel, kGlobalHotkey.name, quick_paste);
   } else if (id == "settings") {
     app.spawn([&app] { (void)open_settings_window(app); });
   } else if (id == "clipboard-library") {
@@ -91,6 +105,7 @@ void on_tray_menu_event(shell::App& app, const std::string& id) {
   } else if (id == "quit") {
     const AppConfig config = ConfigService::load();
     if (config.auto_update_on_restart != false) (void)UpdaterService::apply_pending_update();
+    (void)finish_library_writes(kLibraryWritesAtExit);
     app.exit(0);
   }
 }

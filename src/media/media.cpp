@@ -92,7 +92,7 @@ MediaTrackInfo MediaService::parse_track(std::string_view output) {
 }
 
 MediaTrackInfo MediaService::get_current_track() {
-  const auto result = process::output({"osascript", {"-e", kTrackScript}, {}});
+  const auto result = process::output({"osascript", {"-e", kTrackScript}, {}, process::kScriptTimeLimit});
   if (!result || !result->success) return placeholder();
   return parse_track(text::utf8_lossy(result->stdout_bytes));
 }
@@ -101,7 +101,7 @@ Status MediaService::send_media_key(const std::string& command) {
   const auto player = player_command(command);
   if (!player) return err("Comando de mídia desconhecido");
   // The key is best effort: a missing osascript or a failing script changes nothing for the caller.
-  (void)process::run({"osascript", {"-e", key_script(*player)}, {}});
+  (void)process::run({"osascript", {"-e", key_script(*player)}, {}, process::kScriptTimeLimit});
   return {};
 }
 

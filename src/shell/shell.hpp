@@ -153,6 +153,10 @@ class App {
   virtual Status emit(std::string_view event, const json::Value& payload) = 0;
   // The same to the page of one window only.
   virtual Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) = 0;
+  // emit_to for a window whose page may still be loading (one just made): the event waits until
+  // that page listens to it, then goes once. A later one of the same name for the window replaces
+  // a waiting one.
+  virtual Status emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) = 0;
   // emit with the payload already written as compact JSON text (see Responder::resolve_json).
   // NOLINTNEXTLINE(performance-unnecessary-value-param): the shell's own override takes the text over.
   virtual Status emit_json(std::string_view event, std::string payload) {
@@ -208,6 +212,9 @@ struct Handlers {
   std::function<Status(App&)> setup;
   // Answers true when it recognised the command; it then owes exactly one reply.
   std::function<bool(App&, Invocation)> dispatch;
+  // On the UI thread when the system asks the program to end (SIGTERM, as at logout); the shell
+  // then ends the program as the signal would have.
+  std::function<void(App&)> before_termination;
 };
 
 }  // namespace norvix::shell

@@ -1,5 +1,6 @@
 #include "shell/worker_pool.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -9,6 +10,10 @@
 #include "support/log.hpp"
 
 namespace norvix::shell {
+
+namespace {
+constexpr size_t kMinimumWorkers = 10;
+}  // namespace
 
 struct WorkerPool::Impl {
   std::mutex mutex;
@@ -59,8 +64,10 @@ void WorkerPool::spawn(std::function<void()> task) {
     std::lock_guard lock(p->mutex);
     p->queue.push_back(std::move(task));
     if (p->workers == 0) {
-      count = std::thread::hardware_concurrency();
-      if (count == 0) count = 1;
+      // Most tasks wait on a child or a dialog rather than compute, and each of the command
+      // lanes holds a worker for as long as its command takes (a file chooser: until it closes).
+      // On a machine of one or two processors those alone would leave nothing for the rest.
+      count = std::max<size_t>(std::thread::hardware_concurrency(), kMinimumWorkers);
       p->workers = count;
       start = true;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The asynchronous runtime's workers: one per logical processor, started on first use. Tasks are
+// The asynchronous runtime's workers: one per logical processor and never fewer than ten, started
+// on first use. Tasks are
 // never joined; their results travel through their own replies. Both shell backends use it.
 #include <cstddef>
 #include <functional>
@@ -20,7 +21,7 @@ class WorkerPool {
   // logged and the worker goes on.
   void spawn(std::function<void()> task);
 
-  // Workers started so far: 0 before the first task, then one per logical processor.
+  // Workers started so far: 0 before the first task, then one per logical processor (at least ten).
   size_t worker_count() const;
 
   WorkerPool(const WorkerPool&) = delete;

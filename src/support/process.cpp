@@ -10,10 +10,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "support/text.hpp"
@@ -88,7 +90,8 @@ Result<pid_t> start(const Command& cmd, const Fds& fds) {
   sigaddset(&defaults, SIGTERM);
   posix_spawnattr_setsigmask(&attr, &empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   pid_t pid = -1;
   const int rc = posix_spawnp(&pid, cmd.program.c_str(), &actions, &attr, argv.data(), envp.data());
@@ -106,6 +109,63 @@ int wait_for(pid_t pid) {
   return status;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// When a child started now must have ended; nullopt for none.
+std::optional<Clock::time_point> deadline_of(const Command& cmd) {
+  if (cmd.time_limit <= std::chrono::milliseconds::zero()) return std::nullopt;
+  return Clock::now() + cmd.time_limit;
+}
+
+// Milliseconds left for poll(): -1 without a deadline, 0 once it passed.
+int poll_wait(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  return static_cast<int>(std::clamp<long long>(left, 0, 60'000));
+}
+
+// Whether the child has ended (left unreaped) before the deadline.
+bool ended_by(pid_t pid, const std::optional<Clock::time_point>& deadline) {
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno != EINTR) break;
+    if (info.si_pid == pid) break;
+    const int wait = poll_wait(deadline);
+    if (wait == 0) {
+      if (fd >= 0) ::close(fd);
+      return false;
+    }
+    if (fd >= 0) {
+      pollfd p{fd, POLLIN, 0};
+      ::poll(&p, 1, wait);
+    } else {
+      // A kernel without process descriptors: look again shortly.
+      ::usleep(static_cast<useconds_t>(std::min(wait < 0 ? 10 : wait, 10)) * 1000);
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  return true;
+}
+
+constexpr auto kGraceAfterTerm = std::chrono::milliseconds(500);
+
+// Ends the child's process group: asked first, then killed.
+void end_group(pid_t pid) {
+  ::kill(-pid, SIGTERM);
+  (void)ended_by(pid, Clock::now() + kGraceAfterTerm);
+  ::kill(-pid, SIGKILL);
+}
+
+// Waits for the child until the deadline, ending its group when it passes; answers whether it
+// ended by itself. The child is reaped either way.
+bool wait_within(pid_t pid, const std::optional<Clock::time_point>& deadline, int& status) {
+  const bool in_time = !deadline || ended_by(pid, deadline);
+  if (!in_time) end_group(pid);
+  status = wait_for(pid);
+  return in_time;
+}
+
 void decode(int status, bool& success, int& code) {
   if (status >= 0 && WIFEXITED(status)) {
     code = WEXITSTATUS(status);
@@ -116,65 +176,125 @@ void decode(int status, bool& success, int& code) {
   }
 }
 
+// Reads what `fd` holds now, without waiting; false once the writer has closed it.
+bool read_available(int fd, std::string& sink) {
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      sink.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    return n < 0 && errno == EAGAIN;
+  }
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
 }  // namespace
 
-Result<Output> output(const Command& cmd) {
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0) return err(text::os_error(errno));
-  if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+Result<Output> output(const Command& cmd, std::string_view input) {
+  const auto deadline = deadline_of(cmd);
+  int out_pipe[2] = {-1, -1};
+  int err_pipe[2] = {-1, -1};
+  int in_pipe[2] = {-1, -1};
+  auto close_all = [&] {
+    for (int* p : {out_pipe, err_pipe, in_pipe}) {
+      close_fd(p[0]);
+      close_fd(p[1]);
+    }
+  };
+  const bool feed = !input.empty();
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0 ||
+      (feed ? ::pipe2(in_pipe, O_CLOEXEC) : (in_pipe[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC))) < 0) {
     const int e = errno;
-    ::close(out_pipe[0]);
-    ::close(out_pipe[1]);
+    close_all();
     return err(text::os_error(e));
   }
-  const int devnull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  Fds fds{devnull, out_pipe[1], err_pipe[1], {}};
-  auto pid = start(cmd, fds);
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  if (devnull >= 0) ::close(devnull);
+  auto pid = start(cmd, Fds{in_pipe[0], out_pipe[1], err_pipe[1], {}});
+  close_fd(in_pipe[0]);
+  close_fd(out_pipe[1]);
+  close_fd(err_pipe[1]);
   if (!pid) {
-    ::close(out_pipe[0]);
-    ::close(err_pipe[0]);
+    close_all();
     return err(pid.error());
   }
+  for (int fd : {out_pipe[0], err_pipe[0], in_pipe[1]}) {
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  // Wakes the wait the moment the child ends; without it (an old kernel) the wait looks often.
+  int ended_fd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
+
+  // A child that stops reading its input must not end this program with SIGPIPE.
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigset_t old_mask;
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
+
   Output result;
-  pollfd pfds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.stdout_bytes, &result.stderr_bytes};
-  int open_count = 2;
-  char buf[65536];
-  while (open_count > 0) {
-    if (::poll(pfds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
+  size_t written = 0;
+  int status = -1;
+  bool ended = false;
+  while (!ended) {
+    const int left = poll_wait(deadline);
+    if (left == 0) break;
+    pollfd pfds[4] = {
+        {out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}, {ended_fd, POLLIN, 0}};
+    const int wait_ms = ended_fd >= 0 ? left : (left < 0 ? 20 : std::min(left, 20));
+    if (::poll(pfds, 4, wait_ms) < 0 && errno != EINTR) break;
+    if (pfds[0].revents != 0 && !read_available(out_pipe[0], result.stdout_bytes)) close_fd(out_pipe[0]);
+    if (pfds[1].revents != 0 && !read_available(err_pipe[0], result.stderr_bytes)) close_fd(err_pipe[0]);
+    if (pfds[2].revents != 0) {
+      const ssize_t n = ::write(in_pipe[1], input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<size_t>(n);
+      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) close_fd(in_pipe[1]);
     }
-    for (int i = 0; i < 2; ++i) {
-      if (pfds[i].fd < 0 || pfds[i].revents == 0) continue;
-      const ssize_t n = ::read(pfds[i].fd, buf, sizeof buf);
-      if (n > 0) {
-        sinks[i]->append(buf, static_cast<size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        ::close(pfds[i].fd);
-        pfds[i].fd = -1;
-        --open_count;
-      }
+    int st = 0;
+    const pid_t reaped = ::waitpid(*pid, &st, WNOHANG);
+    if (reaped == *pid || (reaped < 0 && errno != EINTR)) {
+      ended = true;
+      status = reaped == *pid ? st : -1;
     }
   }
-  for (auto& p : pfds) {
-    if (p.fd >= 0) ::close(p.fd);
+  if (ended) {
+    // What it wrote before it ended; a program it started may hold the pipes open much longer.
+    if (out_pipe[0] >= 0) read_available(out_pipe[0], result.stdout_bytes);
+    if (err_pipe[0] >= 0) read_available(err_pipe[0], result.stderr_bytes);
+  } else {
+    end_group(*pid);
+    wait_for(*pid);
   }
-  decode(wait_for(*pid), result.success, result.code);
+  close_all();
+  close_fd(ended_fd);
+  const timespec none{0, 0};
+  while (sigtimedwait(&pipe_only, nullptr, &none) > 0) {
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  if (!ended) return err(timed_out_message(cmd));
+  decode(status, result.success, result.code);
   return result;
 }
 
 Result<bool> run(const Command& cmd) {
+  const auto deadline = deadline_of(cmd);
   auto pid = start(cmd, Fds{});
   if (!pid) return err(pid.error());
+  int status = 0;
+  if (!wait_within(*pid, deadline, status)) return err(timed_out_message(cmd));
   bool success = false;
   int code = -1;
-  decode(wait_for(*pid), success, code);
+  decode(status, success, code);
   return success;
+}
+
+std::string timed_out_message(const Command& cmd) {
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(cmd.time_limit).count();
+  return cmd.program + " não terminou em " + std::to_string(seconds) + " s e foi encerrado";
 }
 
 Status spawn(const Command& cmd) {
@@ -251,117 +371,6 @@ void use_platform_programs() {
   const std::string path = search_path_with(ours, inherited != nullptr ? inherited : "");
   ::setenv("PATH", path.c_str(), 1);
 }
-
-namespace {
-
-// Reads what `fd` holds now, without waiting; false once the writer has closed it.
-bool read_available(int fd, std::string& sink) {
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n > 0) {
-      sink.append(buf, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    return n < 0 && errno == EAGAIN;
-  }
-}
-
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-std::string seconds_text(std::chrono::milliseconds limit) {
-  return std::to_string((limit.count() + 999) / 1000) + " s";
-}
-
-}  // namespace
-
-Result<Output> output_within(const Command& cmd, std::chrono::milliseconds limit, std::string_view input) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  int out_pipe[2] = {-1, -1};
-  int err_pipe[2] = {-1, -1};
-  int in_pipe[2] = {-1, -1};
-  auto close_all = [&] {
-    for (int* p : {out_pipe, err_pipe, in_pipe}) {
-      close_fd(p[0]);
-      close_fd(p[1]);
-    }
-  };
-  const bool feed = !input.empty();
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0 ||
-      (feed ? ::pipe2(in_pipe, O_CLOEXEC) : (in_pipe[0] = ::open("/dev/null", O_RDONLY | O_CLOEXEC))) < 0) {
-    const int e = errno;
-    close_all();
-    return err(text::os_error(e));
-  }
-  auto pid = start(cmd, Fds{in_pipe[0], out_pipe[1], err_pipe[1], {}});
-  close_fd(in_pipe[0]);
-  close_fd(out_pipe[1]);
-  close_fd(err_pipe[1]);
-  if (!pid) {
-    close_all();
-    return err(pid.error());
-  }
-  for (int fd : {out_pipe[0], err_pipe[0], in_pipe[1]}) {
-    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-  }
-  // Wakes the wait the moment the child ends; without it (an old kernel) the wait looks often.
-  int ended_fd = static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0));
-
-  // A child that stops reading its input must not end this program with SIGPIPE.
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  sigset_t old_mask;
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &old_mask);
-
-  Output result;
-  size_t written = 0;
-  int status = -1;
-  bool ended = false;
-  while (!ended) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd pfds[4] = {
-        {out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_pipe[1], POLLOUT, 0}, {ended_fd, POLLIN, 0}};
-    const auto wait_ms = ended_fd >= 0 ? left.count() : std::min<long long>(left.count(), 20);
-    if (::poll(pfds, 4, static_cast<int>(wait_ms)) < 0 && errno != EINTR) break;
-    if (pfds[0].revents != 0 && !read_available(out_pipe[0], result.stdout_bytes)) close_fd(out_pipe[0]);
-    if (pfds[1].revents != 0 && !read_available(err_pipe[0], result.stderr_bytes)) close_fd(err_pipe[0]);
-    if (pfds[2].revents != 0) {
-      const ssize_t n = ::write(in_pipe[1], input.data() + written, input.size() - written);
-      if (n > 0) written += static_cast<size_t>(n);
-      if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) close_fd(in_pipe[1]);
-    }
-    int st = 0;
-    const pid_t reaped = ::waitpid(*pid, &st, WNOHANG);
-    if (reaped == *pid || (reaped < 0 && errno != EINTR)) {
-      ended = true;
-      status = reaped == *pid ? st : -1;
-    }
-  }
-  if (ended) {
-    // What it wrote before it ended; a program it started may hold the pipes open much longer.
-    if (out_pipe[0] >= 0) read_available(out_pipe[0], result.stdout_bytes);
-    if (err_pipe[0] >= 0) read_available(err_pipe[0], result.stderr_bytes);
-  } else {
-    ::kill(*pid, SIGKILL);
-    wait_for(*pid);
-  }
-  close_all();
-  close_fd(ended_fd);
-  const timespec none{0, 0};
-  while (sigtimedwait(&pipe_only, nullptr, &none) > 0) {
-  }
-  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  if (!ended) return err(cmd.program + " não terminou em " + seconds_text(limit) + " e foi encerrado");
-  decode(status, result.success, result.code);
-  return result;
-}
-
 std::string failure_message(const Command& cmd, const Output& out) {
   const std::string said = text::utf8_lossy(out.stderr_bytes);
   std::string_view rest = said;

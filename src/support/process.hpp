@@ -11,12 +11,29 @@
 
 namespace norvix::process {
 
+// How long a child that is waited for may run; kNoTimeLimit only for what waits on the user (a
+// file chooser).
+inline constexpr std::chrono::milliseconds kNoTimeLimit{0};
+// The default covers the clipboard's scripts and tools, a paste of megabytes and text recognition.
+inline constexpr std::chrono::milliseconds kDefaultTimeLimit{std::chrono::seconds(60)};
+// A desktop script that answers at once when all is well: the window list, the media track, a
+// focus, a close, a media key.
+inline constexpr std::chrono::milliseconds kScriptTimeLimit{std::chrono::seconds(10)};
+// Added to the limit a program keeps itself (curl's --max-time), which should end it first.
+inline constexpr std::chrono::milliseconds kOwnLimitGrace{std::chrono::seconds(15)};
+
 struct Command {
   std::string program;
   std::vector<std::string> args;
   // Set for this child only; replaces an inherited variable of the same name.
   std::vector<std::pair<std::string, std::string>> env;
+  // output() and run() end a child still running after this (with everything it started) and
+  // fail with timed_out_message(). Not used by the spawn functions, which do not wait.
+  std::chrono::milliseconds time_limit = kDefaultTimeLimit;
 };
+
+// The failure of a child ended for running past its time limit.
+std::string timed_out_message(const Command& cmd);
 
 struct Output {
   bool success = false;      // a normal exit with status 0
@@ -25,8 +42,13 @@ struct Output {
   std::string stderr_bytes;
 };
 
-// Runs with standard input on the null device, collects both outputs and waits.
-Result<Output> output(const Command& cmd);
+// Each child runs in a process group of its own, so that one ended for its time limit takes the
+// programs it started with it.
+
+// Runs, collects both outputs and waits. `input` goes to its standard input (none: the null
+// device). Reading stops when the child ends, so a program it started that kept its streams
+// cannot hold the caller.
+Result<Output> output(const Command& cmd, std::string_view input = {});
 
 // Runs sharing this program's standard streams and waits; answers whether it exited 0.
 Result<bool> run(const Command& cmd);
@@ -44,12 +66,6 @@ std::string search_path_with(const std::vector<std::string>& ours, std::string_v
 // ../platform-scripts) on this process's PATH, which every child inherits and which
 // finds the programs it starts. Call once at start, before any thread.
 void use_platform_programs();
-
-// Like output(), for a child that must end before the reply it decides: it gets `limit` to end,
-// and past it is killed and answered as an error that says so. `input` goes to its standard
-// input (none: the null device). Reading stops when the child ends, so a program it started and
-// that kept its streams cannot hold the caller.
-Result<Output> output_within(const Command& cmd, std::chrono::milliseconds limit, std::string_view input = {});
 
 // What a child that did not succeed had to say: the last line it wrote on standard error, else
 // its exit status.

@@ -182,7 +182,8 @@ Status UpdaterService::download_verified(const VerifiedAsset& asset, const fs::p
   process::Command cmd{"curl",
                        {"-sSfL", "--proto", "=https", "--proto-redir", "=https", "-A", std::string(USER_AGENT),
                         "--max-time", std::to_string(time_limit_secs), "-o", partial.string(), *url},
-                       {}};
+                       {},
+                       std::chrono::seconds(time_limit_secs) + process::kOwnLimitGrace};
   const auto ran = process::run(cmd);
   if (!ran) {
     updater_files::remove_quietly(partial);

@@ -93,7 +93,8 @@ Result<Evaluation> UpdaterService::fetch_evaluation() {
   process::Command cmd{"curl",
                        {"-sSfL", "--proto", "=https", "--proto-redir", "=https", "-A", std::string(USER_AGENT),
                         "--max-time", "15", base + "latest.json"},
-                       {}};
+                       {},
+                       std::chrono::seconds(15) + process::kOwnLimitGrace};
   const auto out = process::output(cmd);
   if (!out) return err("Erro ao consultar servidor de atualizações: " + out.error());
   if (!out->success) return err("Não foi possível consultar o servidor de atualizações.");

@@ -1,5 +1,6 @@
-// A dock window closed by the window manager comes back with a second start of the program, and
-// the dock window stays on every desktop however often it is hidden and shown from the tray.
+// A dock window closed by the window manager comes back with a second start of the program and
+// from the tray, and the dock window stays on every desktop however often it is hidden and shown
+// from the tray; the tray's quit writes the library's last save first.
 // openbox manages the windows; tint2 hosts the tray icon (the indicator's XEmbed fallback).
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -7,7 +8,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { binDir, root, search, startDock, startOpenbox, track, until, x, xWindows } from './support.mjs';
+import { binDir, ended, root, search, startDock, startOpenbox, track, until, x, xWindows } from './support.mjs';
 
 const ALL_DESKTOPS = '4294967295';
 const IDENTIFIER = JSON.parse(fs.readFileSync(path.join(root, 'src/norvix-dock.conf.json'), 'utf8')).identifier;
@@ -49,8 +50,10 @@ const mainShown = () => dock.win('main')?.viewable === true;
 // The dock's menu popup: a window of ours without a role.
 const menuOpen = () => xWindows(dock.display).some((w) => w.viewable && w.role === '-' && w.title === 'Norvix Dock');
 
-/** Opens the tray icon's menu with a click and chooses "Exibir / Ocultar Dock", its first item. */
-async function chooseShowFromTray() {
+const TRAY_ITEMS = ['show', 'quick-paste', 'clipboard-library', 'settings', 'quit'];
+
+/** Opens the tray icon's menu with a click and chooses the item `id` ("Exibir / Ocultar Dock" by default). */
+async function chooseFromTray(id = 'show') {
   // The indicator's XEmbed icon carries the application's identifier as its class.
   const icon = await until('the tray icon', () => search(dock.display, ['--classname', IDENTIFIER]).split('\n')[0]);
   // A click while the icon is still being embedded is lost: click again after a while.
@@ -58,26 +61,42 @@ async function chooseShowFromTray() {
     dock.x('xdotool', ['mousemove', '--window', icon, '12', '12', 'click', '1']);
     return until('the menu to open', menuOpen, 3000).catch(() => false);
   });
-  dock.x('xdotool', ['key', 'Down', 'Return']);
+  dock.x('xdotool', ['key', ...Array(TRAY_ITEMS.indexOf(id) + 1).fill('Down'), 'Return']);
   await until('the tray menu closed', () => !menuOpen());
+}
+
+/** Closes the dock window as a window manager's close does; answers the window that was closed. */
+async function closeMain() {
+  const closed = dock.win('main');
+  dock.x(path.join(binDir, 'norvix_xprobe'), ['close', closed.id]);
+  await until('main gone', () => !dock.win('main'));
+  return closed;
+}
+
+/** Main back after `closed` went: shown, on every desktop, click-through, placed as at start. */
+async function backAsAtStart(closed, origin) {
+  await until('main back and shown', mainShown, 30000);
+  const main = dock.win('main');
+  assert.notEqual(main.id, closed.id);
+  await until('main on every desktop', () => desktopOf(main.id) === ALL_DESKTOPS);
+  assert.equal(main.inputRects, 0, 'click-through');
+  await until('main placed as at start', () => dock.origin().join() === origin.join());
 }
 
 test('hiding and showing the dock from the tray keeps it on every desktop', async () => {
   await until('main on every desktop', () => desktopOf(dock.win('main').id) === ALL_DESKTOPS);
   for (let round = 0; round < 2; round++) {
-    await chooseShowFromTray();
+    await chooseFromTray();
     await until('main hidden', () => !mainShown());
-    await chooseShowFromTray();
+    await chooseFromTray();
     await until('main shown', mainShown);
     await until('main on every desktop again', () => desktopOf(dock.win('main').id) === ALL_DESKTOPS);
   }
 });
 
 test('a dock window closed by the window manager comes back with a second start, as at start', async () => {
-  const before = dock.win('main');
   const origin = dock.origin();
-  dock.x(path.join(binDir, 'norvix_xprobe'), ['close', before.id]);
-  await until('main gone', () => !dock.win('main'));
+  const before = await closeMain();
 
   const second = spawn(path.join(binDir, 'norvix-dock'), [], { env: dock.env, stdio: ['ignore', 'pipe', 'pipe'] });
   let err = '';
@@ -86,10 +105,53 @@ test('a dock window closed by the window manager comes back with a second start,
   assert.equal(code, 0);
   assert.equal(err, `O Norvix Dock já está em execução para esta pasta de dados: ${dock.dataDir}\n`);
 
-  await until('main back and shown', mainShown, 30000);
-  const main = dock.win('main');
-  assert.notEqual(main.id, before.id);
-  await until('main on every desktop', () => desktopOf(main.id) === ALL_DESKTOPS);
-  assert.equal(main.inputRects, 0, 'click-through');
-  await until('main placed as at start', () => dock.origin().join() === origin.join());
+  await backAsAtStart(before, origin);
+});
+
+test('the tray brings back a dock window the window manager closed, as at start', async () => {
+  const origin = dock.origin();
+  const first = await closeMain();
+  await chooseFromTray('show');
+  await backAsAtStart(first, origin);
+  await chooseFromTray('show');
+  await until('main hidden again from the tray', () => !mainShown());
+  await chooseFromTray('show');
+  await until('main shown again from the tray', mainShown);
+
+  const closed = await closeMain();
+  await chooseFromTray('quick-paste');
+  await backAsAtStart(closed, origin);
+  // The new window's page, with quick paste open in it.
+  dock.handles.main = await until('the new dock page', () => dock.wd.handleFor('main').catch(() => false));
+  await until('quick paste in the new dock window', () =>
+    dock.wd.run(
+      'return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith("Quick Paste:"))',
+    ),
+  );
+});
+
+test('quitting from the tray writes the library save asked while the file chooser is open', async (t) => {
+  // Our zenity: a chooser that stays open until the test closes it.
+  const opened = path.join(dock.tmp, 'chooser-open');
+  const close = path.join(dock.tmp, 'chooser-close');
+  fs.writeFileSync(
+    path.join(dock.tmp, 'bin', 'zenity'),
+    `#!/bin/sh\ntouch '${opened}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nexit 1\n`,
+    { mode: 0o755 },
+  );
+  t.after(() => fs.writeFileSync(close, ''));
+  await dock.wd.run(`window.__NORVIX_IPC__.invoke('select_file', {});`);
+  await until('the file chooser', () => fs.existsSync(opened));
+  await dock.wd.run(
+    `window.__NORVIX_IPC__.invoke('save_clipboard_library', { data: { clips: [
+       { id: 'antes-de-sair', content: 'x'.repeat(32 << 20), clip_type: 'text', pinned: false, timestamp: '3' },
+     ], collections: [] } });`,
+  );
+  const file = path.join(dock.dataDir, 'clipboard_library.json');
+  const holdsNew = () => /"id":\s*"antes-de-sair"/.test(fs.readFileSync(file, 'utf8').slice(0, 200));
+  const writing = () => fs.readdirSync(dock.dataDir).some((n) => n.startsWith('.clipboard_library.json.tmp-'));
+  await until('the save under way', () => writing() || holdsNew());
+  await chooseFromTray('quit');
+  await until('the dock to end', () => ended(dock.pid), 20000);
+  assert.ok(holdsNew(), 'the file holds the library saved before quitting');
 });

@@ -100,10 +100,19 @@ TEST(CommandsTray, QuickPasteOpensTheDockAndTellsEveryWindow) {
   const Json main = runner.window("main");
   EXPECT_TRUE(main["visible"].get<bool>() && !main["minimized"].get<bool>() && main["focused"].get<bool>());
 
-  // Without the dock window the event still goes out, to the windows that are left.
+  // A dock window the window manager closed is made again, as at start, and its page is told once
+  // it listens (here, where no page loads, at once).
   runner.send(Json{{"close", "main"}});
   a = runner.send(Json{{"tray", "quick-paste"}});
-  EXPECT_EQ(a.event_names(), (std::vector<std::string>{"global-hotkey@settings", "global-hotkey@clipboard-library"}));
+  EXPECT_EQ(a.event_names(), (std::vector<std::string>{"global-hotkey@settings", "global-hotkey@clipboard-library",
+                                                       "global-hotkey@main", "global-hotkey@main"}));
+  const Json made = runner.window("main");
+  EXPECT_TRUE(made["exists"].get<bool>() && made["visible"].get<bool>() && made["ignore_cursor"].get<bool>() &&
+              made["all_workspaces"].get<bool>());
+  // "Exibir / Ocultar Dock" makes it again the same way.
+  runner.send(Json{{"close", "main"}});
+  runner.send(Json{{"tray", "show"}});
+  EXPECT_TRUE(runner.window("main")["visible"].get<bool>());
   EXPECT_EQ(runner.wait_exit(), 0);
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -25,6 +26,12 @@
 
 namespace norvix {
 namespace {
+
+// A load's reply without the revision it names: the library itself.
+json::Value library_of(json::Value loaded) {
+  loaded.erase("revision");
+  return loaded;
+}
 
 using shell::headless::Desktop;
 using shell::headless::HeadlessApp;
@@ -179,46 +186,172 @@ TEST_F(CommandDispatch, LibraryLoadsAndSavesRunOffTheUiThreadInTheOrderAsked) {
   EXPECT_EQ(*last, saved.back());
 }
 
-TEST_F(CommandDispatch, CommandsThatWaitForAChildLeaveTheUiThreadAndRunOneAtATimeInOrder) {
+TEST_F(CommandDispatch, NothingWaitsBehindAnOpenFileChooser) {
   with_windows({"main"});
   const auto gate = home.tmp() / "gate";
-  const auto log = home.tmp() / "runs.log";
-  // Each child waits until the test opens the gate, then notes its start and end.
-  bin.add_script("osascript", "while [ ! -e '" + gate.string() + "' ]; do sleep 0.01; done\n" + "echo start >> '" +
-                                  log.string() + "'; sleep 0.02; echo end >> '" + log.string() + "'");
+  // The chooser stays open until the test closes it; every other script ends at once.
+  bin.add_script("osascript", "case \"$2\" in *'choose file'*) while [ ! -e '" + gate.string() +
+                                  "' ]; do sleep 0.01; done; echo /opt/App.app;; esac");
+  auto chooser = std::make_shared<Recorder>();
+  ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{"select_file", json::Value::object(), "main", chooser}));
+  ClipboardLibraryData library;
+  library.clips.push_back(ClipItem{.id = "novo", .content = "salvo com o seletor aberto", .clip_type = "text"});
   const std::vector<std::pair<std::string, json::Value>> asked = {
-      {"select_file", json::Value::object()},
-      {"focus_window", {{"hwnd", 41}}},
-      {"list_open_windows", json::Value::object()},
+      {"paste_into_active_app", {{"text", "olá"}}},
       {"copy_image_file_to_clipboard", {{"windowsPath", "/tmp/a.png"}}},
-      {"close_window", {{"hwnd", 42}}},
+      {"save_clipboard_image_for_wsl", json::Value::object()},
+      {"save_clipboard_library", {{"data", json::to_value(library)}}},
+      {"load_clipboard_library", json::Value::object()},
+      {"list_open_windows", json::Value::object()},
       {"get_media_track", json::Value::object()},
+      {"send_media_command", {{"command", "playpause"}}},
+      {"focus_window", {{"hwnd", 41}}},
+      {"close_window", {{"hwnd", 42}}},
+      {"launch_app", {{"path", "wt.exe"}}},
   };
   std::vector<std::shared_ptr<Recorder>> recorders;
   for (const auto& [name, args] : asked) {
     recorders.push_back(std::make_shared<Recorder>());
     ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{name, args, "main", recorders.back()}));
   }
-  // Every dispatch returned while the first child still waits: none of them held the UI thread.
-  for (const auto& r : recorders) EXPECT_TRUE(r->answers().empty());
-  testing::write_file(gate, "");
-  app.wait_idle();
-  for (size_t i = 0; i < recorders.size(); ++i) {
-    EXPECT_EQ(recorders[i]->answers().size(), 1u) << asked[i].first;
+  for (size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_TRUE(testing::until([&] {
+      app.run_ui_tasks();  // a paste gives the focus back on the UI thread
+      return recorders[i]->answers().size() == 1;
+    })) << asked[i].first;
     EXPECT_NE(recorders[i]->thread(), std::this_thread::get_id()) << asked[i].first;
   }
-  // In the order asked, and never two at once.
-  std::vector<std::string> scripts;
-  for (const auto& call : bin.calls("osascript")) scripts.push_back(call.args.at(1));
-  ASSERT_EQ(scripts.size(), asked.size());
-  EXPECT_NE(scripts[0].find("choose file"), std::string::npos);
-  EXPECT_NE(scripts[1].find("unix id is 41"), std::string::npos);
-  EXPECT_NE(scripts[2].find("background only is false"), std::string::npos);
-  EXPECT_NE(scripts[3].find("NORVIX_IMG_PATH"), std::string::npos);
-  EXPECT_NE(scripts[4].find("unix id is 42"), std::string::npos);
-  std::string expected;
-  for (size_t i = 0; i < asked.size(); ++i) expected += "start\nend\n";
-  EXPECT_EQ(testing::read_file(log), expected);
+  EXPECT_EQ(library_of(recorders[4]->answers()[0]["reply"]), json::to_value(library));
+  EXPECT_TRUE(chooser->answers().empty()) << "the chooser is still open";
+  testing::write_file(gate, "");
+  app.wait_idle();
+  EXPECT_EQ(chooser->answers(), (std::vector<json::Value>{json::Value{{"reply", "/opt/App.app"}}}));
+}
+
+TEST_F(CommandDispatch, EachLaneRunsItsCommandsOneAtATimeInTheOrderAsked) {
+  with_windows({"main"});
+  const auto gate = home.tmp() / "gate";
+  const auto log = home.tmp() / "runs.log";
+  // Each child waits until the test opens the gate, then notes its start and end.
+  bin.add_script("osascript", "while [ ! -e '" + gate.string() + "' ]; do sleep 0.01; done\n" + "echo start >> '" +
+                                  log.string() + "'; sleep 0.02; echo end >> '" + log.string() + "'");
+  struct Case {
+    std::vector<std::pair<std::string, json::Value>> asked;
+    std::vector<std::string> markers;  // a text of each script, in the order they must run
+  };
+  const std::vector<Case> cases = {
+      {{{"copy_image_file_to_clipboard", {{"windowsPath", "/tmp/a.png"}}},
+        {"save_clipboard_image_for_wsl", json::Value::object()},
+        {"copy_image_file_to_clipboard", {{"windowsPath", "/tmp/b.png"}}}},
+       {"NORVIX_IMG_PATH", "NORVIX_CLIP_DEST", "NORVIX_IMG_PATH"}},
+      {{{"focus_window", {{"hwnd", 41}}},
+        {"send_media_command", {{"command", "next"}}},
+        {"close_window", {{"hwnd", 42}}}},
+       {"unix id is 41", "next track", "unix id is 42"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(gate);
+    std::filesystem::remove(log);
+    const size_t before = bin.calls("osascript").size();
+    std::vector<std::shared_ptr<Recorder>> recorders;
+    for (const auto& [name, args] : c.asked) {
+      recorders.push_back(std::make_shared<Recorder>());
+      ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{name, args, "main", recorders.back()}));
+    }
+    testing::write_file(gate, "");
+    app.wait_idle();
+    for (size_t i = 0; i < recorders.size(); ++i) EXPECT_EQ(recorders[i]->answers().size(), 1u) << c.asked[i].first;
+    const auto calls = bin.calls("osascript");
+    ASSERT_EQ(calls.size() - before, c.markers.size());
+    for (size_t i = 0; i < c.markers.size(); ++i) {
+      EXPECT_NE(calls[before + i].args.at(1).find(c.markers[i]), std::string::npos) << c.markers[i];
+    }
+    std::string expected;
+    for (size_t i = 0; i < c.markers.size(); ++i) expected += "start\nend\n";
+    EXPECT_EQ(testing::read_file(log), expected) << "never two at once";
+  }
+}
+
+TEST_F(CommandDispatch, AWindowsWaitingSaveGivesWayToItsNextUnlessALoadWaitsForIt) {
+  with_windows({"main", "clipboard-library"});
+  auto library = [](const std::string& id) {
+    ClipboardLibraryData l;
+    l.clips.push_back(
+        ClipItem{.id = id, .content = std::string(id == "first" ? 16 << 20 : 5, 'x'), .clip_type = "text"});
+    return l;
+  };
+  struct Asked {
+    const char* window;
+    std::optional<std::string> saves;  // nullopt: a load
+  };
+  // The first save is big: the ones after it are asked while it still waits or is being written.
+  const std::vector<Asked> asked = {
+      {"settings", "first"},
+      {"main", "a"},
+      {"clipboard-library", "b"},
+      {"main", "c"},
+      {"clipboard-library", std::nullopt},
+      {"main", "d"},
+      {"main", "e"},
+  };
+  std::vector<std::shared_ptr<Recorder>> recorders;
+  for (const auto& a : asked) {
+    recorders.push_back(std::make_shared<Recorder>());
+    json::Value args = json::Value::object();
+    if (a.saves) args["data"] = json::to_value(library(*a.saves));
+    ASSERT_TRUE(dispatch_command(app, state,
+                                 shell::Invocation{a.saves ? "save_clipboard_library" : "load_clipboard_library",
+                                                   std::move(args), a.window, recorders.back()}));
+  }
+  app.wait_idle();
+  // "a" gave way to "c" (asked by the same window after another window's save), "d" to "e"; "d"
+  // did not merge with "c", which the load asked between them must read.
+  for (const auto& r : recorders) EXPECT_EQ(r->answers().size(), 1u);
+  EXPECT_EQ(library_of(recorders[4]->answers()[0]["reply"]), json::to_value(library("c")));
+  std::vector<std::string> written;
+  for (const auto& e : app.take_events()) {
+    if (e.window == "main") written.push_back(e.payload["clips"][0]["id"].get<std::string>());
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"first", "b", "c", "e"}));
+  EXPECT_EQ(ClipboardService::load(), library("e"));
+}
+
+TEST_F(CommandDispatch, APollAskedWhileTheSameOneWaitsIsAnsweredByIt) {
+  with_windows({"main"});
+  const auto gate = home.tmp() / "gate";
+  bin.add_script("osascript", "while [ ! -e '" + gate.string() + "' ]; do sleep 0.01; done");
+  std::vector<std::shared_ptr<Recorder>> recorders;
+  for (int i = 0; i < 4; ++i) {
+    recorders.push_back(std::make_shared<Recorder>());
+    ASSERT_TRUE(dispatch_command(
+        app, state, shell::Invocation{"list_open_windows", json::Value::object(), "main", recorders.back()}));
+    if (i == 0) ASSERT_TRUE(testing::until([&] { return bin.calls("osascript").size() == 1; }));
+  }
+  testing::write_file(gate, "");
+  app.wait_idle();
+  // The first ran at once; the three asked meanwhile shared one run.
+  EXPECT_EQ(bin.calls("osascript").size(), 2u);
+  for (const auto& r : recorders) {
+    ASSERT_EQ(r->answers().size(), 1u);
+    EXPECT_EQ(r->answers()[0], recorders[0]->answers()[0]);
+  }
+}
+
+TEST_F(CommandDispatch, QuitWritesTheLibrarySavesAskedBeforeIt) {
+  with_windows({"main"});
+  ASSERT_TRUE(setup_app(app, tray_config(shell::AppDescription{})));
+  app.wait_idle();
+  ClipboardLibraryData big;
+  big.clips.push_back(ClipItem{.id = "grande", .content = std::string(16 << 20, 'x'), .clip_type = "text"});
+  ASSERT_TRUE(dispatch_command(
+      app, state,
+      shell::Invocation{
+          "save_clipboard_library", {{"data", json::to_value(big)}}, "main", std::make_shared<Recorder>()}));
+  ASSERT_TRUE(app.choose_tray_item("quit"));
+  // The file is read the moment quit has returned, before anything else gets to run.
+  EXPECT_EQ(app.exit_code(), 0);
+  EXPECT_EQ(ClipboardService::load(), big);
+  app.wait_idle();
 }
 
 TEST_F(CommandDispatch, APasteGivesTheFocusBackBeforeTheKeystrokeUnlessThereIsNothingToPaste) {
@@ -301,9 +434,10 @@ TEST_F(CommandDispatch, StatusBarOpeningThatFailsShowsAndReportsNothing) {
   EXPECT_TRUE(*app.get_window("main")->is_visible());
 }
 
-TEST(WorkerPool, OneWorkerPerProcessorAndTasksSurviveEachOther) {
+// Ten at least: the command lanes each hold one while a child or a dialog runs.
+TEST(WorkerPool, OneWorkerPerProcessorAtLeastTenAndTasksSurviveEachOther) {
   auto& pool = shell::WorkerPool::shared();
-  const size_t expected = std::max(1u, std::thread::hardware_concurrency());
+  const size_t expected = std::max(10u, std::thread::hardware_concurrency());
   pool.spawn([] { throw std::runtime_error("boom"); });
   // Shared with the tasks, which outlive the test if they never all run.
   auto done = std::make_shared<std::atomic<int>>(0);

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 
 #include "support/harness.hpp"
 #include "support/log.hpp"
@@ -82,6 +83,43 @@ TEST(Process, ChildEnvironmentReplacesInherited) {
   EXPECT_EQ(calls[0].env.at("NORVIX_KEEP"), "kept");
 }
 
+// Ended: no such process, or a zombie its new parent has not reaped yet.
+bool gone(pid_t pid) {
+  if (::kill(pid, 0) != 0) return true;
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
+}
+
+TEST(Process, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
+  FakeBin bin;
+  TempHome home;
+  const auto pids = home.tmp() / "pids";
+  // A child that hangs, and a program it started that holds the output pipe open too.
+  bin.add_script("hangs", "sleep 600 & echo $! >> '" + pids.string() + "'; echo $$ >> '" + pids.string() +
+                              "'; echo partial; wait");
+  bin.add("quick", "fine");
+  const auto limit = std::chrono::milliseconds(300);
+  for (const bool collect : {true, false}) {
+    std::filesystem::remove(pids);
+    const process::Command cmd{"hangs", {}, {}, limit};
+    const std::string failure = collect ? process::output(cmd).error() : process::run(cmd).error();
+    EXPECT_EQ(failure, "hangs não terminou em 1 s e foi encerrado");
+    std::istringstream in(read_file(pids));
+    pid_t pid = 0;
+    int ended = 0;
+    while (in >> pid) {
+      EXPECT_TRUE(testing::until([&] { return gone(pid); })) << "pid " << pid;
+      ++ended;
+    }
+    EXPECT_EQ(ended, 2);
+  }
+  // A child that ends in time is not touched.
+  auto r = process::output({"quick", {}, {}, limit});
+  ASSERT_TRUE(r.ok()) << r.error();
+  EXPECT_EQ(r->stdout_bytes, "fine");
+}
+
 TEST(Process, StartedChildrenAreReaped) {
   FakeBin bin;
   bin.add("quick");
@@ -96,7 +134,7 @@ TEST(Process, StartedChildrenAreReaped) {
 }
 
 // A child whose outcome decides a reply: waited for, with what it said when it failed.
-TEST(ProcessWithin, AnswersWhenTheChildEndsWithWhatItSaid) {
+TEST(ProcessOutput, AnswersWhenTheChildEndsWithWhatItSaid) {
   const struct {
     const char* label;
     std::string body;
@@ -114,44 +152,44 @@ TEST(ProcessWithin, AnswersWhenTheChildEndsWithWhatItSaid) {
     SCOPED_TRACE(c.label);
     FakeBin bin;
     bin.add_script("talker", c.body);
-    const process::Command cmd{"talker", {"-e", "x"}, {}};
-    auto r = process::output_within(cmd, std::chrono::seconds(30));
+    const process::Command cmd{"talker", {"-e", "x"}, {}, std::chrono::seconds(30)};
+    auto r = process::output(cmd);
     ASSERT_TRUE(r.ok()) << r.error();
     EXPECT_EQ(r->success, c.success);
     if (c.success) EXPECT_EQ(r->stdout_bytes, "out\n");
     if (!c.success) EXPECT_EQ(process::failure_message(cmd, *r), c.message);
     EXPECT_EQ(bin.calls("talker").size(), 1u);  // ended, not merely started
   }
-  EXPECT_EQ(process::output_within({"norvix-no-such-program", {}, {}}, std::chrono::seconds(1)).error(),
+  EXPECT_EQ(process::output({"norvix-no-such-program", {}, {}, std::chrono::seconds(1)}).error(),
             "No such file or directory (os error 2)");
 }
 
-TEST(ProcessWithin, AChildPastItsLimitIsKilled) {
+TEST(ProcessOutput, AChildPastItsLimitIsKilled) {
   FakeBin bin;
   testing::TempDir marks;
   const auto pid_file = marks.path() / "pid";
   bin.add_script("slow", "echo $$ > " + pid_file.string() + "\nexec sleep 60");
-  auto r = process::output_within({"slow", {}, {}}, std::chrono::milliseconds(300));
+  auto r = process::output({"slow", {}, {}, std::chrono::milliseconds(300)});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "slow não terminou em 1 s e foi encerrado");
   const pid_t pid = std::stoi(read_file(pid_file));
   EXPECT_EQ(::kill(pid, 0), -1);  // killed and reaped
 }
 
-TEST(ProcessWithin, AProgramLeftRunningWithItsStreamsDoesNotHoldTheCaller) {
+TEST(ProcessOutput, AProgramLeftRunningWithItsStreamsDoesNotHoldTheCaller) {
   FakeBin bin;
   testing::TempDir marks;
   const auto pid_file = marks.path() / "pid";
   // As a launcher does: the application it starts keeps the launcher's standard streams.
   bin.add_script("launcher", "sleep 60 &\necho $! > " + pid_file.string() + "\necho started");
-  auto r = process::output_within({"launcher", {}, {}}, std::chrono::seconds(30));
+  auto r = process::output({"launcher", {}, {}, std::chrono::seconds(30)});
   if (std::filesystem::exists(pid_file)) ::kill(std::stoi(read_file(pid_file)), SIGKILL);
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_TRUE(r->success);
   EXPECT_EQ(r->stdout_bytes, "started\n");
 }
 
-TEST(ProcessWithin, FeedsItsInputAndSurvivesAChildThatReadsNone) {
+TEST(ProcessOutput, FeedsItsInputAndSurvivesAChildThatReadsNone) {
   FakeBin bin;
   testing::TempDir marks;
   const auto got = marks.path() / "got";
@@ -159,11 +197,11 @@ TEST(ProcessWithin, FeedsItsInputAndSurvivesAChildThatReadsNone) {
   bin.add_script("deaf", "exit 0");
   // Larger than a pipe holds, so the writing goes on while the child reads (or has gone).
   const std::string input(3 * 1024 * 1024 + 7, 'z');
-  auto read = process::output_within({"reader", {}, {}}, std::chrono::seconds(30), input);
+  auto read = process::output({"reader", {}, {}, std::chrono::seconds(30)}, input);
   ASSERT_TRUE(read.ok()) << read.error();
   EXPECT_TRUE(read->success);
   EXPECT_EQ(read_file(got), input);
-  auto deaf = process::output_within({"deaf", {}, {}}, std::chrono::seconds(30), input);
+  auto deaf = process::output({"deaf", {}, {}, std::chrono::seconds(30)}, input);
   ASSERT_TRUE(deaf.ok()) << deaf.error();
   EXPECT_TRUE(deaf->success);
 }

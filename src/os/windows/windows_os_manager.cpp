@@ -75,7 +75,7 @@ std::string xml_escape(std::string_view s) {
 
 // Runs a one-line System Events script and waits for it; its outcome does not matter.
 void run_ignoring_outcome(std::string script) {
-  (void)process::run({"osascript", {"-e", std::move(script)}, {}});
+  (void)process::run({"osascript", {"-e", std::move(script)}, {}, process::kScriptTimeLimit});
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ std::vector<WindowInfo> WindowsOSManager::parse_window_list(std::string_view out
 }
 
 std::vector<WindowInfo> WindowsOSManager::list_open_windows() const {
-  const auto result = process::output({"osascript", {"-e", kListScript}, {}});
+  const auto result = process::output({"osascript", {"-e", kListScript}, {}, process::kScriptTimeLimit});
   if (!result || !result->success) return sample_windows();
   // A desktop with no other application is an empty list: samples there would mark pinned
   // applications as running and send their clicks to windows that do not exist.
@@ -134,7 +134,7 @@ Status WindowsOSManager::close_window(int64_t pid) const {
 }
 
 Result<std::optional<std::string>> WindowsOSManager::select_file() const {
-  const auto result = process::output({"osascript", {"-e", kChooseFileScript}, {}});
+  const auto result = process::output({"osascript", {"-e", kChooseFileScript}, {}, process::kNoTimeLimit});
   if (!result) return err("Erro ao abrir seletor no macOS: " + result.error());
   // A cancelled chooser ends the script with an error status.
   if (!result->success) return std::optional<std::string>{};

@@ -1,8 +1,10 @@
 // The shell: web context, private scheme, page bridge, events, displays and the event loop.
+#include <glib-unix.h>
 #include <libsoup/soup.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -249,6 +251,17 @@ Status ShellApp::init() {
 }
 
 int ShellApp::run_loop() {
+  // The handler runs from the loop, not inside the signal: it may wait for the last saves.
+  g_unix_signal_add(
+      SIGTERM,
+      [](gpointer self) -> gboolean {
+        auto* app = static_cast<ShellApp*>(self);
+        if (app->handlers().before_termination) shell::run_task([app] { app->handlers().before_termination(*app); });
+        std::signal(SIGTERM, SIG_DFL);
+        std::raise(SIGTERM);
+        return G_SOURCE_REMOVE;
+      },
+      this);
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer self) -> gboolean {
@@ -383,6 +396,31 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
   bridge_.handle(
       *this, window.page(), uri != nullptr ? uri : "", std::move(text),
       [channel](const std::string& command, std::string reply_text) { channel->send(command, std::move(reply_text)); });
+  // The message may have been the page's subscription that a held event waits for.
+  if (!held_events_.empty()) deliver_held(window);
+}
+
+Status ShellApp::emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) {
+  post_to_ui([this, label = std::string(label), event = std::string(event), text = json::dump_compact(payload)] {
+    std::erase_if(held_events_,
+                  [&](const auto& held) { return std::get<0>(held) == label && std::get<1>(held) == event; });
+    held_events_.emplace_back(label, event, text);
+    if (auto window = window_for(label)) deliver_held(*window);
+  });
+  return {};
+}
+
+void ShellApp::deliver_held(ShellWindow& window) {
+  if (window.view() == nullptr) return;
+  for (auto it = held_events_.begin(); it != held_events_.end();) {
+    auto& [label, event, payload] = *it;
+    if (label != window.label() || !window.page().listens_to(event)) {
+      ++it;
+      continue;
+    }
+    deliver(label, event, std::move(payload));
+    it = held_events_.erase(it);
+  }
 }
 
 namespace {

@@ -154,6 +154,7 @@ class ShellApp final : public App {
   Status restore_previous_focus() override;
   void read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
+  Status emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) override;
   Status emit_json(std::string_view event, std::string payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;
@@ -195,6 +196,8 @@ class ShellApp final : public App {
   // Delivers to the listening pages of the window `label` (of every window when empty), on the UI thread.
   // `payload` is compact JSON text.
   void deliver(std::string label, std::string event, std::string payload);
+  // Sends the held events that the page of `window` now listens to.
+  void deliver_held(ShellWindow& window);
 
   const AppDescription& description_;
   Handlers handlers_;
@@ -206,6 +209,8 @@ class ShellApp final : public App {
   bool automation_ = false;
   std::vector<std::shared_ptr<ShellWindow>> windows_;  // creation order
   std::vector<std::weak_ptr<ShellWindow>> deferred_loads_;
+  // Events waiting for a page to listen: window label, event name, compact JSON payload.
+  std::vector<std::tuple<std::string, std::string, std::string>> held_events_;
   std::atomic<int> exit_code_{0};
   struct Tray {
     GObject* indicator = nullptr;  // AppIndicator

@@ -518,6 +518,15 @@ void HeadlessApp::wait_idle() {
   }
 }
 
+void HeadlessApp::run_ui_tasks() {
+  std::deque<std::function<void()>> tasks;
+  {
+    std::lock_guard lock(mutex_);
+    tasks.swap(ui_queue_);
+  }
+  for (auto& task : tasks) task();
+}
+
 Desktop HeadlessApp::desktop() const {
   std::lock_guard lock(mutex_);
   return desktop_;

@@ -126,6 +126,10 @@ class HeadlessApp final : public App {
   // Answers the desktop's clipboard text from the UI queue, as the toolkit answers later.
   void read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
+  // No page loads here: recorded as emit_to is.
+  Status emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) override {
+    return emit_to(label, event, payload);
+  }
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;
   bool on_ui_thread() const override;
@@ -159,6 +163,8 @@ class HeadlessApp final : public App {
   std::vector<std::string> visible_at_last_focus_restore() const;
   // Runs posted UI tasks until no spawned task is left and nothing is queued.
   void wait_idle();
+  // Runs the UI tasks posted so far, without waiting for spawned ones.
+  void run_ui_tasks();
   // {LABEL: {"exists","visible","minimized","focused","x","y","width","height","ignore_cursor",
   // "all_workspaces"}} for every window ever created, physical outer position and size.
   json::Value windows_state() const;
