@@ -5,6 +5,7 @@ import { useDockStore } from '../stores/dockStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
+import { useAimedHover } from './useAimedHover';
 import { useShiftInside } from '../hooks/useShiftInside';
 import { LAYER } from '../rules/layers';
 
@@ -55,7 +56,7 @@ export function DockAppIcon({
   onDragEnd,
 }: DockAppIconProps) {
   const win = useDockStore((s) => windowOf(app, s.openWindows));
-  const [hovered, setHovered] = useState(false);
+  const { hovered, handlers: hoverHandlers } = useAimedHover();
   const [bouncing, setBouncing] = useState(false);
   const bounceEnd = useTimeout();
 
@@ -74,11 +75,7 @@ export function DockAppIcon({
   const fill = hovered ? 'from-white/30 to-white/10' : 'from-white/20 to-white/5';
 
   return (
-    <div
-      className="relative flex flex-col items-center"
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
-    >
+    <div className="relative flex flex-col items-center" {...hoverHandlers}>
       {hovered && running && (
         <WindowPopover
           below={below}

@@ -37,7 +37,7 @@ const describeActive = (ctx) =>
 
 /**
  * Presses Tab `times` times; after each, the focused element must lie inside `scope` and show a
- * focus indicator (an outline or a ring). Text fields show their caret and are not asked for more.
+ * focus indicator (an outline or a ring), text fields as well: a caret alone is easily missed.
  * Returns the names of the elements visited.
  */
 async function tabThrough(ctx, scope, times) {
@@ -52,8 +52,6 @@ async function tabThrough(ctx, scope, times) {
             ? `${el.tagName.toLowerCase()} "${el.getAttribute('aria-label') ?? el.getAttribute('title') ?? el.textContent.trim().slice(0, 40)}"`
             : 'the body';
         const inside = !!el && root.contains(el);
-        const textField =
-          el instanceof HTMLTextAreaElement || (el instanceof HTMLInputElement && el.type !== 'checkbox');
         const style = el ? getComputedStyle(el) : null;
         const visible = (color) => !/^rgba\(.*,\s*0\)$/.test(color) && color !== 'transparent';
         const outline =
@@ -67,7 +65,7 @@ async function tabThrough(ctx, scope, times) {
               .match(/^(rgba?\([^)]*\))\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px/);
             return !!m && +m[2] === 0 && +m[3] === 0 && +m[4] === 0 && +m[5] > 0 && visible(m[1]);
           });
-        return { name, inside, shows: textField || outline || ring };
+        return { name, inside, shows: outline || ring };
       });
     // A control may fade its ring in (a transition of its shadow): wait for the ring, not a time.
     let seen = await look();
