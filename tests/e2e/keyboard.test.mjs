@@ -24,19 +24,24 @@ function seed(home) {
     theme: 'glass',
     auto_hide: false,
     bar_position: 'top',
-    workspaces: [
-      {
-        id: 'work',
-        name: 'Trabalho',
-        color: '#3b82f6',
-        pinned_apps: APPS,
-        widgets: [
-          { id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' },
-          { id: 'clock-1', widget_type: 'clock', size: 'tile', title: 'Relógio' },
-          { id: 'sys-1', widget_type: 'system-stats', size: 'tile', title: 'Atividade' },
-        ],
-      },
-    ],
+    // Sixty applications and the sample widgets: the applications and widgets scroll.
+    workspaces: Array.from({ length: 2 }, (_, i) => ({
+      id: i === 0 ? 'work' : `ws-${i}`,
+      name: i === 0 ? 'Trabalho' : `Ambiente ${i + 1}`,
+      color: '#3b82f6',
+      pinned_apps: i === 0 ? APPS : [],
+      widgets:
+        i === 0
+          ? [
+              { id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' },
+              { id: 'terminal-1', widget_type: 'terminal', size: 'tile', title: 'Mini Terminal' },
+              { id: 'clock-1', widget_type: 'clock', size: 'tile', title: 'Relógio' },
+              { id: 'sys-1', widget_type: 'system-stats', size: 'tile', title: 'Atividade' },
+              { id: 'github-1', widget_type: 'github', size: 'wide', title: 'GitHub' },
+              { id: 'pomodoro-1', widget_type: 'pomodoro', size: 'tile', title: 'Pomodoro' },
+            ]
+          : [],
+    })),
   });
   const clips = ['um', 'dois', 'três'].map((word, i) => ({
     id: `clip-${i}`,
@@ -108,7 +113,11 @@ test('Shift+Tab from the search field of quick paste and of the palette goes rou
     await until('the overlay', () =>
       dock.wd.run('return !!document.querySelector(\'[role="dialog"][aria-modal="true"] [role="combobox"]\')'),
     );
-    const name = field ?? (await dock.wd.run('return document.querySelector(\'[role="combobox"]\').getAttribute("aria-label") || document.querySelector(\'[role="combobox"]\').placeholder'));
+    const name =
+      field ??
+      (await dock.wd.run(
+        'return document.querySelector(\'[role="combobox"]\').getAttribute("aria-label") || document.querySelector(\'[role="combobox"]\').placeholder',
+      ));
     await shiftTabWraps(name, last);
     key('Escape');
     await until('the overlay to close', async () =>
@@ -117,7 +126,7 @@ test('Shift+Tab from the search field of quick paste and of the palette goes rou
   }
 });
 
-test("Shift+Tab inside the library's snippet dialog goes round to \"Salvar Snippet\", never to the page behind", async () => {
+test('Shift+Tab inside the library\'s snippet dialog goes round to "Salvar Snippet", never to the page behind', async () => {
   focusWindow('main');
   key('ctrl+alt+l');
   await until('the library window on screen', () => dock.win('clipboard-library').viewable);
@@ -161,7 +170,10 @@ test('Tab onto an application or widget that the bar has scrolled partly out of 
       return { name: el.getAttribute('aria-label') || el.textContent.trim().slice(0, 30), left: r.left - s.left, right: s.right - r.right };`);
     if (seen === null) break;
     items++;
-    assert.ok(seen.left >= -1 && seen.right >= -1, `${seen.name}, reached with Tab, is partly hidden: ${JSON.stringify(seen)}`);
+    assert.ok(
+      seen.left >= -1 && seen.right >= -1,
+      `${seen.name}, reached with Tab, is partly hidden: ${JSON.stringify(seen)}`,
+    );
   }
   assert.ok(items >= 60, `Tab went through ${items} items of the bar`);
 });
@@ -197,9 +209,22 @@ test('below a bar at the top, the diagonal path from an icon to "Fechar Janela" 
   const CLOSE = 'button[aria-label="Fechar Janela"]';
   await until('the window popover', () => centreOf(CLOSE));
   const target = await centreOf(CLOSE);
-  for (let step = 1; step <= 5; step++) {
-    await moveTo([icon[0] + ((target[0] - icon[0]) * step) / 5, icon[1] + ((target[1] - icon[1]) * step) / 5]);
-    assert.ok(await centreOf(CLOSE), `the popover closed at step ${step} of 5`);
+  const boxes = await dock.wd.run(`
+    const rect = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+    return [rect(document.querySelector('button[aria-label="Aplicativo 1"]')), rect(document.querySelector('${CLOSE}').closest('[role="dialog"]').parentElement)];`);
+  const over = ([x, y]) => boxes.some(([l, t, r, b]) => x >= l && x <= r && y >= t && y <= b);
+  const path = [1, 2, 3, 4, 5].map((step) => [
+    icon[0] + ((target[0] - icon[0]) * step) / 5,
+    icon[1] + ((target[1] - icon[1]) * step) / 5,
+  ]);
+  // The path crosses the bar beside the icon, over neither the icon nor its popover.
+  assert.ok(
+    path.some((p) => !over(p)),
+    `a path that never leaves the icon and popover: ${JSON.stringify({ boxes, path })}`,
+  );
+  for (const [i, point] of path.entries()) {
+    await moveTo(point);
+    assert.ok(await centreOf(CLOSE), `the popover closed at step ${i + 1} of 5`);
   }
   await until('"Fechar Janela" under the pointer', () =>
     dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', CLOSE),

@@ -32,7 +32,9 @@ export function useAimedHover() {
     end();
     const holder = e.currentTarget;
     const popover = holder.querySelector('[data-hover-popover]');
-    if (!popover) {
+    const box = popover?.getBoundingClientRect();
+    // Nothing to aim at: no popover laid out, or the pointer left level with it (not toward it).
+    if (!popover || !box || box.width === 0 || box.height === 0 || (e.clientY > box.top && e.clientY < box.bottom)) {
       setHovered(false);
       return;
     }
