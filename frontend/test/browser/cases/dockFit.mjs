@@ -89,6 +89,23 @@ const box = (ctx, css) =>
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
   }, css);
 
+/** Three running applications, the second with an open window, on a bar at `edge`. */
+function withWindow(edge) {
+  const page = open(workspaces(1, 3, { running: true, widgets: [] }), { bar_position: edge });
+  page.answers.list_open_windows = {
+    reply: [{ id: 77, title: 'Aplicativo 2 - janela', process_name: 'app2', is_minimized: false }],
+  };
+  return page;
+}
+
+/** The pointer over the icon of the application with a window; its box. */
+async function hoverRunningIcon(ctx) {
+  await barIn(ctx);
+  const i = await ctx.page.getByRole('button', { name: 'Aplicativo 2', exact: true }).boundingBox();
+  await ctx.page.mouse.move(i.x + i.width / 2, i.y + i.height / 2);
+  return i;
+}
+
 const storedIconSize = (ctx) => ctx.hooks((h) => h.useDockStore.getState().iconSize);
 
 // [case, workspaces, applications, bar edge]
@@ -258,18 +275,9 @@ export const cases = [
   // straight steps, below a bar at the top as above one at the bottom.
   ...['top', 'bottom'].map((edge) => ({
     name: `bar at the ${edge}: the diagonal path from an icon to its popover's "Fechar Janela" keeps the popover open`,
-    open: (() => {
-      const page = open(workspaces(1, 3, { running: true, widgets: [] }), { bar_position: edge });
-      page.answers.list_open_windows = {
-        reply: [{ id: 77, title: 'Aplicativo 2 - janela', process_name: 'app2', is_minimized: false }],
-      };
-      return page;
-    })(),
+    open: withWindow(edge),
     async run(ctx) {
-      await barIn(ctx);
-      const icon = ctx.page.getByRole('button', { name: 'Aplicativo 2', exact: true });
-      const i = await icon.boundingBox();
-      await ctx.page.mouse.move(i.x + i.width / 2, i.y + i.height / 2);
+      const i = await hoverRunningIcon(ctx);
       const closeButton = ctx.page.getByRole('button', { name: 'Fechar Janela' });
       await closeButton.waitFor();
       const t = await closeButton.boundingBox();
@@ -286,18 +294,9 @@ export const cases = [
 
   {
     name: 'leaving an icon away from its popover closes the popover',
-    open: (() => {
-      const page = open(workspaces(1, 3, { running: true, widgets: [] }), { bar_position: 'top' });
-      page.answers.list_open_windows = {
-        reply: [{ id: 77, title: 'Aplicativo 2 - janela', process_name: 'app2', is_minimized: false }],
-      };
-      return page;
-    })(),
+    open: withWindow('top'),
     async run(ctx) {
-      await barIn(ctx);
-      const icon = ctx.page.getByRole('button', { name: 'Aplicativo 2', exact: true });
-      const i = await icon.boundingBox();
-      await ctx.page.mouse.move(i.x + i.width / 2, i.y + i.height / 2);
+      const i = await hoverRunningIcon(ctx);
       const popover = ctx.page.getByRole('dialog', { name: 'Aplicativo 2 - janela' });
       await popover.waitFor();
       // Straight up, away from a popover that opens below.
