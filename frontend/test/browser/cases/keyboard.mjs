@@ -312,6 +312,8 @@ export const cases = [
     open: clipboardDock({ clips: [clip('a'), clip('b'), clip('c')] }),
     async run(ctx) {
       await docked(ctx);
+      // The system clipboard holds the newest clip already: opening adds none before the rows.
+      await ctx.page.evaluate(() => navigator.clipboard.writeText('texto a'));
       const button = ctx.page.getByRole('button', { name: CLIPBOARD_TOOLTIP });
       await button.focus();
       await ctx.page.keyboard.press('Enter');

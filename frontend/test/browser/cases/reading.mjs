@@ -81,7 +81,8 @@ export const cases = [
     },
     async run(ctx) {
       await ctx.page.setViewportSize(LIBRARY_MIN);
-      await ctx.page.getByRole('navigation', { name: 'Visualizações' }).getByText('Timeline Visual').waitFor();
+      // The collection whose name is cut shows it whole in its tooltip.
+      await ctx.page.getByTitle('Uma coleção com um nome bem comprido para a coluna').waitFor();
       // Every text cut short (its box narrower than it needs) that no tooltip shows whole.
       const cut = await ctx.page.evaluate(() =>
         [...document.querySelectorAll('header *, nav *')]
@@ -91,8 +92,6 @@ export const cases = [
           .map((el) => el.textContent),
       );
       assert.deepEqual(cut, []);
-      // The collection whose name is cut shows it whole in its tooltip.
-      assert.equal(await ctx.page.getByTitle('Uma coleção com um nome bem comprido para a coluna').count(), 1);
     },
   },
 ];
