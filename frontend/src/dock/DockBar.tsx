@@ -186,8 +186,8 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
   const startDrag = () => void nativeApi.startDragWindow();
 
   // Tab onto an application or widget that the sideways scroll hides in part brings it whole into
-  // view (the engine leaves a partly shown one where it is). A control inside a widget's panel
-  // moves nothing.
+  // view, whatever the engine does for the focused control alone. A control inside a widget's
+  // panel moves nothing.
   const onFocus = (e: FocusEvent<HTMLDivElement>) => {
     const box = e.currentTarget;
     if (!fit.scrolls || !(e.target instanceof Element) || e.target.closest('[role="dialog"]')) return;
