@@ -1,26 +1,20 @@
 import { type MouseEvent as ReactMouseEvent, useEffect, useRef, useState } from 'react';
-import { useTimeout } from '../hooks/useTimeout';
 import { aimsAt } from '../rules/aim';
-
-// A pointer that stops on its way to the popover has not gone there.
-const AIM_MS = 400;
 
 /**
  * Hover of an icon that shows a popover beside it (the element marked `data-hover-popover` inside
  * the hovered one).
- * Leaving the icon toward the popover keeps it shown, whichever side it opens on: while the
- * pointer moves inside the triangle from where it left to the popover's near edge, and for at
- * most `AIM_MS` without reaching it.
+ * Leaving the icon toward the popover keeps it shown, whichever side it opens on, as long as the
+ * pointer stays inside the triangle from where it left to the popover's near edge (a slow hand
+ * that pauses on the way is not punished); a move out of it, or out of the page, closes it.
  */
 export function useAimedHover() {
   const [hovered, setHovered] = useState(false);
-  const aim = useTimeout();
   const stopAim = useRef<() => void>(() => {});
 
   const end = () => {
     stopAim.current();
     stopAim.current = () => {};
-    aim.clear();
   };
   useEffect(() => () => stopAim.current(), []);
 
@@ -47,9 +41,16 @@ export function useAimedHover() {
       if (m.target instanceof Node && holder.contains(m.target)) return;
       if (!aimsAt(from, { x: m.clientX, y: m.clientY }, popover.getBoundingClientRect())) leave();
     };
+    // The pointer leaving the page, or the window losing the focus, ends the way there too.
+    const root = document.documentElement;
     document.addEventListener('mousemove', onMove, true);
-    stopAim.current = () => document.removeEventListener('mousemove', onMove, true);
-    aim.restart(leave, AIM_MS);
+    root.addEventListener('mouseleave', leave);
+    window.addEventListener('blur', leave);
+    stopAim.current = () => {
+      document.removeEventListener('mousemove', onMove, true);
+      root.removeEventListener('mouseleave', leave);
+      window.removeEventListener('blur', leave);
+    };
   };
   return { hovered, handlers: { onMouseEnter, onMouseLeave } };
 }
