@@ -6,6 +6,7 @@ import { useReadingsStore } from '../stores/readingsStore';
 import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
+import { useAimedHover } from './useAimedHover';
 import { useShiftInside } from '../hooks/useShiftInside';
 import { LAYER } from '../rules/layers';
 
@@ -56,7 +57,7 @@ export function DockAppIcon({
   onDragEnd,
 }: DockAppIconProps) {
   const win = useReadingsStore((s) => windowOf(app, s.openWindows));
-  const [hovered, setHovered] = useState(false);
+  const { hovered, handlers: hoverHandlers } = useAimedHover();
   const [bouncing, setBouncing] = useState(false);
   const bounceEnd = useTimeout();
 
@@ -75,11 +76,7 @@ export function DockAppIcon({
   const fill = hovered ? 'from-white/30 to-white/10' : 'from-white/20 to-white/5';
 
   return (
-    <div
-      className="relative flex flex-col items-center"
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
-    >
+    <div className="relative flex flex-col items-center" {...hoverHandlers}>
       {hovered && running && (
         <WindowPopover
           below={below}

@@ -2,6 +2,7 @@ import { GripVertical, SlidersVertical } from 'lucide-react';
 import {
   type CSSProperties,
   type DragEvent,
+  type FocusEvent,
   type MouseEvent,
   type WheelEvent,
   useEffect,
@@ -186,6 +187,21 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
 
   const startDrag = () => void nativeApi.startDragWindow();
 
+  // Tab onto an application or widget that the sideways scroll hides in part brings it whole into
+  // view, whatever the engine does for the focused control alone. A control inside a widget's
+  // panel moves nothing.
+  const onFocus = (e: FocusEvent<HTMLDivElement>) => {
+    const box = e.currentTarget;
+    if (!fit.scrolls || !(e.target instanceof Element) || e.target.closest('[role="dialog"]')) return;
+    let item: Element = e.target;
+    while (item.parentElement && item.parentElement.parentElement !== box) item = item.parentElement;
+    if (item.parentElement?.parentElement !== box) return;
+    const shown = box.getBoundingClientRect();
+    const r = item.getBoundingClientRect();
+    if (r.left < shown.left) box.scrollLeft -= shown.left - r.left;
+    else if (r.right > shown.right) box.scrollLeft += r.right - shown.right;
+  };
+
   // A mouse wheel turns the scrolling part sideways (a sideways scroll goes through as it is).
   const onWheel = (e: WheelEvent<HTMLDivElement>) => {
     if (!fit.scrolls || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
@@ -229,6 +245,7 @@ export function DockBar({ onOpenSettings, onAppContextMenu, onDockContextMenu }:
         className="flex min-w-0 items-center"
         style={scrollerStyle(fit.scrolls, edge)}
         onWheel={onWheel}
+        onFocus={onFocus}
       >
         <div ref={appsRef} className="pointer-events-auto flex shrink-0 items-center" style={{ gap: APP_ICON_GAP }}>
           {active.pinned_apps.map((app, i) => (

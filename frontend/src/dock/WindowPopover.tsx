@@ -24,6 +24,7 @@ export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow, bel
     // The opening animation runs on the card: on this box it would replace the centring shift.
     <div
       ref={ref}
+      data-hover-popover
       className={`absolute ${below ? 'top-full pt-3' : 'bottom-full pb-2'} left-1/2 w-[208px] -translate-x-1/2`}
       style={{ zIndex: LAYER.iconPopup, ...shift }}
       onClick={(e) => e.stopPropagation()}

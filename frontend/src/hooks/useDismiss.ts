@@ -1,4 +1,5 @@
 import { type RefObject, useEffect, useRef } from 'react';
+import { namedKey } from '../rules/keyIdentity';
 import { isTextField } from '../rules/textField';
 
 // One stack of dismissable layers for the whole page (context menus, popovers, overlays, an
@@ -21,7 +22,7 @@ function contains(layer: Layer, target: EventTarget | null): boolean {
 }
 
 function onKeyDown(e: KeyboardEvent) {
-  if (e.key !== 'Escape') return;
+  if (namedKey(e) !== 'Escape') return;
   for (let i = layers.length - 1; i >= 0; i--) {
     const layer = layers[i];
     if (!layer.escape) continue;

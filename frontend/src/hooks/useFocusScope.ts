@@ -1,4 +1,5 @@
 import { type RefObject, useInsertionEffect, useLayoutEffect, useRef } from 'react';
+import { namedKey } from '../rules/keyIdentity';
 import { menuKeyTarget } from '../rules/menuKeys';
 import { isTextField } from '../rules/textField';
 
@@ -28,7 +29,7 @@ export function useFocusTrap(ref: RefObject<HTMLElement | null>, active: boolean
     const root = ref.current;
     if (!active || !root) return undefined;
     const onKeyDown = (e: KeyboardEvent) => {
-      if (e.key !== 'Tab' || e.defaultPrevented) return;
+      if (namedKey(e) !== 'Tab' || e.defaultPrevented) return;
       const stops = tabbables(root);
       e.preventDefault();
       if (stops.length === 0) return;

@@ -1,4 +1,5 @@
 import { type KeyboardEvent, type RefObject, useEffect } from 'react';
+import { namedKey } from '../rules/keyIdentity';
 import { menuKeyTarget } from '../rules/menuKeys';
 import { useFocusReturn } from './useFocusScope';
 
@@ -23,7 +24,7 @@ export function useMenu(ref: RefObject<HTMLElement | null>, { open, target }: Me
 
   const onKeyDown = (e: KeyboardEvent<HTMLElement>) => {
     const items = Array.from(e.currentTarget.querySelectorAll<HTMLElement>('[role="menuitem"]:not([disabled])'));
-    const next = menuKeyTarget(e.key, items.indexOf(document.activeElement as HTMLElement), items.length);
+    const next = menuKeyTarget(namedKey(e) ?? '', items.indexOf(document.activeElement as HTMLElement), items.length);
     if (next === null) return;
     e.preventDefault();
     items[next].focus();

@@ -15,15 +15,23 @@ export function LibraryHeader({ isStandaloneWindow, onCapture, onNewSnippet, onC
         <Clipboard size={20} aria-hidden />
       </div>
       <div className="min-w-0 flex-1">
-        <h1 className="truncate text-base font-bold text-white">Biblioteca de Clipboard, OCR &amp; Inline Shortcuts</h1>
-        <p className="truncate text-xs text-white/50">
+        <h1 className="text-base font-bold text-white">Biblioteca de Clipboard, OCR &amp; Inline Shortcuts</h1>
+        <p className="text-xs text-white/50">
           Gerencie sua timeline visual, extraia textos de capturas de tela e configure atalhos rápidos (;welcome)
         </p>
       </div>
-      <button type="button" onClick={onCapture} className={`${button} bg-white/10 text-white hover:bg-white/20`}>
+      <button
+        type="button"
+        onClick={onCapture}
+        className={`${button} shrink-0 whitespace-nowrap bg-white/10 text-white hover:bg-white/20`}
+      >
         <Image size={14} aria-hidden />+ Capturar Print do Ctrl+V
       </button>
-      <button type="button" onClick={onNewSnippet} className={`${button} bg-amber-500 text-black hover:bg-amber-400`}>
+      <button
+        type="button"
+        onClick={onNewSnippet}
+        className={`${button} shrink-0 whitespace-nowrap bg-amber-500 text-black hover:bg-amber-400`}
+      >
         <Plus size={14} aria-hidden />
         Novo Snippet / ;Atalho
       </button>

@@ -56,7 +56,7 @@ export function LibraryRail(props: LibraryRailProps) {
                 className={rowClass(view === id)}
               >
                 <Icon size={15} aria-hidden />
-                <span className="flex-1 truncate">{text}</span>
+                <span className="min-w-0 flex-1 break-words">{text}</span>
                 <span className="rounded-full bg-white/10 px-1.5 text-[11px] tabular-nums">{counts[id]}</span>
               </button>
             </li>
@@ -155,7 +155,7 @@ function CollectionList({ collections, view, onView, onRemoveCollection }: Colle
                   style={{ backgroundColor: col.color }}
                   aria-hidden
                 />
-                <span dir="auto" className="min-w-0 flex-1 truncate text-start">
+                <span dir="auto" className="min-w-0 flex-1 truncate text-start" title={col.name}>
                   {col.name}
                 </span>
               </button>

@@ -3,6 +3,7 @@ import { type KeyboardEvent, type MouseEvent, useEffect, useMemo, useRef } from 
 import { usePreviewImage } from '../hooks/usePreviewImage';
 import { type VirtualRowProps, useVirtualRows } from '../hooks/useVirtualRows';
 import { isMonoClip, localImagePreview } from '../rules/clips';
+import { namedKey } from '../rules/keyIdentity';
 import { LINE_CHARS, clipLine, textPrefix } from '../rules/clipText';
 import type { ClipItem } from '../types';
 import { amberIconButton, field, focusRing, iconButton } from './styles';
@@ -68,24 +69,47 @@ function CardList(props: LibraryTimelineProps) {
   const width = Math.ceil(Math.max((list.virtualizer.scrollRect?.width ?? 0) - 28, 1) / 160) * 160;
   // The engine's own Home and End scroll to the end of the rows measured so far, which is an
   // estimate: the list scrolls to the first or last card itself, measuring on the way, and the
-  // card takes the focus once it is rendered.
-  const focusNext = useRef<number | null>(null);
-  useEffect(() => {
-    const index = focusNext.current;
-    const card = index === null ? null : list.scrollRef.current?.querySelector<HTMLElement>(`[data-index="${index}"]`);
-    if (!card) return;
+  // card takes the focus once it is rendered. PageUp and PageDown scroll a page and take the focus
+  // along, to the card at the same height in the box, so it never stays on a card out of sight.
+  const focusNext = useRef<{ index: number; scroll: boolean } | null>(null);
+  const focusPending = () => {
+    const next = focusNext.current;
+    const card = next && list.scrollRef.current?.querySelector<HTMLElement>(`[data-index="${next.index}"]`);
+    if (!next || !card) return;
     focusNext.current = null;
-    card.focus({ preventScroll: true });
-  });
+    card.focus({ preventScroll: !next.scroll });
+  };
+  useEffect(focusPending);
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
-    if ((e.key !== 'Home' && e.key !== 'End') || e.altKey || e.shiftKey || e.metaKey) return;
-    e.preventDefault();
-    if (e.key === 'Home') {
-      focusNext.current = 0;
+    const key = namedKey(e);
+    if (e.altKey || e.shiftKey || e.metaKey) return;
+    if (key === 'Home') {
+      e.preventDefault();
+      focusNext.current = { index: 0, scroll: false };
       list.virtualizer.scrollToIndex(0, { align: 'start' });
-    } else {
-      focusNext.current = clips.length - 1;
+    } else if (key === 'End') {
+      e.preventDefault();
+      focusNext.current = { index: clips.length - 1, scroll: false };
       list.virtualizer.scrollToEnd();
+    } else if ((key === 'PageUp' || key === 'PageDown') && !e.ctrlKey) {
+      const box = list.scrollRef.current;
+      if (!box) return;
+      e.preventDefault();
+      const from = box.scrollTop;
+      const to = Math.max(
+        0,
+        Math.min(box.scrollHeight - box.clientHeight, from + (key === 'PageDown' ? 1 : -1) * box.clientHeight),
+      );
+      const card = (e.target as Element).closest?.('[data-index]');
+      const at = card ? Number(card.getAttribute('data-index')) : -1;
+      const start = at >= 0 ? (list.virtualizer.measurementsCache[at]?.start ?? from) : from;
+      const height = Math.min(Math.max(start - from, 0), box.clientHeight - 1);
+      let index = list.virtualizer.getVirtualItemForOffset(to + height)?.index ?? at;
+      // At either end of the list the page moves no further: the focus goes to the end card.
+      if (to === from) index = key === 'PageDown' ? clips.length - 1 : 0;
+      focusNext.current = { index, scroll: true };
+      if (to === from) focusPending();
+      else list.virtualizer.scrollToOffset(to);
     }
   };
   return (
@@ -119,7 +143,8 @@ interface ClipCardProps extends Pick<LibraryTimelineProps, 'onSelect' | 'onToggl
 function ClipCard({ rowProps, clip, selected, previewWidth, onSelect, onTogglePin, onRemove }: ClipCardProps) {
   const select = () => onSelect(clip.id);
   const onKeyDown = (e: KeyboardEvent) => {
-    if (e.target !== e.currentTarget || (e.key !== 'Enter' && e.key !== ' ')) return;
+    const key = namedKey(e);
+    if (e.target !== e.currentTarget || (key !== 'Enter' && key !== ' ')) return;
     e.preventDefault();
     select();
   };

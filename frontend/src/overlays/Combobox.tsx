@@ -15,6 +15,7 @@ import { Search } from 'lucide-react';
 import { useDismiss } from '../hooks/useDismiss';
 import { useModalFocus } from '../hooks/useFocusScope';
 import { useVirtualRows } from '../hooks/useVirtualRows';
+import { namedKey } from '../rules/keyIdentity';
 import { shownIndex, wrapIndex } from '../rules/overlaySearch';
 
 export interface ComboboxOptions {
@@ -48,11 +49,12 @@ export function useCombobox({ id, count, onPick, onKey }: ComboboxOptions): Comb
   const selected = shownIndex(chosen, count);
   const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
     if (onKey?.(e)) return;
-    if (e.key === 'ArrowDown' || e.key === 'ArrowUp') {
+    const key = namedKey(e);
+    if (key === 'ArrowDown' || key === 'ArrowUp') {
       e.preventDefault();
-      setSelected(wrapIndex(selected, e.key === 'ArrowDown' ? 1 : -1, count));
+      setSelected(wrapIndex(selected, key === 'ArrowDown' ? 1 : -1, count));
       setMoves((n) => n + 1);
-    } else if (e.key === 'Enter') {
+    } else if (key === 'Enter') {
       e.preventDefault();
       if (selected < count) onPick(selected);
     }
@@ -148,7 +150,7 @@ export function ComboboxSearchRow({
       <Search className="h-5 w-5 shrink-0 text-white/50" aria-hidden />
       <ComboboxField
         {...field}
-        className="min-w-0 flex-1 bg-transparent text-sm text-white placeholder-white/40 outline-none"
+        className="min-w-0 flex-1 rounded-md bg-transparent px-1.5 py-0.5 text-sm text-white placeholder-white/40 outline-none focus-visible:outline focus-visible:outline-2 focus-visible:outline-amber-400"
       />
       {children}
       <kbd className="rounded border border-white/20 px-1.5 py-0.5 text-[10px] text-white/50">ESC</kbd>
@@ -173,6 +175,10 @@ export interface ComboboxListProps<T> {
    */
   virtual?: { estimateSize: number; padding: number; height: number };
 }
+
+// The box that scrolls the options is a Tab stop of its own, so that a keyboard can scroll it to
+// read them (the field's Up and Down move the selection instead).
+const LIST_BOX = 'outline-none focus-visible:ring-2 focus-visible:ring-inset focus-visible:ring-amber-400';
 
 export function ComboboxList<T>(props: ComboboxListProps<T>) {
   return props.virtual ? <VirtualOptions {...props} virtual={props.virtual} /> : <AllOptions {...props} />;
@@ -217,7 +223,7 @@ function AllOptions<T>(props: ComboboxListProps<T>) {
     if (option && typeof option.scrollIntoView === 'function') option.scrollIntoView({ block: 'nearest' });
   });
   return (
-    <div className={props.className}>
+    <div className={`${props.className} ${LIST_BOX}`} tabIndex={0}>
       {items.length === 0 && props.empty}
       <ul ref={listRef} id={combobox.listId} role="listbox" aria-label={props.label}>
         {items.map((item, index) => (
@@ -240,7 +246,7 @@ function VirtualOptions<T>(props: ComboboxListProps<T> & { virtual: NonNullable<
   });
   useRevealOnMove(combobox, list.reveal);
   return (
-    <div ref={list.scrollRef as RefObject<HTMLDivElement>} className={props.className}>
+    <div ref={list.scrollRef as RefObject<HTMLDivElement>} className={`${props.className} ${LIST_BOX}`} tabIndex={0}>
       {items.length === 0 && props.empty}
       <ul
         id={combobox.listId}

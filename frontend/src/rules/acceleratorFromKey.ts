@@ -1,4 +1,5 @@
 // Key naming of the accelerator recorder: one key-down in, one decision out.
+import { namedKey } from './keyIdentity';
 import type { KeyLike } from './shortcuts';
 
 /** What the recorder needs of a key-down: the matcher's fields, with AltGraph read once. */
@@ -15,6 +16,7 @@ const FUNCTION_KEY = /^F([1-9]|1[0-2])$/i;
 /** The key's name in an accelerator: "Space", a letter or digit by position, F-keys, else the key text. */
 export function keyName(key: string, code: string): string {
   if (code === 'Space' || key === ' ') return 'Space';
+  if (key === 'Unidentified' || key === '') return namedKey({ key, code }) ?? code;
   if (code.length === 4 && code.startsWith('Key')) return code[3].toUpperCase();
   if (code.length === 6 && code.startsWith('Digit')) return code[5];
   if (FUNCTION_KEY.test(key) || [...key].length === 1) return key.toUpperCase();
@@ -28,7 +30,7 @@ export function keyName(key: string, code: string): string {
  * take every capital letter typed), gets Ctrl+Alt.
  */
 export function acceleratorFromKey(e: RecordedKey): RecorderStep {
-  if (e.key === 'Escape') return { kind: 'cancel' };
+  if (namedKey(e) === 'Escape') return { kind: 'cancel' };
   if (MODIFIER_KEYS.has(e.key)) return { kind: 'wait' };
 
   const name = keyName(e.key, e.code);

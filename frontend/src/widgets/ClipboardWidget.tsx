@@ -36,6 +36,8 @@ export function ClipboardWidget() {
   const isExtractingOcrId = useClipboardStore((s) => s.isExtractingOcrId);
 
   const [open, setOpen] = useState(false);
+  // Opened with Enter or Space on the button: the popover then takes the focus.
+  const [byKeyboard, setByKeyboard] = useState(false);
   const [search, setSearch] = useState('');
   const [category, setCategory] = useState<ClipCategory>('all');
   const [copied, setCopied] = useState<CopiedMark | null>(null);
@@ -77,11 +79,12 @@ export function ClipboardWidget() {
     setEditor(null);
   }, []);
 
-  const toggle = () => {
+  const toggle = (e: MouseEvent) => {
     if (open) {
       close();
       return;
     }
+    setByKeyboard(e.detail === 0);
     setOpen(true);
     // Read inside the click: the engine lets a page read the clipboard during a gesture.
     void useClipboardStore.getState().syncSystemClipboard();
@@ -242,6 +245,7 @@ export function ClipboardWidget() {
             menu={menu}
             actions={actions}
             onClose={close}
+            takeFocus={byKeyboard}
           />
         </Suspense>
       )}

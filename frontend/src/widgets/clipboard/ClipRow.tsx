@@ -15,6 +15,7 @@ import {
 import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
 import { IconButton } from '../WidgetFrame';
+import { namedKey } from '../../rules/keyIdentity';
 import { normalizeShortcut } from '../../rules/snippets';
 import { usePreviewImage } from '../../hooks/usePreviewImage';
 import type { VirtualRowProps } from '../../hooks/useVirtualRows';
@@ -137,7 +138,7 @@ function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string;
         autoFocus
         onChange={(e) => actions.setEditorText(e.target.value)}
         onKeyDown={(e) => {
-          if (e.key === 'Enter') save();
+          if (namedKey(e) === 'Enter') save();
         }}
         placeholder=";atalho"
         aria-label="Atalho inline"
@@ -164,8 +165,15 @@ export function ClipRow({ rowProps, clip, index, copied, ocrOpen, extracting, ed
   return (
     <li
       {...rowProps}
-      className="group cursor-pointer rounded-lg border border-transparent bg-white/[0.03] px-2 py-1.5 text-xs transition-colors hover:border-white/10 hover:bg-white/[0.07]"
+      // Reached with Up and Down (not with Tab, which walks the row's buttons); Enter copies as a click does.
+      tabIndex={-1}
+      className="group cursor-pointer rounded-lg border border-transparent bg-white/[0.03] px-2 py-1.5 text-xs transition-colors hover:border-white/10 hover:bg-white/[0.07] focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400"
       onClick={() => actions.copyText(clip.id, clip.content, 'wsl')}
+      onKeyDown={(e) => {
+        if (e.target !== e.currentTarget || namedKey(e) !== 'Enter') return;
+        e.preventDefault();
+        actions.copyText(clip.id, clip.content, 'wsl');
+      }}
       onContextMenu={(e) => {
         e.preventDefault();
         e.stopPropagation();

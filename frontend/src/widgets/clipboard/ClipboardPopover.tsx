@@ -1,10 +1,13 @@
 import { Clipboard, Image as ImageIcon, Palette, Search, Trash2, Zap } from 'lucide-react';
-import { useRef } from 'react';
+import { type KeyboardEvent, type MutableRefObject, useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useDismiss } from '../../hooks/useDismiss';
 import { useFocusReturn } from '../../hooks/useFocusScope';
 import { useVirtualRows } from '../../hooks/useVirtualRows';
 import { CLIP_CATEGORIES, popoverPlacement } from '../../rules/clipPopover';
+import { namedKey } from '../../rules/keyIdentity';
+import { menuKeyTarget } from '../../rules/menuKeys';
+import { isTextField } from '../../rules/textField';
 import type { ClipCategory } from '../../rules/clipViews';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { BarPosition, ClipItem, Unrecognised } from '../../types';
@@ -34,19 +37,35 @@ export interface ClipboardPopoverProps {
   menu: { clip: ClipItem; left: number; top: number } | null;
   actions: ClipActions;
   onClose: () => void;
+  /** Opened from the keyboard: the popover takes the focus (its first row, or the search field). */
+  takeFocus?: boolean;
 }
+
+/** Moves the focus to a row of the list, scrolling it into view first; false when there is none. */
+type FocusRow = (index: number) => boolean;
 
 const headerButtonLook =
   'flex items-center gap-1 whitespace-nowrap rounded-lg border border-white/10 bg-white/5 px-2 py-1 text-[11px] font-medium text-white/80 transition-colors hover:bg-white/10 hover:text-white focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
-// Header buttons keep their width; only the capture button's status may be cut.
+// Header buttons keep their width: their labels and the capture's status are read whole.
 const headerButton = `${headerButtonLook} shrink-0`;
 
 const keyOfClip = (clip: ClipItem) => clip.id;
 // The list's box is at most this high, in px.
 const LIST_MAX_HEIGHT = 192;
 
-/** The filtered clips, only those in view rendered; rows differ in height and are measured. */
-function ClipList({ clips, copied, ocrShown, isExtractingOcrId, editor, actions }: ClipboardPopoverProps) {
+/**
+ * The filtered clips, only those in view rendered; rows differ in height and are measured. Up and
+ * Down move the focus from row to row, round from either end.
+ */
+function ClipList({
+  clips,
+  copied,
+  ocrShown,
+  isExtractingOcrId,
+  editor,
+  actions,
+  focusRow,
+}: ClipboardPopoverProps & { focusRow: MutableRefObject<FocusRow | null> }) {
   // A one-line row is about 32 px high (an image row about 60), 4 px apart.
   const list = useVirtualRows<ClipItem>({
     items: clips,
@@ -55,8 +74,42 @@ function ClipList({ clips, copied, ocrShown, isExtractingOcrId, editor, actions 
     gap: 4,
     initialHeight: LIST_MAX_HEIGHT,
   });
+  // A row out of view is rendered once the list has scrolled to it; it takes the focus then.
+  const pending = useRef<number | null>(null);
+  const focusPending = () => {
+    const index = pending.current;
+    const row = index === null ? null : list.scrollRef.current?.querySelector<HTMLElement>(`[data-index="${index}"]`);
+    if (!row) return false;
+    pending.current = null;
+    row.focus({ preventScroll: true });
+    return true;
+  };
+  useEffect(() => {
+    focusPending();
+  });
+  focusRow.current = (index) => {
+    if (index < 0 || index >= clips.length) return false;
+    pending.current = index;
+    list.reveal(index);
+    focusPending();
+    return true;
+  };
+  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
+    const key = namedKey(e);
+    if ((key !== 'ArrowDown' && key !== 'ArrowUp') || isTextField(e.target as Element)) return;
+    const row = (e.target as Element).closest('[data-index]');
+    const next = menuKeyTarget(key, row ? Number(row.getAttribute('data-index')) : -1, clips.length);
+    if (next === null) return;
+    e.preventDefault();
+    focusRow.current?.(next);
+  };
   return (
-    <div ref={list.scrollRef} className="overflow-y-auto pr-1" style={{ maxHeight: LIST_MAX_HEIGHT }}>
+    <div
+      ref={list.scrollRef}
+      className="overflow-y-auto pr-1"
+      style={{ maxHeight: LIST_MAX_HEIGHT }}
+      onKeyDown={onKeyDown}
+    >
       <ul aria-label="Itens do clipboard" style={list.listStyle}>
         {list.rows.map((row) => {
           const clip = clips[row.index];
@@ -86,6 +139,12 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
   // Escape closes it (after an open menu or editor), never from a text field; a press elsewhere does not.
   useDismiss(ref, props.onClose, { outside: false, typingKeepsOpen: true });
   useFocusReturn(ref, true);
+  const focusRow = useRef<FocusRow | null>(null);
+  const searchRef = useRef<HTMLInputElement>(null);
+  const { takeFocus } = props;
+  useEffect(() => {
+    if (takeFocus && !focusRow.current?.(0)) searchRef.current?.focus();
+  }, [takeFocus]);
 
   return createPortal(
     <div
@@ -104,14 +163,17 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
         e.stopPropagation();
       }}
     >
-      {/* One line at the popover's width: the title gives way first, down to its first letters,
-          then a long status; each is cut with an ellipsis, so the header never wraps. */}
+      {/* One line at the popover's width: the buttons and the capture's status keep their width,
+          and the title alone gives way (the popover is named by it all the same). */}
       <div className="mb-2 flex items-center justify-between gap-1.5">
-        <div className="flex min-w-[4.5rem] shrink-[100] items-center gap-1.5 text-sm font-semibold">
+        <div
+          className="flex min-w-0 shrink items-center gap-1.5 overflow-hidden text-sm font-semibold"
+          title="Clipboard Inteligente"
+        >
           <Clipboard className="h-4 w-4 shrink-0 text-amber-400" aria-hidden="true" />
           <span className="truncate">Clipboard Inteligente</span>
         </div>
-        <div className="flex min-w-0 items-center gap-1">
+        <div className="flex shrink-0 items-center gap-1">
           <button
             type="button"
             className={headerButton}
@@ -129,14 +191,9 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
           >
             Biblioteca
           </button>
-          <button
-            type="button"
-            className={`${headerButtonLook} min-w-0`}
-            title={CAPTURE_TOOLTIP}
-            onClick={actions.capture}
-          >
+          <button type="button" className={headerButton} title={CAPTURE_TOOLTIP} onClick={actions.capture}>
             <ImageIcon className="h-3 w-3 shrink-0" aria-hidden="true" />
-            <span className="min-w-0 truncate">{status ?? '+ Print'}</span>
+            {status ?? '+ Print'}
           </button>
           <button
             type="button"
@@ -156,13 +213,18 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
           aria-hidden="true"
         />
         <input
+          ref={searchRef}
           type="text"
           value={search}
           onChange={(e) => props.onSearch(e.target.value)}
+          onKeyDown={(e) => {
+            // Down from the search field goes to the first row.
+            if (namedKey(e) === 'ArrowDown' && focusRow.current?.(0)) e.preventDefault();
+          }}
           placeholder={SEARCH_PLACEHOLDER}
           aria-label={SEARCH_PLACEHOLDER}
           data-no-shortcut-expand="true"
-          className="w-full rounded-lg border border-white/10 bg-white/5 py-1.5 pl-7 pr-2 text-xs text-white placeholder:text-white/40 focus:border-amber-400/60 focus:outline-none"
+          className="w-full rounded-lg border border-white/10 bg-white/5 py-1.5 pl-7 pr-2 text-xs text-white placeholder:text-white/40 focus:border-amber-400/60 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400"
         />
       </div>
 
@@ -194,7 +256,7 @@ export function ClipboardPopover(props: ClipboardPopoverProps) {
           )}
         </div>
       ) : (
-        <ClipList {...props} />
+        <ClipList {...props} focusRow={focusRow} />
       )}
 
       <div className="mt-2 flex items-center justify-between border-t border-white/10 pt-2 text-[10px] text-white/50">

@@ -366,18 +366,18 @@ export const cases = [
       assert.equal(drawn.w, Math.round(1600 * (drawn.h / 1000)));
     },
   },
-  {
-    name: 'the header stays one line at 375 px, with "+ Print" and with "Sem imagem no Ctrl+V"',
-    open: open({
-      clips: [clip('a')],
-      answers: {
-        save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' },
-      },
-    }),
+  // Each status the capture shows, as the native side leads to it.
+  ...[
+    ['Sem imagem no Ctrl+V', { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' }],
+    ['Caminho WSL copiado!', { reply: CAPTURE }],
+    ['Capturando...', () => new Promise(() => {})],
+  ].map(([status, answer]) => ({
+    name: `the header stays one line at 375 px and shows "+ Print", then "${status}", whole`,
+    open: open({ clips: [clip('a')], answers: { save_clipboard_image_for_wsl: answer } }),
     async run(ctx) {
       const popover = await openPopover(ctx);
-      // Each text of the header is one line box (a wrapped one has a box per line); the header's
-      // height does not change with the status.
+      // Each text of the header is one line box (a wrapped one has a box per line); no button's
+      // label is cut (its text as wide as it needs); the header's height does not change.
       const header = () =>
         popover.evaluate((el) => {
           const row = el.firstElementChild;
@@ -390,23 +390,28 @@ export const cases = [
             const tops = new Set([...range.getClientRects()].map((r) => Math.round(r.top)));
             lines.push([node.data, tops.size]);
           }
-          return { height: row.getBoundingClientRect().height, lines };
+          const cut = [...row.querySelectorAll('button, button *')]
+            .filter((b) => b.scrollWidth > b.clientWidth + 0.5 || getComputedStyle(b).textOverflow === 'ellipsis')
+            .map((b) => b.textContent);
+          return { height: row.getBoundingClientRect().height, lines, cut };
         });
       const before = await header();
       assert.deepEqual(
         before.lines,
         ['Clipboard Inteligente', 'Quick Paste', 'Biblioteca', '+ Print'].map((t) => [t, 1]),
       );
+      assert.deepEqual(before.cut, []);
       await captureButton(ctx).click();
-      await popover.getByRole('button', { name: 'Sem imagem no Ctrl+V' }).waitFor();
+      await popover.getByRole('button', { name: status }).waitFor();
       const after = await header();
       assert.deepEqual(
         after.lines,
-        before.lines.map(([t]) => [t === '+ Print' ? 'Sem imagem no Ctrl+V' : t, 1]),
+        before.lines.map(([t]) => [t === '+ Print' ? status : t, 1]),
       );
+      assert.deepEqual(after.cut, []);
       assert.equal(after.height, before.height);
     },
-  },
+  })),
 
   {
     name: "a right-to-left clip's row shows its first word",

@@ -89,6 +89,23 @@ const box = (ctx, css) =>
     return { left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height };
   }, css);
 
+/** Three running applications, the second with an open window, on a bar at `edge`. */
+function withWindow(edge) {
+  const page = open(workspaces(1, 3, { running: true, widgets: [] }), { bar_position: edge });
+  page.answers.list_open_windows = {
+    reply: [{ id: 77, title: 'Aplicativo 2 - janela', process_name: 'app2', is_minimized: false }],
+  };
+  return page;
+}
+
+/** The pointer over the icon of the application with a window; its box. */
+async function hoverRunningIcon(ctx) {
+  await barIn(ctx);
+  const i = await ctx.page.getByRole('button', { name: 'Aplicativo 2', exact: true }).boundingBox();
+  await ctx.page.mouse.move(i.x + i.width / 2, i.y + i.height / 2);
+  return i;
+}
+
 const storedIconSize = (ctx) => ctx.hooks((h) => h.useDockStore.getState().iconSize);
 
 // [case, workspaces, applications, bar edge]
@@ -226,6 +243,68 @@ export const cases = [
       },
     },
   ]),
+  {
+    name: 'Tab onto an application or widget the sideways scroll hides in part brings it whole into view',
+    open: open(workspaces(3, 30)),
+    async run(ctx) {
+      await barIn(ctx);
+      await ctx.page.getByRole('button', { name: 'Aplicativo 1', exact: true }).focus();
+      // Each item of the scrolling part reached with Tab, as far as the settings button.
+      for (let i = 0; i < 45; i++) {
+        await ctx.page.keyboard.press('Tab');
+        const seen = await ctx.page.evaluate((sel) => {
+          const el = document.activeElement;
+          const scroller = document.querySelector(sel);
+          if (!el || !scroller.contains(el)) return null;
+          let item = el;
+          while (item.parentElement.parentElement !== scroller) item = item.parentElement;
+          const r = item.getBoundingClientRect();
+          const s = scroller.getBoundingClientRect();
+          return {
+            name: el.getAttribute('aria-label') ?? el.textContent,
+            whole: r.left >= s.left - 1 && r.right <= s.right + 1,
+          };
+        }, SCROLLER);
+        if (seen === null) break;
+        assert.ok(seen.whole, `${seen.name}, reached with Tab, is partly hidden`);
+      }
+    },
+  },
+
+  // The pointer goes from an application's icon to "Fechar Janela" in its popover in five
+  // straight steps, below a bar at the top as above one at the bottom.
+  ...['top', 'bottom'].map((edge) => ({
+    name: `bar at the ${edge}: the diagonal path from an icon to its popover's "Fechar Janela" keeps the popover open`,
+    open: withWindow(edge),
+    async run(ctx) {
+      const i = await hoverRunningIcon(ctx);
+      const closeButton = ctx.page.getByRole('button', { name: 'Fechar Janela' });
+      await closeButton.waitFor();
+      const t = await closeButton.boundingBox();
+      const [x0, y0, x1, y1] = [i.x + i.width / 2, i.y + i.height / 2, t.x + t.width / 2, t.y + t.height / 2];
+      for (let step = 1; step <= 5; step++) {
+        await ctx.page.mouse.move(x0 + ((x1 - x0) * step) / 5, y0 + ((y1 - y0) * step) / 5);
+        assert.equal(await closeButton.count(), 1, `the popover closed at step ${step} of 5`);
+      }
+      await closeButton.click();
+      await ctx.waitForCalls('close_window');
+      assert.deepEqual(ctx.argsOf('close_window')[0], { hwnd: 77 });
+    },
+  })),
+
+  {
+    name: 'leaving an icon away from its popover closes the popover',
+    open: withWindow('top'),
+    async run(ctx) {
+      const i = await hoverRunningIcon(ctx);
+      const popover = ctx.page.getByRole('dialog', { name: 'Aplicativo 2 - janela' });
+      await popover.waitFor();
+      // Straight up, away from a popover that opens below.
+      await ctx.page.mouse.move(i.x + i.width / 2, i.y - 4);
+      await ctx.page.mouse.move(i.x + i.width / 2, i.y - 12);
+      await popover.waitFor({ state: 'detached', timeout: 1000 });
+    },
+  },
 ];
 
 const slid = (ctx) => ctx.page.getByTestId('bar-container').evaluate((el) => getComputedStyle(el).opacity);

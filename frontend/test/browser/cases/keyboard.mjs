@@ -35,46 +35,48 @@ const describeActive = (ctx) =>
     return `${el.tagName.toLowerCase()} "${el.getAttribute('aria-label') ?? el.getAttribute('placeholder') ?? el.textContent.trim().slice(0, 40)}"`;
   });
 
+/** The focused element: its name, whether it lies inside `scope`, and whether it shows a ring. */
+const focusLook = (scope) =>
+  scope.evaluate((root) => {
+    const el = document.activeElement;
+    const name =
+      el && el !== document.body
+        ? `${el.tagName.toLowerCase()} "${el.getAttribute('aria-label') ?? el.getAttribute('title') ?? el.textContent.trim().slice(0, 40)}"`
+        : 'the body';
+    const inside = !!el && root.contains(el);
+    const style = el ? getComputedStyle(el) : null;
+    const visible = (color) => !/^rgba\(.*,\s*0\)$/.test(color) && color !== 'transparent';
+    const outline =
+      !!style && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 && visible(style.outlineColor);
+    // A ring is a shadow with no offset and no blur that spreads; a drop shadow is not one.
+    const ring =
+      !!style &&
+      style.boxShadow.split(/,(?![^(]*\))/).some((part) => {
+        const m = part.trim().match(/^(rgba?\([^)]*\))\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px/);
+        return !!m && +m[2] === 0 && +m[3] === 0 && +m[4] === 0 && +m[5] > 0 && visible(m[1]);
+      });
+    return { name, inside, shows: outline || ring };
+  });
+
+/** The focus is inside `scope` on an element that shows a ring (one that fades in is waited for). */
+async function ringInside(scope, what) {
+  let seen = await focusLook(scope);
+  await waitUntil(async () => (seen = await focusLook(scope)).shows || !seen.inside, 1000).catch(() => undefined);
+  assert.ok(seen.inside, `${what} left the layer for ${seen.name}`);
+  assert.ok(seen.shows, `${seen.name}, reached with ${what}, shows no focus ring`);
+  return seen.name;
+}
+
 /**
  * Presses Tab `times` times; after each, the focused element must lie inside `scope` and show a
- * focus indicator (an outline or a ring). Text fields show their caret and are not asked for more.
+ * focus indicator (an outline or a ring), text fields as well: a caret alone is easily missed.
  * Returns the names of the elements visited.
  */
 async function tabThrough(ctx, scope, times) {
   const visited = [];
   for (let i = 0; i < times; i++) {
     await ctx.page.keyboard.press('Tab');
-    const look = () =>
-      scope.evaluate((root) => {
-        const el = document.activeElement;
-        const name =
-          el && el !== document.body
-            ? `${el.tagName.toLowerCase()} "${el.getAttribute('aria-label') ?? el.getAttribute('title') ?? el.textContent.trim().slice(0, 40)}"`
-            : 'the body';
-        const inside = !!el && root.contains(el);
-        const textField =
-          el instanceof HTMLTextAreaElement || (el instanceof HTMLInputElement && el.type !== 'checkbox');
-        const style = el ? getComputedStyle(el) : null;
-        const visible = (color) => !/^rgba\(.*,\s*0\)$/.test(color) && color !== 'transparent';
-        const outline =
-          !!style && style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) > 0 && visible(style.outlineColor);
-        // A ring is a shadow with no offset and no blur that spreads; a drop shadow is not one.
-        const ring =
-          !!style &&
-          style.boxShadow.split(/,(?![^(]*\))/).some((part) => {
-            const m = part
-              .trim()
-              .match(/^(rgba?\([^)]*\))\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px\s+(-?[\d.]+)px/);
-            return !!m && +m[2] === 0 && +m[3] === 0 && +m[4] === 0 && +m[5] > 0 && visible(m[1]);
-          });
-        return { name, inside, shows: textField || outline || ring };
-      });
-    // A control may fade its ring in (a transition of its shadow): wait for the ring, not a time.
-    let seen = await look();
-    await waitUntil(async () => (seen = await look()).shows || !seen.inside, 1000).catch(() => undefined);
-    assert.ok(seen.inside, `Tab ${i + 1} left the layer for ${seen.name}`);
-    assert.ok(seen.shows, `${seen.name}, reached with Tab, shows no focus ring`);
-    visited.push(seen.name);
+    visited.push(await ringInside(scope, `Tab ${i + 1}`));
   }
   return visited;
 }
@@ -110,6 +112,8 @@ const modalCase = ({ name, open, ready, opener, keys, dialog, tabs, reaches }) =
     const layer = dialog(ctx.page);
     await layer.waitFor();
     assert.equal(await layer.getAttribute('aria-modal'), 'true');
+    // What takes the focus on opening (the search field) shows its ring too.
+    await ringInside(layer, 'the opening');
     const visited = await tabThrough(ctx, layer, tabs);
     if (reaches)
       assert.ok(
@@ -268,13 +272,71 @@ export const cases = [
         await ctx.page.keyboard.press(key);
         await reached(index);
       }
-      const before = (await position()).top;
-      await ctx.page.keyboard.press('PageDown');
-      await waitUntil(
-        async () => (await position()).top > before,
-        3000,
-        () => 'PageDown to scroll',
-      );
+      // PageDown and PageUp scroll a page and take the focus along: it stays on a card in view.
+      const focusedCard = () =>
+        scroller.evaluate((box) => {
+          const card = document.activeElement?.closest('[data-index]');
+          if (!card || !box.contains(card)) return null;
+          const r = card.getBoundingClientRect();
+          const v = box.getBoundingClientRect();
+          return { index: Number(card.dataset.index), inView: r.top >= v.top - 1 && r.bottom <= v.bottom + 1 };
+        });
+      let last = (await focusedCard()).index;
+      for (const [key, further] of [
+        ['PageDown', (a, b) => b > a],
+        ['PageDown', (a, b) => b > a],
+        ['PageUp', (a, b) => b < a],
+      ]) {
+        const before = (await position()).top;
+        await ctx.page.keyboard.press(key);
+        await waitUntil(
+          async () => (await position()).top !== before,
+          3000,
+          () => `${key} to scroll`,
+        );
+        let card = null;
+        await waitUntil(
+          async () => {
+            card = await focusedCard();
+            return !!card && card.inView && further(last, card.index);
+          },
+          3000,
+          () => `${key} to move the focus to a card in view; it is on ${JSON.stringify(card)}`,
+        );
+        last = card.index;
+      }
+    },
+  },
+  {
+    name: 'keyboard: the clipboard popover opened with Enter takes the focus on its first row, Up and Down move between rows, and the focus goes back',
+    open: clipboardDock({ clips: [clip('a'), clip('b'), clip('c')] }),
+    async run(ctx) {
+      await docked(ctx);
+      // The system clipboard holds the newest clip already: opening adds none before the rows.
+      await ctx.page.evaluate(() => navigator.clipboard.writeText('texto a'));
+      const button = ctx.page.getByRole('button', { name: CLIPBOARD_TOOLTIP });
+      await button.focus();
+      await ctx.page.keyboard.press('Enter');
+      const popover = ctx.page.getByRole('dialog', { name: 'Clipboard Inteligente' });
+      const row = (i) => popover.locator(`li[data-index="${i}"]`);
+      await activeIs(ctx, row(0), 'the first row');
+      await ringInside(popover, 'opening the popover');
+      for (const [key, index] of [
+        ['ArrowDown', 1],
+        ['ArrowDown', 2],
+        ['ArrowDown', 0],
+        ['ArrowUp', 2],
+        ['ArrowUp', 1],
+      ]) {
+        await ctx.page.keyboard.press(key);
+        await activeIs(ctx, row(index), `row ${index + 1} after ${key}`);
+      }
+      // Enter on a row copies it, as a click does.
+      await ctx.page.keyboard.press('Enter');
+      await waitUntil(() => ctx.page.evaluate(() => navigator.clipboard.readText().then((t) => t === 'texto b')));
+      await ctx.page.keyboard.press('Escape');
+      await popover.waitFor({ state: 'detached' });
+      await activeIs(ctx, button, 'the clipboard button');
     },
   },
 ];

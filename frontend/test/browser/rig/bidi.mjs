@@ -26,3 +26,23 @@ export function firstWordShown(locator, word) {
     };
   }, word);
 }
+
+/** A short Hebrew clip: far narrower than any row it sits in. */
+export const HEBREW_SHORT = 'שלום עולם';
+
+/**
+ * The free room on each side of the element's text, inside its padding, in px: a text that starts
+ * at the right has none on its right.
+ */
+export function textRoom(locator) {
+  return locator.evaluate((el) => {
+    const range = document.createRange();
+    range.selectNodeContents(el);
+    const text = range.getBoundingClientRect();
+    const box = el.getBoundingClientRect();
+    const style = getComputedStyle(el);
+    const left = box.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft);
+    const right = box.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight);
+    return { left: Math.round(text.left - left), right: Math.round(right - text.right) };
+  });
+}
