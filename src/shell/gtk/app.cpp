@@ -10,7 +10,6 @@
 #include <tuple>
 
 #include "shell/assets.hpp"
-#include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/internal.hpp"
 #include "shell/worker_pool.hpp"
