@@ -23,6 +23,7 @@ namespace headless = norvix::shell::headless;
 struct Options {
   headless::Desktop desktop = headless::Desktop::defaults();
   bool setup = true;
+  bool pages = false;  // the windows' pages speak through the real bridge
 };
 
 void out(const Value& line) {
@@ -58,19 +59,50 @@ class RecordingResponder final : public norvix::shell::Responder {
   std::optional<Value> answer_;
 };
 
-void print_events(headless::HeadlessApp& app) {
-  for (auto& e : app.take_events()) out(Value{{"event", e.event}, {"window", e.window}, {"payload", e.payload}});
-}
-
 std::optional<std::string> string_member(const Value& request, const char* key) {
   auto it = request.find(key);
   if (it == request.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
 }
 
+void print_events(headless::HeadlessApp& app) {
+  for (auto& e : app.take_events()) {
+    Value line{{"event", e.event}, {"window", e.window}, {"payload", e.payload}};
+    if (!e.script.empty()) line["script"] = e.script;
+    out(line);
+  }
+}
+
+// A page's side of the bridge: its script, a message it posts, a kept text it fetches.
+void serve_page(headless::HeadlessApp& app, const std::string& label, const Value& request) {
+  if (request.contains("script")) {
+    out(Value{{"script", app.page_script(label)}});
+  } else if (auto message = request.find("message"); message != request.end()) {
+    auto reply = app.post_message(
+        label, message->is_string() ? std::optional<std::string>(message->get<std::string>()) : std::nullopt);
+    print_events(app);
+    out(Value{{"reply", reply ? Value(*reply) : Value()}});
+  } else if (auto token = string_member(request, "fetch")) {
+    auto text = app.fetch_reply(label, *token);
+    out(text ? Value{{"text", Value(*text)}} : runner_error("no such reply"));
+  } else if (request.contains("reload")) {
+    app.reload_page(label);
+    out(Value{{"done", true}});
+  } else {
+    out(runner_error("unknown page request"));
+  }
+}
+
 // Answers one request; the exit status when the program ended.
 std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers, Value& request) {
-  if (request.contains("call")) {
+  if (request.contains("page")) {
+    const auto label = string_member(request, "page");
+    if (!label) {
+      out(runner_error("`page` must be a string"));
+      return std::nullopt;
+    }
+    serve_page(app, *label, request);
+  } else if (request.contains("call")) {
     const auto name = string_member(request, "call");
     if (!name) {
       out(runner_error("`call` must be a string"));
@@ -157,6 +189,7 @@ norvix::Result<int> serve_stdin(const Options& options, const norvix::shell::App
   headless::HeadlessApp app(options.desktop);
   app.set_window_event_handler(handlers.on_window_event);
   for (const auto& window : description.windows) app.create_initial_window(window);
+  if (options.pages) app.serve_pages(description.access, handlers.dispatch);
   if (options.setup) {
     if (auto s = handlers.setup(app); !s) {
       std::fprintf(stderr, "norvix-dock-commands: the start-up step failed: %s\n", s.error().c_str());
@@ -184,7 +217,7 @@ norvix::Result<int> serve_stdin(const Options& options, const norvix::shell::App
 [[noreturn]] void usage(const std::string& problem) {
   std::fprintf(stderr,
                "norvix-dock-commands: %s\n"
-               "usage: norvix-dock-commands [--desktop FILE] [--no-setup] [--set NAME=VALUE]...\n",
+               "usage: norvix-dock-commands [--desktop FILE] [--no-setup] [--pages] [--set NAME=VALUE]...\n",
                problem.c_str());
   std::exit(2);
 }
@@ -199,6 +232,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     const std::string arg = argv[i];
     if (arg == "--no-setup") {
       options.setup = false;
+    } else if (arg == "--pages") {
+      options.pages = true;
     } else if (arg == "--desktop" || arg == "--set") {
       if (i + 1 >= argc) usage(arg + " needs a value");
       const std::string value = argv[++i];

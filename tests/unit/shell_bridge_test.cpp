@@ -208,8 +208,8 @@ TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
   sent["capture"] = json::Value::object({{"data_url", kPicture}});
   sent["icon"] = json::Value::object({{"image_preview", kIcon}});
   sent["quoted"] = json::Value::object({{"image_preview", "\"" + kPicture + "\""}});  // not a data URL
-  sent["escaped"] = json::Value::object({{"image_preview", kPicture + "\n"}});         // its text is not its value
-  sent[kPicture] = 1;                                                                  // a key stays a key
+  sent["escaped"] = json::Value::object({{"image_preview", kPicture + "\n"}});        // its text is not its value
+  sent[kPicture] = 1;                                                                 // a key stays a key
   const json::Value reply = call("echo", sent.dump());
   ASSERT_EQ(reply[0], 0);
   const std::string address = reply[1]["clips"][0]["image_preview"];
@@ -276,8 +276,10 @@ TEST_F(PageBridge, APageHoldsThePicturesOfWhatItWasHandedLast) {
   for (const char* label : {"main", "clipboard-library"}) {
     ASSERT_EQ(call("plugin:event|listen", R"({"event":"clipboard-library-updated","handler":1})", label)[0], 0);
   }
+  // A picture of its own for each n: its last two Base64 digits.
   const auto picture = [](int n) {
-    return "data:image/png;base64," + std::string(12000, 'A') + std::to_string(n) + std::string(3, 'A');
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    return "data:image/png;base64," + std::string(11998, 'A') + digits[n / 64] + digits[n % 64];
   };
   const auto library = [&](int n) {
     return json::Value::object(
@@ -370,7 +372,9 @@ TEST(BridgeEvents, ABigPayloadIsKeptForEachPageItGoesTo) {
 
   // A library of pictures after a save reaches each page as addresses, inline, the same text for both.
   const std::string library =
-      json::Value::object({{"clips", json::Value::array({kBig.substr(0, 10), kPicture})}}).dump();
+      json::Value::object({{"clips", json::Value::array({json::Value::object({{"content", kBig.substr(0, 10)}}),
+                                                         json::Value::object({{"image_preview", kPicture}})})}})
+          .dump();
   const std::vector<const bridge::Page*> both = {&main, &settings};
   const auto scripts = b.event_scripts(both, "clipboard-library-updated", std::make_shared<const std::string>(library));
   ASSERT_EQ(scripts.size(), 2u);

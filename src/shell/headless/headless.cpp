@@ -1,5 +1,7 @@
 #include "shell/headless/headless.hpp"
 
+#include "shell/bridge_script.hpp"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -665,6 +667,13 @@ std::shared_ptr<HeadlessWindow> HeadlessApp::live_window(std::string_view label)
 std::string HeadlessApp::page_key(std::string_view label) {
   auto window = live_window(label);
   return window ? window->page.key() : std::string();
+}
+
+std::string HeadlessApp::page_script(std::string_view label) {
+  auto window = live_window(label);
+  if (!window) return {};
+  return bridge::bridge_script(json::dump_compact(json::Value(window->label())),
+                               json::dump_compact(json::Value(window->page.key())));
 }
 
 std::optional<std::string> HeadlessApp::post_message(std::string_view label, std::optional<std::string> text) {

@@ -170,6 +170,8 @@ class HeadlessApp final : public App {
   void serve_pages(const AccessTable& access, std::function<bool(App&, Invocation)> dispatch);
   // The key the page of `label` sends; empty when there is no such window.
   std::string page_key(std::string_view label);
+  // The script the toolkit's backend injects into that page; empty when there is no such window.
+  std::string page_script(std::string_view label);
   // Posts a message from the page of `label` (nullopt: a value that is not a text), runs until
   // idle, and answers the reply's text, or nullopt when the bridge gave none.
   std::optional<std::string> post_message(std::string_view label, std::optional<std::string> text);
