@@ -9,6 +9,7 @@
 #include <string>
 
 #include "lib/run.hpp"
+#include "shell/assets.hpp"
 #include "lib/windows.hpp"
 #include "shell/headless/headless.hpp"
 #include "support/files.hpp"
@@ -94,8 +95,34 @@ void serve_page(headless::HeadlessApp& app, const std::string& label, const Valu
 }
 
 // Answers one request; the exit status when the program ended.
-std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers, Value& request) {
-  if (request.contains("page")) {
+// A page as the shell completes it: `html` with its nonce placeholders filled from `nonces` in
+// turn, and the description's policy completed with them and the script `digests` given.
+void complete_page(norvix::shell::AppDescription description, const Value& request) {
+  const Value& given = request["complete_page"];
+  if (!given.is_object() || !given.contains("html") || !given["html"].is_string() || !given.contains("nonces") ||
+      !given["nonces"].is_array()) {
+    out(runner_error("`complete_page` needs `html` and `nonces`"));
+    return;
+  }
+  std::string html = given["html"];
+  description.script_digests.clear();
+  if (given.contains("digests") && given["digests"].is_array()) {
+    for (const auto& d : given["digests"]) description.script_digests.push_back(d.get<std::string>());
+  }
+  std::vector<uint64_t> nonces;
+  for (const auto& n : given["nonces"]) nonces.push_back(std::stoull(n.get<std::string>()));
+  size_t next = 0;
+  const std::string csp = norvix::shell::assets::complete_page(description, html, [&]() -> uint64_t {
+    return next < nonces.size() ? nonces[next++] : 0;
+  });
+  out(Value{{"html", html}, {"csp", csp}});
+}
+
+std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers,
+                         const norvix::shell::AppDescription& description, Value& request) {
+  if (request.contains("complete_page")) {
+    complete_page(description, request);
+  } else if (request.contains("page")) {
     const auto label = string_member(request, "page");
     if (!label) {
       out(runner_error("`page` must be a string"));
@@ -208,7 +235,7 @@ norvix::Result<int> serve_stdin(const Options& options, const norvix::shell::App
       out(runner_error("expected a JSON object"));
       continue;
     }
-    if (auto code = serve(app, handlers, request)) return *code;
+    if (auto code = serve(app, handlers, description, request)) return *code;
   }
   app.wait_idle();
   return 0;

@@ -2,7 +2,7 @@
 // the command runner over the headless shell: reply framing, the window's key, big replies and
 // event payloads fetched by token, events in the order the shell sent them, only to listeners.
 import { spawn, type ChildProcessWithoutNullStreams } from 'node:child_process';
-import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { createInterface } from 'node:readline';
@@ -148,5 +148,31 @@ describe.skipIf(!existsSync(runnerPath) && !required)('the page script against t
         ['peque', 7],
       ]);
     expect(receivers).toEqual(['main', 'main']);
+  });
+});
+
+describe.skipIf(!existsSync(runnerPath) && !required)("the browser rig's page policy", () => {
+  it('is completed as the shell completes it', async () => {
+    // @ts-expect-error: the rig's server module has no type declarations
+    const { completeHtml } = (await import('../browser/rig/server.mjs')) as {
+      completeHtml: (
+        html: string,
+        policy: string,
+        digests: string[],
+        nonce: () => string,
+      ) => { body: string; policy: string };
+    };
+    const description = JSON.parse(readFileSync(join(dirname(paths.tool), '../../src/norvix-dock.conf.json'), 'utf8'));
+    const html =
+      '<script nonce="__NORVIX_SCRIPT_NONCE__"></script><style nonce="__NORVIX_STYLE_NONCE__"></style>' +
+      '<script type="module" nonce="__NORVIX_SCRIPT_NONCE__"></script>';
+    const digests = ["'sha256-AAAA'", "'sha256-BBBB'"];
+    const nonces = ['11', '18446744073709551615', '42'];
+    runner = new Runner();
+    const native = await runner.request({ complete_page: { html, nonces, digests } });
+    let next = 0;
+    const rig = completeHtml(html, description.app.security.csp, digests, () => nonces[next++]);
+    expect(rig.body).toBe(native.html);
+    expect(rig.policy).toBe(native.csp);
   });
 });
