@@ -812,11 +812,17 @@ async function capturesOnce(exe, display, tmp, config, libraryFile, n) {
   let owner = null;
   let kept = null;
   try {
-    const { library, main, on, settle, wd, waitFor } = await start.driver();
+    const { library, main, settle, wd, waitFor, keysToMain } = await start.driver();
     await start.widgetShown();
     await start.libraryShown();
     await settle(library);
     await settle(main);
+    // The capture writes the clipboard, which only a shown page may do after a click.
+    keysToMain('ctrl+alt+l');
+    await waitFor('the library window shown', async () => {
+      await wd.switchTo(library);
+      return !(await wd.run('return document.hidden'));
+    });
     const saves = () =>
       traceLines(start.trace).filter(([, kind, command]) => kind === 'reply' && command === 'save_clipboard_library')
         .length;
@@ -826,10 +832,12 @@ async function capturesOnce(exe, display, tmp, config, libraryFile, n) {
       const xclip = (program, args) => execFileSync(program, args, { env: start.xenv }).toString();
       owner = await offerImageOnClipboard({ env: start.xenv, x: xclip }, shot);
       const before = saves();
-      await on(
-        library,
-        `const b = [...document.querySelectorAll('button')].find((e) => e.textContent.includes('+ Capturar Print do Ctrl+V')); b.click();`,
+      await wd.switchTo(library);
+      const button = await wd.run(
+        'return [...document.querySelectorAll("button")].find((b) => b.textContent.includes(arguments[0]))',
+        '+ Capturar Print do Ctrl+V',
       );
+      await wd.click(Object.values(button)[0]);
       await waitFor(`capture ${i} saved`, () => saves() > before && answered(start.trace), STEP_LIMIT);
       await settle(library);
     }
