@@ -36,6 +36,7 @@
 //                    text-5mb, image-20mb, previews-50x2mb; "none" for none
 //   BENCH_PICTURES   comma-separated subset of: thumbnails, saves, captures; "none" for none
 //   BENCH_PICTURE_RUNS starts per picture measure and executable (default 3)
+//   BENCH_CAPTURES   captures in the captures measure (default 150)
 //   BENCH_STEP_LIMIT seconds one step may take before the start is abandoned (default 180)
 // The generated libraries are kept in build/bench-views/ and reused while their recipe holds.
 import { execFileSync, spawn } from 'node:child_process';
@@ -63,6 +64,7 @@ import {
 
 const RUNS = Number(process.env.BENCH_RUNS || 5);
 const PICTURE_RUNS = Number(process.env.BENCH_PICTURE_RUNS || 3);
+const CAPTURES = Number(process.env.BENCH_CAPTURES || 150);
 const STEP_LIMIT = Number(process.env.BENCH_STEP_LIMIT || 180) * 1000;
 const RECIPE = 'v1';
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
@@ -826,7 +828,7 @@ async function capturesOnce(exe, display, tmp, config, libraryFile, n) {
     const saves = () =>
       traceLines(start.trace).filter(([, kind, command]) => kind === 'reply' && command === 'save_clipboard_library')
         .length;
-    for (let i = 1; i <= 150; i++) {
+    for (let i = 1; i <= CAPTURES; i++) {
       fs.writeFileSync(shot, screenshotPng(1920, 1080, 1.5e6));
       if (owner && owner.exitCode === null) owner.kill();
       const xclip = (program, args) => execFileSync(program, args, { env: start.xenv }).toString();
@@ -897,7 +899,7 @@ const PICTURES = {
     ],
   },
   captures: {
-    label: '150 captures of 1.5 MB (history of 50)',
+    label: `${CAPTURES} captures of 1.5 MB (history of 50)`,
     library: null,
     once: capturesOnce,
     figures: [

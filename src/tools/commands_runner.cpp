@@ -9,8 +9,8 @@
 #include <string>
 
 #include "lib/run.hpp"
-#include "shell/assets.hpp"
 #include "lib/windows.hpp"
+#include "shell/assets.hpp"
 #include "shell/headless/headless.hpp"
 #include "support/files.hpp"
 #include "support/log.hpp"
@@ -112,9 +112,8 @@ void complete_page(norvix::shell::AppDescription description, const Value& reque
   std::vector<uint64_t> nonces;
   for (const auto& n : given["nonces"]) nonces.push_back(std::stoull(n.get<std::string>()));
   size_t next = 0;
-  const std::string csp = norvix::shell::assets::complete_page(description, html, [&]() -> uint64_t {
-    return next < nonces.size() ? nonces[next++] : 0;
-  });
+  const std::string csp = norvix::shell::assets::complete_page(
+      description, html, [&]() -> uint64_t { return next < nonces.size() ? nonces[next++] : 0; });
   out(Value{{"html", html}, {"csp", csp}});
 }
 

@@ -455,7 +455,7 @@ Status HeadlessApp::emit_to(std::string_view label, std::string_view event, cons
         events_.push_back({event, delivery.page->label(), payload, std::move(delivery.script)});
       }
     };
-    ui_queue_.push_back(std::move(deliver));
+    ui_queue_.emplace_back(std::move(deliver));
     wake_.notify_all();
     return {};
   }
