@@ -11,7 +11,16 @@
 //   library rows  Ctrl+Alt+L → the library window mapped (X) and its timeline's first row rendered
 //                 in a visible page, whichever comes later
 //   web RSS       Rss of the web processes (smaps_rollup), after the steps above and 1 s of rest
-//   dock RSS      Rss of the dock's own process then (no target: it keeps the pages' pictures)
+//   dock RSS      Rss of the dock's own process then (no target)
+// and, for the pictures (each start of its own):
+//   first picture quick paste's preview of its selected screenshot drawn, timed from Ctrl+Alt+V, opened
+//                 as soon as the dock's page is ready (the library window's page still loading), and
+//                 again later, once both pages have settled
+//   saves         dock RSS after the 5th and the 30th of 30 saves of a one-picture library, each with
+//                 a new 2 MiB picture, sent from the dock's page
+//   captures      dock and web RSS after 150 captures of a new 1.5 MB screenshot on the X clipboard
+//                 through the library window's "+ Capturar Print" (the history keeps 50), and after a
+//                 fresh start with the library file that remains
 // Every step is timed from the first key (not a modifier) or button press the page received (the
 // event's time stamp); the library window's from its shortcut as the dock window's page received
 // it (the page that handles it), on the wall clock, on which the pages report
@@ -24,7 +33,10 @@
 //   BENCH_EXE        the executable measured (default build/bin/norvix-dock)
 //   BENCH_BARE       another executable measured the same way in the same run (e.g. a baseline)
 //   BENCH_LIBRARIES  comma-separated subset of: default, clips-10000, clips-50000, collections-1000,
-//                    text-5mb, image-20mb, previews-50x2mb
+//                    text-5mb, image-20mb, previews-50x2mb; "none" for none
+//   BENCH_PICTURES   comma-separated subset of: thumbnails, saves, captures; "none" for none
+//   BENCH_PICTURE_RUNS starts per picture measure and executable (default 3)
+//   BENCH_CAPTURES   captures in the captures measure (default 150)
 //   BENCH_STEP_LIMIT seconds one step may take before the start is abandoned (default 180)
 // The generated libraries are kept in build/bench-views/ and reused while their recipe holds.
 import { execFileSync, spawn } from 'node:child_process';
@@ -38,6 +50,7 @@ import {
   binDir,
   childrenOf,
   freePort,
+  offerImageOnClipboard,
   platformPath,
   root,
   sleep,
@@ -50,6 +63,8 @@ import {
 } from '../tests/e2e/support.mjs';
 
 const RUNS = Number(process.env.BENCH_RUNS || 5);
+const PICTURE_RUNS = Number(process.env.BENCH_PICTURE_RUNS || 3);
+const CAPTURES = Number(process.env.BENCH_CAPTURES || 150);
 const STEP_LIMIT = Number(process.env.BENCH_STEP_LIMIT || 180) * 1000;
 const RECIPE = 'v1';
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
@@ -277,6 +292,20 @@ const LIBRARIES = {
     label: '50 clips with 2 MB previews',
     make: () => screenshots(50, 1920, 1080, 2 * MiB),
   },
+  // For the pictures' measures only: 50 screenshots as the newest clips, and one picture alone.
+  'screenshots-50x1.5mb': {
+    label: '50 screenshots of 1.5 MB first',
+    pictures: true,
+    make: () => ({
+      clips: Array.from({ length: 50 }, (_, n) => imageClip(n, screenshotPng(1920, 1080, 1.5e6), 1920, 1080)).reverse(),
+      collections: SAMPLE_COLLECTIONS,
+    }),
+  },
+  'one-picture-2mb': {
+    label: 'one 2 MiB picture',
+    pictures: true,
+    make: () => ({ clips: [imageClip(0, screenshotPng(1920, 1080, 2 * MiB), 1920, 1080)], collections: [] }),
+  },
 };
 
 // Writes each library once (build/bench-views/<name>-<recipe>.json) and checks that the record
@@ -462,7 +491,10 @@ const KEY = `const [name] = arguments;
   ${RECORD_INPUT}
   recordInput(name, ['keydown']);`;
 
-async function startOnce(exe, display, tmp, config, libraryFile, n) {
+// One start of `exe` with `libraryFile` (or the default library) in a fresh HOME, driven over
+// WebDriver; `beforeStart` runs just before the executable does. Answers the helpers each
+// measurement uses; `stop` ends the start.
+async function launch(exe, display, tmp, config, libraryFile, n, beforeStart = () => undefined) {
   const home = path.join(tmp, `home-${n}`);
   const runtime = path.join(tmp, `run-${n}`);
   const data = path.join(home, 'Library', 'Application Support', 'norvix-dock');
@@ -498,27 +530,22 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
     child.done = new Promise((r) => child.on('exit', r));
     return { child, seen };
   };
-  const result = {};
   const waitFor = (what, probe, ms) => {
     step(what);
     return until(what, probe, ms);
   };
-  const painting = probe('firstpaint', 'main');
+  const others = [];
+  await beforeStart({ probe, others });
   const dock = track(spawn(exe, ['--automation'], { env, stdio: 'ignore' }));
   // Each start's own driver goes with it, so that later starts do not run beside the earlier ones'.
   let driver = null;
-  const cleanup = async () => {
-    for (const c of [painting.child, dock, driver])
-      if (c && c.exitCode === null && c.signalCode === null) c.kill('SIGTERM');
+  const stop = async () => {
+    for (const c of [...others, dock, driver]) if (c && c.exitCode === null && c.signalCode === null) c.kill('SIGTERM');
     await Promise.race([new Promise((r) => (dock.exitCode === null ? dock.once('exit', r) : r())), sleep(5000)]);
+    fs.rmSync(home, { recursive: true, force: true });
   };
-  try {
-    step('first paint');
-    result.bar_paint = Infinity;
-    await painting.child.done;
-    if (!painting.seen.painted) throw new Error('the bar was not painted');
-    result.bar_paint = painting.seen.painted - painting.seen.mapped;
-
+  const ctx = { dock, home, data, env, xenv, x, probe, waitFor, trace, stop };
+  ctx.driver = async () => {
     const driverPort = await freePort();
     driver = track(
       spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${inspector}`], { env, stdio: 'ignore' }),
@@ -551,29 +578,70 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
       const input = await on(handle, 'return window.__bench[arguments[0] + "_input"] || null', name);
       return shown - (input ?? t);
     };
-    const keysToMain = (...keys) => {
-      x('windowfocus', '--sync', String(Number(winId('main'))));
-      x('key', '--clearmodifiers', ...keys);
-      return Date.now();
-    };
     const winId = (role) =>
       execFileSync(path.join(binDir, 'norvix_xprobe'), ['list'], { env: xenv })
         .toString()
         .split('\n')
         .map((l) => l.split('\t'))
         .find((f) => f[3] === role)[0];
+    const keysToMain = (...keys) => {
+      x('windowfocus', '--sync', String(Number(winId('main'))));
+      x('key', '--clearmodifiers', ...keys);
+      return Date.now();
+    };
+    // The bar with its clipboard widget: the dock's page is ready.
+    const widgetShown = () =>
+      waitFor(
+        'the clipboard widget',
+        () => on(main, 'return !!document.querySelector(arguments[0])', `button[aria-label="${TOOLTIP}"]`),
+        STEP_LIMIT,
+      );
+    // The library page loaded (hidden) with its clips.
+    const libraryShown = () =>
+      waitFor(
+        'the library page with its clips',
+        () =>
+          on(library, 'const m = /(\\d+) itens salvos/.exec(document.body.textContent); return !!m && m[1] !== "0"'),
+        STEP_LIMIT,
+      );
+    Object.assign(ctx, {
+      wd,
+      main,
+      library,
+      on,
+      settle,
+      watch,
+      mark,
+      since,
+      winId,
+      keysToMain,
+      widgetShown,
+      libraryShown,
+    });
+    return ctx;
+  };
+  return ctx;
+}
 
+async function startOnce(exe, display, tmp, config, libraryFile, n) {
+  const result = {};
+  let painting = null;
+  const start = await launch(exe, display, tmp, config, libraryFile, n, ({ probe, others }) => {
+    painting = probe('firstpaint', 'main');
+    others.push(painting.child);
+  });
+  const { dock, probe, x, waitFor } = start;
+  try {
+    step('first paint');
+    result.bar_paint = Infinity;
+    await painting.child.done;
+    if (!painting.seen.painted) throw new Error('the bar was not painted');
+    result.bar_paint = painting.seen.painted - painting.seen.mapped;
+
+    const { main, library, on, settle, watch, mark, since, winId, keysToMain, wd } = await start.driver();
     // The dock as the user finds it: the bar with its widget, the library page loaded (hidden).
-    await waitFor(
-      'the clipboard widget',
-      () => on(main, 'return !!document.querySelector(arguments[0])', `button[aria-label="${TOOLTIP}"]`),
-      STEP_LIMIT,
-    );
-    await waitFor(
-      'the library page with its clips',
-      () => on(library, 'const m = /(\\d+) itens salvos/.exec(document.body.textContent); return !!m && m[1] !== "0"'),
-      STEP_LIMIT,
-    );
+    await start.widgetShown();
+    await start.libraryShown();
     await settle(library);
     await settle(main);
     result.web_rss_at_rest = webRss(dock.pid);
@@ -658,10 +726,217 @@ async function startOnce(exe, display, tmp, config, libraryFile, n) {
   } catch (e) {
     result.error = e.message;
   } finally {
-    await cleanup();
-    fs.rmSync(home, { recursive: true, force: true });
+    await start.stop();
   }
   return result;
+}
+
+// ---------------------------------------------------------------- pictures
+
+// A PNG data URL of a new screenshot of about `bytes` (each call's noise is its own).
+const screenshotUrl = (bytes) => `data:image/png;base64,${screenshotPng(1920, 1080, bytes).toString('base64')}`;
+const QUICK_PASTE_PICTURE = '[role=dialog] img[src^="data:image/"]';
+
+// The first picture quick paste draws, opened as soon as the dock's page is ready (the library
+// window's page still loading behind it), then opened again once everything has settled.
+async function thumbnailsOnce(exe, display, tmp, config, libraryFile, n) {
+  const result = { first_picture: Infinity, later_picture: Infinity };
+  const start = await launch(exe, display, tmp, config, libraryFile, n);
+  try {
+    const { main, library, on, settle, watch, since, keysToMain, waitFor } = await start.driver();
+    const open = async (name) => {
+      await watch(main, name, QUICK_PASTE_PICTURE);
+      const t = keysToMain('ctrl+alt+v');
+      result[name] = await since(main, name, t);
+      keysToMain('Escape');
+      await waitFor(
+        'quick paste to close',
+        async () => !(await on(main, 'return !!document.querySelector("[role=listbox]")')),
+      );
+    };
+    await start.widgetShown();
+    await open('first_picture');
+    await start.libraryShown();
+    await settle(library);
+    await settle(main);
+    await open('later_picture');
+  } catch (e) {
+    result.error = e.message;
+  } finally {
+    await start.stop();
+  }
+  return result;
+}
+
+// Saves of a one-picture library, each with a new 2 MiB picture, from the dock's page as the
+// library's own saves are sent; the dock's RSS after the 5th and the 30th.
+async function savesOnce(exe, display, tmp, config, libraryFile, n) {
+  const result = {};
+  const start = await launch(exe, display, tmp, config, libraryFile, n);
+  try {
+    const { main, library, settle, wd } = await start.driver();
+    await start.widgetShown();
+    await start.libraryShown();
+    await settle(library);
+    await settle(main);
+    const base = JSON.parse(fs.readFileSync(libraryFile, 'utf8'));
+    for (let i = 1; i <= 30; i++) {
+      const data = { ...base, clips: base.clips.map((c) => ({ ...c, image_preview: screenshotUrl(2 * MiB) })) };
+      await wd.switchTo(main);
+      const error = await wd.runAsync(
+        `const done = arguments[arguments.length - 1];
+         window.__NORVIX_IPC__.invoke('save_clipboard_library', { data: arguments[0] }).then(() => done(null), (e) => done(String(e)));`,
+        data,
+      );
+      if (error) throw new Error(`save ${i}: ${error}`);
+      await settle(library);
+      await settle(main);
+      if (i === 5) result.dock_rss_5th_save = processRss(start.dock.pid);
+    }
+    await sleep(1000);
+    result.dock_rss_30th_save = processRss(start.dock.pid);
+    result.dock_rss_growth = result.dock_rss_30th_save - result.dock_rss_5th_save;
+  } catch (e) {
+    result.error = e.message;
+  } finally {
+    await start.stop();
+  }
+  return result;
+}
+
+// 150 captures of a new 1.5 MB screenshot on the X clipboard through the library window's
+// "+ Capturar Print" (its history keeps the newest 50); then the dock and web memory at rest, and
+// the same for a fresh start with the library file that remains.
+async function capturesOnce(exe, display, tmp, config, libraryFile, n) {
+  const result = {};
+  const start = await launch(exe, display, tmp, config, libraryFile, n);
+  const shot = path.join(tmp, `shot-${n}.png`);
+  let owner = null;
+  let kept = null;
+  try {
+    const { library, main, settle, wd, waitFor, keysToMain } = await start.driver();
+    await start.widgetShown();
+    await start.libraryShown();
+    await settle(library);
+    await settle(main);
+    // The capture writes the clipboard, which only a shown page may do after a click.
+    keysToMain('ctrl+alt+l');
+    await waitFor('the library window shown', async () => {
+      await wd.switchTo(library);
+      return !(await wd.run('return document.hidden'));
+    });
+    const saves = () =>
+      traceLines(start.trace).filter(([, kind, command]) => kind === 'reply' && command === 'save_clipboard_library')
+        .length;
+    for (let i = 1; i <= CAPTURES; i++) {
+      fs.writeFileSync(shot, screenshotPng(1920, 1080, 1.5e6));
+      if (owner && owner.exitCode === null) owner.kill();
+      const xclip = (program, args) => execFileSync(program, args, { env: start.xenv }).toString();
+      owner = await offerImageOnClipboard({ env: start.xenv, x: xclip }, shot);
+      const before = saves();
+      await wd.switchTo(library);
+      const button = await wd.run(
+        'return [...document.querySelectorAll("button")].find((b) => b.textContent.includes(arguments[0]))',
+        '+ Capturar Print do Ctrl+V',
+      );
+      await wd.click(Object.values(button)[0]);
+      await waitFor(`capture ${i} saved`, () => saves() > before && answered(start.trace), STEP_LIMIT);
+      await settle(library);
+    }
+    await settle(main);
+    await wd.switchTo(main);
+    await sleep(1000);
+    result.dock_rss_captures = processRss(start.dock.pid);
+    result.web_rss_captures = webRss(start.dock.pid);
+    kept = path.join(tmp, `captured-${n}.json`);
+    fs.copyFileSync(path.join(start.data, 'clipboard_library.json'), kept);
+  } catch (e) {
+    result.error = e.message;
+  } finally {
+    if (owner && owner.exitCode === null) owner.kill();
+    await start.stop();
+  }
+  if (!kept) return result;
+  const fresh = await launch(exe, display, tmp, config, kept, `${n}-fresh`);
+  try {
+    const { library, main, settle } = await fresh.driver();
+    await fresh.widgetShown();
+    await fresh.libraryShown();
+    await settle(library);
+    await settle(main);
+    await sleep(1000);
+    result.dock_rss_fresh = processRss(fresh.dock.pid);
+    result.web_rss_fresh = webRss(fresh.dock.pid);
+    result.dock_ratio = result.dock_rss_captures / result.dock_rss_fresh;
+    result.web_ratio = result.web_rss_captures / result.web_rss_fresh;
+  } catch (e) {
+    result.error = e.message;
+  } finally {
+    await fresh.stop();
+    fs.rmSync(kept, { force: true });
+  }
+  return result;
+}
+
+const PICTURES = {
+  thumbnails: {
+    label: 'quick paste, first picture (50 screenshots of 1.5 MB)',
+    library: 'screenshots-50x1.5mb',
+    once: thumbnailsOnce,
+    figures: [
+      ['first_picture', 'at start', 's', 1500],
+      ['later_picture', 'later', 's', 1000],
+    ],
+  },
+  saves: {
+    label: '30 saves, one new 2 MiB picture each',
+    library: 'one-picture-2mb',
+    once: savesOnce,
+    figures: [
+      ['dock_rss_5th_save', 'dock RSS after the 5th', 'MiB', null],
+      ['dock_rss_30th_save', 'after the 30th', 'MiB', null],
+      ['dock_rss_growth', 'growth', 'MiB', 24],
+    ],
+  },
+  captures: {
+    label: `${CAPTURES} captures of 1.5 MB (history of 50)`,
+    library: null,
+    once: capturesOnce,
+    figures: [
+      ['dock_rss_captures', 'dock RSS', 'MiB', null],
+      ['dock_rss_fresh', 'fresh', 'MiB', null],
+      ['dock_ratio', 'ratio', '×', 1.3],
+      ['web_rss_captures', 'web RSS', 'MiB', null],
+      ['web_rss_fresh', 'fresh', 'MiB', null],
+      ['web_ratio', 'ratio', '×', 1.3],
+    ],
+  },
+};
+
+function picturesReport(exeName, medians) {
+  const lines = [`${exeName}: pictures, medians of ${PICTURE_RUNS}`];
+  const verdicts = [];
+  for (const [name, m] of Object.entries(medians)) {
+    const { label, figures } = PICTURES[name];
+    const cells = figures.map(([key, what, unit, limit]) => {
+      const v = m[key];
+      const shown =
+        v === null || v === undefined
+          ? '—'
+          : v === Infinity
+            ? `> ${STEP_LIMIT / 1000} s`
+            : unit === 's'
+              ? `${(v / 1000).toFixed(3)} s`
+              : unit === '×'
+                ? `${v.toFixed(2)}×`
+                : `${v.toFixed(0)} MiB`;
+      if (limit !== null && typeof v === 'number')
+        verdicts.push(`${label}, ${what}: ${v <= limit ? 'meets' : 'MISSES'}`);
+      return `${what} ${shown}`;
+    });
+    lines.push(`  ${label.padEnd(56)} ${cells.join(', ')}`);
+  }
+  return { table: lines.join('\n'), verdicts };
 }
 
 // ---------------------------------------------------------------- report
@@ -721,14 +996,21 @@ function report(exeName, medians, names, fileMiB) {
   return { table: lines.join('\n'), verdicts };
 }
 
-async function main() {
-  const names = (process.env.BENCH_LIBRARIES || Object.keys(LIBRARIES).join(','))
+const list = (text) =>
+  text
     .split(',')
     .map((s) => s.trim())
     .filter(Boolean);
+
+async function main() {
+  const viewNames = Object.keys(LIBRARIES).filter((name) => !LIBRARIES[name].pictures);
+  const names = process.env.BENCH_LIBRARIES === 'none' ? [] : list(process.env.BENCH_LIBRARIES || viewNames.join(','));
   for (const name of names) if (!LIBRARIES[name]) throw new Error(`unknown library ${name}`);
-  if (!names.includes('default')) names.unshift('default');
-  const files = prepareLibraries(names);
+  if (names.length && !names.includes('default')) names.unshift('default');
+  const pictures =
+    process.env.BENCH_PICTURES === 'none' ? [] : list(process.env.BENCH_PICTURES || Object.keys(PICTURES).join(','));
+  for (const name of pictures) if (!PICTURES[name]) throw new Error(`unknown picture measure ${name}`);
+  const files = prepareLibraries([...names, ...pictures.map((p) => PICTURES[p].library).filter(Boolean)]);
   const fileMiB = Object.fromEntries(Object.entries(files).map(([name, file]) => [name, fs.statSync(file).size / MiB]));
   const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'norvix-bench-views-'));
   const config = prepareConfig(tmp);
@@ -743,6 +1025,17 @@ async function main() {
         const r = await startOnce(exe, display, tmp, config, files[name], n++);
         ((samples[which] ??= {})[name] ??= []).push(r);
         console.error(`run ${run + 1}/${RUNS} ${which} ${name}: ${JSON.stringify(r)}`);
+      }
+    }
+  }
+  const pictureSamples = {};
+  for (let run = 0; run < PICTURE_RUNS; run++) {
+    for (const name of pictures) {
+      for (const [which, exe] of Object.entries(exes)) {
+        const { once, library } = PICTURES[name];
+        const r = await once(exe, display, tmp, config, library && files[library], n++);
+        ((pictureSamples[which] ??= {})[name] ??= []).push(r);
+        console.error(`pictures run ${run + 1}/${PICTURE_RUNS} ${which} ${name}: ${JSON.stringify(r)}`);
       }
     }
   }
@@ -764,7 +1057,19 @@ async function main() {
     out.medians[which] = medians;
     tables.push(report(`${which} (${exes[which]})`, medians, names, fileMiB));
   }
+  out.pictures = {};
+  for (const [which, byMeasure] of Object.entries(pictureSamples)) {
+    const medians = {};
+    for (const [name, results] of Object.entries(byMeasure)) {
+      medians[name] = {};
+      for (const [key] of PICTURES[name].figures) medians[name][key] = median(results.map((r) => r[key]));
+      medians[name].failed_starts = results.filter((r) => r.error).length;
+    }
+    out.pictures[which] = medians;
+    tables.push(picturesReport(`${which} (${exes[which]})`, medians));
+  }
   out.samples = samples;
+  out.picture_samples = pictureSamples;
   console.log(JSON.stringify(out, null, 2));
   for (const { table, verdicts } of tables) {
     console.log(`\n${table}`);

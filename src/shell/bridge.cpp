@@ -91,7 +91,9 @@ class PageResponder final : public Responder {
 
  private:
   void send(std::string text) {
-    if (auto offloaded = previews_.offload(text, document_)) text = std::move(*offloaded);
+    if (auto offloaded = previews_.offload(text, document_, previews::kind_of_reply(command_))) {
+      text = std::move(*offloaded);
+    }
     // Made into a JavaScript string on the UI thread, a reply of a hundred megabytes (a library of
     // screenshots) held it for seconds, and with it the window's first frame: the page fetches
     // such a reply instead, as bytes.
@@ -310,7 +312,7 @@ std::vector<std::string> Bridge::event_scripts(std::span<const Page* const> page
   std::vector<uint64_t> documents;
   for (const Page* page : pages) documents.push_back(page->document());
   std::shared_ptr<const std::string> text = payload;
-  if (auto offloaded = previews_.offload(*payload, documents)) {
+  if (auto offloaded = previews_.offload(*payload, documents, previews::kind_of_event(event))) {
     text = std::make_shared<const std::string>(std::move(*offloaded));
   }
   const std::string start =
@@ -325,6 +327,20 @@ std::vector<std::string> Bridge::event_scripts(std::span<const Page* const> page
     }
   }
   return scripts;
+}
+
+std::vector<Delivery> Bridge::deliver(std::span<const Page* const> pages, std::string_view label,
+                                      const std::string& event, const std::shared_ptr<const std::string>& payload) {
+  // Hidden windows too: each page keeps its own copy of the stores in step.
+  std::vector<const Page*> receiving;
+  for (const Page* page : pages) {
+    if ((label.empty() || page->label() == label) && page->listens_to(event)) receiving.push_back(page);
+  }
+  std::vector<Delivery> out;
+  if (receiving.empty()) return out;
+  auto scripts = event_scripts(receiving, event, payload);
+  for (size_t i = 0; i < receiving.size(); ++i) out.push_back({receiving[i], std::move(scripts[i])});
+  return out;
 }
 
 }  // namespace norvix::shell::bridge

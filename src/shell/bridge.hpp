@@ -84,6 +84,12 @@ class ReplyStore {
   std::set<uint64_t> ended_;  // documents that will never fetch
 };
 
+// One event's script for one page that listens to it.
+struct Delivery {
+  const Page* page;
+  std::string script;
+};
+
 // Called with each reply's text ("[0,value]", "[1,message]" or "[2,token]") exactly once, from
 // any thread; `command` names the call it answers.
 using Send = std::function<void(const std::string& command, std::string text)>;
@@ -115,8 +121,15 @@ class Bridge {
   // A picture a page was handed the address of (previews::kPath + token).
   std::optional<previews::Picture> picture(std::string_view token) const { return previews_.picture(token); }
 
+  // Which of `pages` receive an event (those that listen to it, of the window `label` or of any
+  // when it is empty) and the script that hands it to each, in their order. Both backends deliver
+  // through this.
+  std::vector<Delivery> deliver(std::span<const Page* const> pages, std::string_view label, const std::string& event,
+                                const std::shared_ptr<const std::string>& payload);
+
   // The scripts that hand an event to each of `pages`, in their order, a big payload kept for
-  // each page to fetch. Pictures become addresses once for all of them.
+  // each page to fetch. Pictures become addresses once for all of them, the pages' latest of the
+  // event's kind.
   std::vector<std::string> event_scripts(std::span<const Page* const> pages, const std::string& event,
                                          const std::shared_ptr<const std::string>& payload);
   std::string event_script(const Page& page, const std::string& event,
@@ -127,6 +140,7 @@ class Bridge {
 
   ReplyStore& replies() { return replies_; }
   previews::Store& previews() { return previews_; }
+  const previews::Store& previews() const { return previews_; }
 
  private:
   void builtin_command(App& app, Page& page, const std::string& command, const json::Value& args,

@@ -1,5 +1,6 @@
 #include "shell/previews.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -50,11 +51,32 @@ bool opens_string(std::string_view text, size_t quote) {
   return before == '[' || before == '{' || before == ',' || before == ':' || is_space(before);
 }
 
-// An object's key is followed by a colon: keys stay as they are.
-bool is_key(std::string_view text, size_t close) {
-  size_t i = close + 1;
-  while (i < text.size() && is_space(text[i])) ++i;
-  return i < text.size() && text[i] == ':';
+// Whether the string value opening at `open` (its quote) is a picture field's: the key before its
+// colon is one of kFields. In valid JSON a quote after a colon, a comma or a brace is the text's
+// own, never inside a string, so the key is read back from there.
+bool in_picture_field(std::string_view text, size_t open) {
+  size_t i = open;
+  while (i > 0 && is_space(text[i - 1])) --i;
+  if (i == 0 || text[i - 1] != ':') return false;
+  --i;
+  while (i > 0 && is_space(text[i - 1])) --i;
+  if (i == 0 || text[i - 1] != '"') return false;
+  const std::string_view before = text.substr(0, i - 1);
+  for (const std::string_view field : kFields) {
+    if (!before.ends_with(field) || before.size() == field.size()) continue;
+    const size_t quote = before.size() - field.size() - 1;
+    if (text[quote] != '"' || quote == 0) continue;
+    const char c = text[quote - 1];
+    if (c == '{' || c == ',' || is_space(c)) return true;
+  }
+  return false;
+}
+
+bool is_picture_field(std::string_view key) {
+  for (const std::string_view field : kFields) {
+    if (key == field) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -68,44 +90,83 @@ size_t Store::Fingerprint::operator()(std::string_view url) const {
   return h;
 }
 
-std::string Store::address_for(std::string_view url, std::span<const uint64_t> documents) {
+std::string kind_of_reply(std::string_view command) {
+  return command == "load_clipboard_library" ? "library" : "reply:" + std::string(command);
+}
+
+std::string kind_of_event(std::string_view event) {
+  return event == "clipboard-library-updated" ? "library" : "event:" + std::string(event);
+}
+
+std::string Store::token_for(std::string_view url) {
   auto found = tokens_.find(url);
   if (found == tokens_.end()) {
     auto kept = std::make_shared<const std::string>(url);
     found = tokens_.emplace(std::string_view(*kept), assets::random_token()).first;
-    kept_.emplace(found->second, Kept{std::move(kept), {}});
+    kept_.emplace(found->second, Kept{std::move(kept), 0});
   }
-  kept_.at(found->second).documents.insert(documents.begin(), documents.end());
   return found->second;
 }
 
-std::optional<std::string> Store::offload(std::string_view text, std::span<const uint64_t> documents) {
-  std::vector<uint64_t> live;
-  std::string out;
-  size_t copied = 0;  // text before this is in `out`
+void Store::hold(const std::vector<std::string>& tokens) {
+  for (const auto& token : tokens) ++kept_.at(token).holders;
+}
+
+void Store::drop(const std::vector<std::string>& tokens) {
+  for (const auto& token : tokens) {
+    auto it = kept_.find(token);
+    if (it == kept_.end() || --it->second.holders > 0) continue;
+    tokens_.erase(*it->second.url);
+    kept_.erase(it);
+  }
+}
+
+void Store::hand(uint64_t document, const std::string& kind, const std::vector<std::string>& tokens) {
+  auto by_kind = held_.find(document);
+  if (tokens.empty() && (by_kind == held_.end() || by_kind->second.count(kind) == 0)) return;
+  Held& held = held_[document][kind];
+  // The same pictures again (the library's event, then the page's reload): nothing older goes.
+  if (tokens == held.latest) return;
+  hold(tokens);
+  drop(held.before);
+  held.before = std::move(held.latest);
+  held.latest = tokens;
+}
+
+std::optional<std::string> Store::offload(std::string_view text, std::span<const uint64_t> documents,
+                                          const std::string& kind) {
+  // Found before the lock: a library of screenshots is a hundred megabytes.
+  std::vector<std::pair<size_t, size_t>> found;  // each picture's opening and closing quote
   size_t from = 0;
-  std::unique_lock<std::mutex> lock(mutex_, std::defer_lock);
   for (size_t open = text.find(kStart); open != std::string_view::npos; open = text.find(kStart, from)) {
     from = open + 1;
     if (!opens_string(text, open)) continue;
     const size_t close = data_url_end(text, open);
     if (close == std::string_view::npos) continue;
     from = close + 1;
-    if (close - open - 1 < kMinBytes || is_key(text, close)) continue;
-    if (!lock.owns_lock()) {
-      lock.lock();
-      // A text made after its page has gone is never read; nothing is kept for that page.
-      for (const uint64_t document : documents) {
-        if (ended_.count(document) == 0) live.push_back(document);
-      }
-      if (live.empty()) return std::nullopt;
-      out.reserve(text.size() < (size_t{1} << 20) ? text.size() : (size_t{1} << 20));
-    }
-    out.append(text.substr(copied, open + 1 - copied));
-    out += address(address_for(text.substr(open + 1, close - open - 1), live));
-    copied = close;
+    if (close - open - 1 >= kMinBytes && in_picture_field(text, open)) found.emplace_back(open, close);
   }
-  if (!lock.owns_lock()) return std::nullopt;
+
+  std::lock_guard lock(mutex_);
+  // A text made after its page has gone is never read; nothing is kept for that page.
+  std::vector<uint64_t> live;
+  for (const uint64_t document : documents) {
+    if (ended_.count(document) == 0) live.push_back(document);
+  }
+  if (live.empty()) return std::nullopt;
+  std::vector<std::string> tokens;
+  std::string out;
+  if (!found.empty()) out.reserve(text.size() < (size_t{1} << 20) ? text.size() : (size_t{1} << 20));
+  size_t copied = 0;  // text before this is in `out`
+  for (const auto& [open, close] : found) {
+    std::string token = token_for(text.substr(open + 1, close - open - 1));
+    out.append(text.substr(copied, open + 1 - copied));
+    out += address(token);
+    copied = close;
+    if (std::find(tokens.begin(), tokens.end(), token) == tokens.end()) tokens.push_back(std::move(token));
+  }
+  for (const uint64_t document : live) hand(document, kind, tokens);
+  if (found.empty()) return std::nullopt;
   out.append(text.substr(copied));
   return out;
 }
@@ -113,13 +174,21 @@ std::optional<std::string> Store::offload(std::string_view text, std::span<const
 void Store::restore(json::Value& value) const {
   const std::string prefix = address("");
   const auto walk = [&](auto& self, json::Value& v) -> void {
-    if (v.is_string()) {
-      const auto& s = v.get_ref<const std::string&>();
-      if (!s.starts_with(prefix)) return;
-      std::lock_guard lock(mutex_);
-      if (auto it = kept_.find(s.substr(prefix.size())); it != kept_.end()) v = *it->second.url;
-    } else if (v.is_array() || v.is_object()) {
+    if (v.is_array()) {
       for (auto& child : v) self(self, child);
+      return;
+    }
+    if (!v.is_object()) return;
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      json::Value& child = it.value();
+      if (!child.is_string()) {
+        self(self, child);
+        continue;
+      }
+      const auto& s = child.get_ref<const std::string&>();
+      if (!is_picture_field(it.key()) || !s.starts_with(prefix)) continue;
+      std::lock_guard lock(mutex_);
+      if (auto found = kept_.find(s.substr(prefix.size())); found != kept_.end()) child = *found->second.url;
     }
   };
   walk(walk, value);
@@ -144,20 +213,25 @@ std::optional<Picture> Store::picture(std::string_view token) const {
 void Store::document_ended(uint64_t document) {
   std::lock_guard lock(mutex_);
   ended_.insert(document);
-  for (auto it = kept_.begin(); it != kept_.end();) {
-    it->second.documents.erase(document);
-    if (!it->second.documents.empty()) {
-      ++it;
-      continue;
-    }
-    tokens_.erase(*it->second.url);
-    it = kept_.erase(it);
+  auto by_kind = held_.find(document);
+  if (by_kind == held_.end()) return;
+  for (const auto& [kind, held] : by_kind->second) {
+    drop(held.latest);
+    drop(held.before);
   }
+  held_.erase(by_kind);
 }
 
 size_t Store::size() const {
   std::lock_guard lock(mutex_);
   return kept_.size();
+}
+
+size_t Store::bytes() const {
+  std::lock_guard lock(mutex_);
+  size_t total = 0;
+  for (const auto& [token, kept] : kept_) total += kept.url->size();
+  return total;
 }
 
 }  // namespace norvix::shell::previews

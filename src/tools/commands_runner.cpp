@@ -10,6 +10,7 @@
 
 #include "lib/run.hpp"
 #include "lib/windows.hpp"
+#include "shell/assets.hpp"
 #include "shell/headless/headless.hpp"
 #include "support/files.hpp"
 #include "support/log.hpp"
@@ -23,6 +24,7 @@ namespace headless = norvix::shell::headless;
 struct Options {
   headless::Desktop desktop = headless::Desktop::defaults();
   bool setup = true;
+  bool pages = false;  // the windows' pages speak through the real bridge
 };
 
 void out(const Value& line) {
@@ -58,19 +60,75 @@ class RecordingResponder final : public norvix::shell::Responder {
   std::optional<Value> answer_;
 };
 
-void print_events(headless::HeadlessApp& app) {
-  for (auto& e : app.take_events()) out(Value{{"event", e.event}, {"window", e.window}, {"payload", e.payload}});
-}
-
 std::optional<std::string> string_member(const Value& request, const char* key) {
   auto it = request.find(key);
   if (it == request.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
 }
 
+void print_events(headless::HeadlessApp& app) {
+  for (auto& e : app.take_events()) {
+    Value line{{"event", e.event}, {"window", e.window}, {"payload", e.payload}};
+    if (!e.script.empty()) line["script"] = e.script;
+    out(line);
+  }
+}
+
+// A page's side of the bridge: its script, a message it posts, a kept text it fetches.
+void serve_page(headless::HeadlessApp& app, const std::string& label, const Value& request) {
+  if (request.contains("script")) {
+    out(Value{{"script", app.page_script(label)}});
+  } else if (auto message = request.find("message"); message != request.end()) {
+    auto reply = app.post_message(
+        label, message->is_string() ? std::optional<std::string>(message->get<std::string>()) : std::nullopt);
+    print_events(app);
+    out(Value{{"reply", reply ? Value(*reply) : Value()}});
+  } else if (auto token = string_member(request, "fetch")) {
+    auto text = app.fetch_reply(label, *token);
+    out(text ? Value{{"text", Value(*text)}} : runner_error("no such reply"));
+  } else if (request.contains("reload")) {
+    app.reload_page(label);
+    out(Value{{"done", true}});
+  } else {
+    out(runner_error("unknown page request"));
+  }
+}
+
 // Answers one request; the exit status when the program ended.
-std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers, Value& request) {
-  if (request.contains("call")) {
+// A page as the shell completes it: `html` with its nonce placeholders filled from `nonces` in
+// turn, and the description's policy completed with them and the script `digests` given.
+void complete_page(norvix::shell::AppDescription description, const Value& request) {
+  const Value& given = request["complete_page"];
+  if (!given.is_object() || !given.contains("html") || !given["html"].is_string() || !given.contains("nonces") ||
+      !given["nonces"].is_array()) {
+    out(runner_error("`complete_page` needs `html` and `nonces`"));
+    return;
+  }
+  std::string html = given["html"];
+  description.script_digests.clear();
+  if (given.contains("digests") && given["digests"].is_array()) {
+    for (const auto& d : given["digests"]) description.script_digests.push_back(d.get<std::string>());
+  }
+  std::vector<uint64_t> nonces;
+  for (const auto& n : given["nonces"]) nonces.push_back(std::stoull(n.get<std::string>()));
+  size_t next = 0;
+  const std::string csp = norvix::shell::assets::complete_page(
+      description, html, [&]() -> uint64_t { return next < nonces.size() ? nonces[next++] : 0; });
+  out(Value{{"html", html}, {"csp", csp}});
+}
+
+std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers,
+                         const norvix::shell::AppDescription& description, Value& request) {
+  if (request.contains("complete_page")) {
+    complete_page(description, request);
+  } else if (request.contains("page")) {
+    const auto label = string_member(request, "page");
+    if (!label) {
+      out(runner_error("`page` must be a string"));
+      return std::nullopt;
+    }
+    serve_page(app, *label, request);
+  } else if (request.contains("call")) {
     const auto name = string_member(request, "call");
     if (!name) {
       out(runner_error("`call` must be a string"));
@@ -157,6 +215,7 @@ norvix::Result<int> serve_stdin(const Options& options, const norvix::shell::App
   headless::HeadlessApp app(options.desktop);
   app.set_window_event_handler(handlers.on_window_event);
   for (const auto& window : description.windows) app.create_initial_window(window);
+  if (options.pages) app.serve_pages(description.access, handlers.dispatch);
   if (options.setup) {
     if (auto s = handlers.setup(app); !s) {
       std::fprintf(stderr, "norvix-dock-commands: the start-up step failed: %s\n", s.error().c_str());
@@ -175,7 +234,7 @@ norvix::Result<int> serve_stdin(const Options& options, const norvix::shell::App
       out(runner_error("expected a JSON object"));
       continue;
     }
-    if (auto code = serve(app, handlers, request)) return *code;
+    if (auto code = serve(app, handlers, description, request)) return *code;
   }
   app.wait_idle();
   return 0;
@@ -184,7 +243,7 @@ norvix::Result<int> serve_stdin(const Options& options, const norvix::shell::App
 [[noreturn]] void usage(const std::string& problem) {
   std::fprintf(stderr,
                "norvix-dock-commands: %s\n"
-               "usage: norvix-dock-commands [--desktop FILE] [--no-setup] [--set NAME=VALUE]...\n",
+               "usage: norvix-dock-commands [--desktop FILE] [--no-setup] [--pages] [--set NAME=VALUE]...\n",
                problem.c_str());
   std::exit(2);
 }
@@ -199,6 +258,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     const std::string arg = argv[i];
     if (arg == "--no-setup") {
       options.setup = false;
+    } else if (arg == "--pages") {
+      options.pages = true;
     } else if (arg == "--desktop" || arg == "--set") {
       if (i + 1 >= argc) usage(arg + " needs a value");
       const std::string value = argv[++i];

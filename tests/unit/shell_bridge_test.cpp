@@ -18,17 +18,20 @@ namespace bridge = shell::bridge;
 // A text just over the inline bound, with characters outside ASCII at both ends.
 const std::string kBig = "início " + std::string(bridge::kInlineReplyMax, 'x') + " fim ✓";
 
-// Commands of a small program: `echo` answers its arguments, `big` a text of megabytes, `later`
-// answers from a worker, `length` the length of the text `v` as the command got it, `throws` throws.
+// Commands of a small program: `echo` answers its arguments (so do the library's load and the
+// capture, standing in for theirs), `big` a text of megabytes, `later`
+// answers from a worker, `length` the length of the picture field `image_preview` as the command
+// got it, `throws` throws.
 bool dispatch(shell::App& app, shell::Invocation call) {
-  if (call.command == "echo") {
+  if (call.command == "echo" || call.command == "load_clipboard_library" ||
+      call.command == "save_clipboard_image_for_wsl") {
     call.responder->resolve(call.args);
   } else if (call.command == "big") {
     call.responder->resolve(kBig);
   } else if (call.command == "later") {
     app.spawn([responder = call.responder] { responder->resolve("done"); });
   } else if (call.command == "length") {
-    call.responder->resolve(call.args["v"].get<std::string>().size());
+    call.responder->resolve(call.args["image_preview"].get<std::string>().size());
   } else if (call.command == "throws") {
     throw std::runtime_error("boom");
   } else {
@@ -202,18 +205,18 @@ TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
   json::Value sent = json::Value::object();
   sent["clips"] = json::Value::array({json::Value::object({{"image_preview", kPicture}, {"content", "a"}}),
                                       json::Value::object({{"image_preview", kPicture}})});
-  sent["icon"] = kIcon;
-  sent["quoted"] = "\"" + kPicture + "\"";  // inside a text, not a picture of its own
-  sent["escaped"] = kPicture + "\n";        // its text is not its value
-  sent[kPicture] = 1;                       // a key stays a key
+  sent["capture"] = json::Value::object({{"data_url", kPicture}});
+  sent["icon"] = json::Value::object({{"image_preview", kIcon}});
+  sent["quoted"] = json::Value::object({{"image_preview", "\"" + kPicture + "\""}});  // not a data URL
+  sent["escaped"] = json::Value::object({{"image_preview", kPicture + "\n"}});        // its text is not its value
+  sent[kPicture] = 1;                                                                 // a key stays a key
   const json::Value reply = call("echo", sent.dump());
   ASSERT_EQ(reply[0], 0);
   const std::string address = reply[1]["clips"][0]["image_preview"];
   ASSERT_TRUE(address.starts_with(kAddress)) << address.substr(0, 80);
   EXPECT_EQ(reply[1]["clips"][1]["image_preview"], address);  // one picture, one address
-  EXPECT_EQ(reply[1]["icon"], kIcon);
-  EXPECT_EQ(reply[1]["quoted"], sent["quoted"]);
-  EXPECT_EQ(reply[1]["escaped"], sent["escaped"]);
+  EXPECT_EQ(reply[1]["capture"]["data_url"], address);
+  for (const char* same : {"icon", "quoted", "escaped"}) EXPECT_EQ(reply[1][same], sent[same]) << same;
   EXPECT_TRUE(reply[1].contains(kPicture));
   // Asked again, the same picture keeps its address, so a page's copy stays as it was.
   EXPECT_EQ(call("echo", sent.dump())[1]["clips"][0]["image_preview"], address);
@@ -227,7 +230,7 @@ TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
   // What the page sends back reaches the command as the data it was handed; an address the
   // bridge never gave (a library file may hold any text) passes as it is.
   const auto length = [&](const std::string& v, const std::string& label = "main") {
-    return call("length", json::Value::object({{"v", v}}).dump(), label);
+    return call("length", json::Value::object({{"image_preview", v}}).dump(), label);
   };
   EXPECT_EQ(length(address), json::Value::array({0, kPicture.size()}));
   EXPECT_EQ(length(address, "settings"), json::Value::array({0, kPicture.size()}));
@@ -240,6 +243,98 @@ TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
   ASSERT_TRUE(app.request_close("clipboard-library"));
   EXPECT_FALSE(app.fetch_picture(token));
   EXPECT_EQ(length(address), json::Value::array({0, address.size()}));
+}
+
+TEST_F(PageBridge, TextStaysTextWhereverItHoldsADataUrl) {
+  // A snippet, a note or any field but a picture's that holds an image data URL reaches the page
+  // as it is, and an edit sends it back as it is.
+  json::Value clip = json::Value::object({{"id", "c1"},
+                                          {"content", kPicture},
+                                          {"ocr_text", kPicture},
+                                          {"shortcut", kPicture},
+                                          {"nested", json::Value::object({{"content", kPicture}})},
+                                          {"list", json::Value::array({kPicture})},
+                                          {"image_preview", kPicture}});
+  const json::Value library = json::Value::object({{"clips", json::Value::array({clip})}});
+  const json::Value reply = call("echo", library.dump());
+  ASSERT_EQ(reply[0], 0);
+  const json::Value& shown = reply[1]["clips"][0];
+  for (const char* field : {"content", "ocr_text", "shortcut"}) EXPECT_EQ(shown[field], kPicture) << field;
+  EXPECT_EQ(shown["nested"]["content"], kPicture);
+  EXPECT_EQ(shown["list"][0], kPicture);
+  const std::string address = shown["image_preview"];
+  ASSERT_TRUE(address.starts_with(kAddress));
+  // A text that is an address we handed out stays text too; only the picture field comes back.
+  json::Value edited = shown;
+  edited["content"] = address;
+  const json::Value back = call("echo", json::Value::object({{"clip", edited}}).dump());
+  EXPECT_EQ(back[1]["clip"]["content"], address);
+}
+
+TEST_F(PageBridge, APageHoldsThePicturesOfWhatItWasHandedLast) {
+  // Each save hands every listening page the library with a new picture; the page reloads it.
+  for (const char* label : {"main", "clipboard-library"}) {
+    ASSERT_EQ(call("plugin:event|listen", R"({"event":"clipboard-library-updated","handler":1})", label)[0], 0);
+  }
+  // A picture of its own for each n: its last two Base64 digits.
+  const auto picture = [](int n) {
+    const std::string digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    return "data:image/png;base64," + std::string(11998, 'A') + digits[n / 64] + digits[n % 64];
+  };
+  const auto library = [&](int n) {
+    return json::Value::object(
+        {{"clips", json::Value::array({json::Value::object({{"id", "c"}, {"image_preview", picture(n)}})})}});
+  };
+  std::vector<std::string> addresses;
+  for (int n = 0; n < 30; ++n) {
+    ASSERT_TRUE(app.emit("clipboard-library-updated", library(n)));
+    app.wait_idle();
+    for (const auto& event : app.take_events()) {
+      EXPECT_NE(event.script.find(kAddress), std::string::npos) << event.window;
+      EXPECT_EQ(event.script.find(picture(n)), std::string::npos) << event.window;
+    }
+    addresses.push_back(call("load_clipboard_library", library(n).dump())[1]["clips"][0]["image_preview"]);
+    EXPECT_LE(app.kept_pictures(), 2u) << n;
+  }
+  const auto token = [&](int n) { return addresses[n].substr(kAddress.size()); };
+  EXPECT_TRUE(app.fetch_picture(token(29)));
+  // The one before stays for a save the page sent before it took the newest.
+  EXPECT_TRUE(app.fetch_picture(token(28)));
+  EXPECT_EQ(call("length", json::Value::object({{"image_preview", addresses[28]}}).dump()),
+            json::Value::array({0, picture(28).size()}));
+  EXPECT_FALSE(app.fetch_picture(token(27)));
+  EXPECT_FALSE(app.fetch_picture(token(0)));
+
+  // A capture's picture is held beside the library until the next captures replace it.
+  const auto capture = [&](int n) {
+    const json::Value reply =
+        call("save_clipboard_image_for_wsl", json::Value::object({{"data_url", picture(100 + n)}}).dump());
+    return reply[1]["data_url"].get<std::string>();
+  };
+  const std::string first = capture(0);
+  ASSERT_TRUE(app.emit("clipboard-library-updated", library(30)));
+  app.wait_idle();
+  EXPECT_TRUE(app.fetch_picture(first.substr(kAddress.size())));
+  capture(1);
+  capture(2);
+  EXPECT_FALSE(app.fetch_picture(first.substr(kAddress.size())));
+  EXPECT_TRUE(app.fetch_picture(token(29)));  // the library's own pictures are still there
+}
+
+TEST_F(PageBridge, EventsGoOnlyToPagesThatListen) {
+  ASSERT_EQ(call("plugin:event|listen", R"({"event":"config-updated","handler":7})", "settings")[0], 0);
+  ASSERT_TRUE(app.emit("config-updated", json::Value::object({{"a", 1}})));
+  ASSERT_TRUE(app.emit_to("main", "config-updated", json::Value::object({{"a", 2}})));
+  app.wait_idle();
+  const auto events = app.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].window, "settings");
+  EXPECT_EQ(events[0].script,
+            R"(window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__("config-updated",{"a":1}))");
+  app.reload_page("settings");
+  ASSERT_TRUE(app.emit("config-updated", json::Value::object({{"a", 3}})));
+  app.wait_idle();
+  EXPECT_TRUE(app.take_events().empty());
 }
 
 TEST(ReplyStore, AReplyForAGonePageIsNotKept) {
@@ -277,7 +372,9 @@ TEST(BridgeEvents, ABigPayloadIsKeptForEachPageItGoesTo) {
 
   // A library of pictures after a save reaches each page as addresses, inline, the same text for both.
   const std::string library =
-      json::Value::object({{"clips", json::Value::array({kBig.substr(0, 10), kPicture})}}).dump();
+      json::Value::object({{"clips", json::Value::array({json::Value::object({{"content", kBig.substr(0, 10)}}),
+                                                         json::Value::object({{"image_preview", kPicture}})})}})
+          .dump();
   const std::vector<const bridge::Page*> both = {&main, &settings};
   const auto scripts = b.event_scripts(both, "clipboard-library-updated", std::make_shared<const std::string>(library));
   ASSERT_EQ(scripts.size(), 2u);

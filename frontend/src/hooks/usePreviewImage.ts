@@ -20,12 +20,50 @@ const MAX_ENTRIES = 120;
 // What a decoding element points at when done. Given an empty address instead, the engine keeps
 // the full-size pixels (32 MiB for a 4K capture) for as long as the page lives.
 const RELEASED = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
+
+interface Entry {
+  key: string;
+  result: Promise<string | null>;
+  /** Elements on screen waiting for it; a drawing nobody waits for any more is not started. */
+  wanted: number;
+  /** Starts the drawing; absent once started. */
+  start?: () => void;
+  /** Settles a drawing that will never start. */
+  drop: () => void;
+}
 // Insertion order is use order: a hit is moved to the end, the oldest goes first.
-const cache = new Map<string, Promise<string | null>>();
+const cache = new Map<string, Entry>();
 // Previews are drawn one after another: a list opening over screenshots would otherwise hold the
 // full-size pixels of every row in view at once (8 MiB each for a 1920 × 1080 capture), and the
-// web process keeps the memory it once reached.
-let drawing: Promise<unknown> = Promise.resolve();
+// web process keeps the memory it once reached. The queue holds only what is on screen (a row
+// scrolled away or a selection moved on leaves it), and a hidden page (a window's page loaded in
+// the background) draws nothing until it is shown: the windows share one web process, so its
+// pictures would come before the ones the user is looking at.
+const queue: Entry[] = [];
+let drawing = false;
+
+function drawNext(): void {
+  if (drawing || document.visibilityState === 'hidden') return;
+  for (let entry = queue.shift(); entry !== undefined; entry = queue.shift()) {
+    if (!entry.start) continue;
+    if (entry.wanted === 0) {
+      if (cache.get(entry.key) === entry) cache.delete(entry.key);
+      entry.drop();
+      continue;
+    }
+    const start = entry.start;
+    entry.start = undefined;
+    drawing = true;
+    start();
+    void entry.result.finally(() => {
+      drawing = false;
+      drawNext();
+    });
+    return;
+  }
+}
+
+if (typeof document !== 'undefined') document.addEventListener('visibilitychange', drawNext);
 
 /** Tells two previews apart without hashing megabytes: length, start, middle and end. */
 function fingerprint(src: string): string {
@@ -62,8 +100,11 @@ async function scaled(src: string, width: number, height: number, fit: PreviewFi
   }
 }
 
-/** The preview drawn at `box` in device pixels: a cached promise shared by every element of that size. */
-export function previewAt(src: string, box: PreviewBox): Promise<string | null> {
+/**
+ * The preview drawn at `box` in device pixels: a cached promise shared by every element of that
+ * size. `release` says the element no longer waits for it.
+ */
+export function previewAt(src: string, box: PreviewBox): { result: Promise<string | null>; release: () => void } {
   const dpr = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
   const width = Math.ceil(box.width * dpr);
   const height = Math.ceil(box.height * dpr);
@@ -72,12 +113,31 @@ export function previewAt(src: string, box: PreviewBox): Promise<string | null> 
   if (entry) {
     cache.delete(key);
   } else {
-    entry = drawing.then(() => scaled(src, width, height, box.fit)).catch(() => null);
-    drawing = entry;
+    let settle: (value: string | null | PromiseLike<string | null>) => void = () => undefined;
+    const result = new Promise<string | null>((resolve) => (settle = resolve));
+    entry = {
+      key,
+      result,
+      wanted: 0,
+      start: () => settle(scaled(src, width, height, box.fit).catch(() => null)),
+      drop: () => settle(null),
+    };
+    // One still waiting in the queue is drawn there or let go.
     if (cache.size >= MAX_ENTRIES) cache.delete(cache.keys().next().value as string);
+    queue.push(entry);
   }
   cache.set(key, entry);
-  return entry;
+  const held = entry;
+  held.wanted++;
+  drawNext();
+  let released = false;
+  return {
+    result: held.result,
+    release: () => {
+      if (!released) held.wanted--;
+      released = true;
+    },
+  };
 }
 
 export type PreviewState = { status: 'none' } | { status: 'loading' } | { status: 'ready'; src: string };
@@ -101,9 +161,13 @@ export function usePreviewImage(src: string | null, box: PreviewBox): PreviewSta
     let live = true;
     // The list shows first: reading megabytes of picture holds the page, so it starts a frame after
     // the one that showed the list, when the page has answered what came with it.
+    let release = () => undefined as void;
     let cancel = afterNextPaint(() => {
       cancel = afterNextPaint(() => {
-        void previewAt(current, { width, height, fit }).then((small) => {
+        const preview = previewAt(current, { width, height, fit });
+        release = preview.release;
+        void preview.result.then((small) => {
+          release();
           if (live) setState({ key, value: small === null ? { status: 'none' } : { status: 'ready', src: small } });
         });
       });
@@ -111,6 +175,7 @@ export function usePreviewImage(src: string | null, box: PreviewBox): PreviewSta
     return () => {
       live = false;
       cancel();
+      release();
     };
   }, [key, width, height, fit]);
 

@@ -12,7 +12,6 @@
 #include <tuple>
 
 #include "shell/assets.hpp"
-#include "shell/gtk/bridge_script.hpp"
 #include "shell/gtk/gtk_shell.hpp"
 #include "shell/gtk/internal.hpp"
 #include "shell/worker_pool.hpp"
@@ -594,21 +593,17 @@ Status ShellApp::emit_json(std::string_view event, std::string payload) {
 void ShellApp::deliver(std::string label, std::string event, std::string payload) {
   auto send = [this, label = std::move(label), event = std::move(event),
                payload = std::make_shared<const std::string>(std::move(payload))] {
-    // Hidden windows too: each page keeps its own copy of the stores in step.
-    std::vector<ShellWindow*> listening;
     std::vector<const bridge::Page*> pages;
     for (auto& w : windows_) {
-      if (!label.empty() && w->label() != label) continue;
-      if (w->view() == nullptr || !w->page().listens_to(event)) continue;
-      listening.push_back(w.get());
-      pages.push_back(&w->page());
+      if (w->view() != nullptr) pages.push_back(&w->page());
     }
-    if (pages.empty()) return;
-    const auto scripts = bridge_.event_scripts(pages, event, payload);
-    for (size_t i = 0; i < listening.size(); ++i) {
-      webkit_web_view_evaluate_javascript(listening[i]->view(), scripts[i].c_str(),
-                                          static_cast<gssize>(scripts[i].size()), nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
+    for (const auto& delivery : bridge_.deliver(pages, label, event, payload)) {
+      for (auto& w : windows_) {
+        if (&w->page() != delivery.page) continue;
+        webkit_web_view_evaluate_javascript(w->view(), delivery.script.c_str(),
+                                            static_cast<gssize>(delivery.script.size()), nullptr, nullptr, nullptr,
+                                            nullptr, nullptr);
+      }
     }
   };
   if (on_ui_thread()) {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "shell/gtk/bridge_script.hpp"
+#include "shell/bridge_script.hpp"
 #include "shell/gtk/internal.hpp"
 #include "support/log.hpp"
 #include "support/process.hpp"
@@ -153,13 +153,13 @@ void ShellWindow::build(WebKitWebView* related) {
   if (app_.icon() != nullptr) gtk_window_set_icon(window_, app_.icon());
 
   content_ = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content_, kMessageHandler, nullptr);
-  g_signal_connect(content_, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
+  webkit_user_content_manager_register_script_message_handler_with_reply(content_, bridge::kMessageHandler, nullptr);
+  g_signal_connect(content_, (std::string("script-message-with-reply-received::") + bridge::kMessageHandler).c_str(),
                    G_CALLBACK(on_script_message), this);
   const std::string allow = std::string(kOrigin) + "/*";
   const char* allow_list[] = {allow.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
-      bridge_script(json::Value(c.label).dump(), json::Value(page_.key()).dump()).c_str(),
+      bridge::bridge_script(json::Value(c.label).dump(), json::Value(page_.key()).dump()).c_str(),
       WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
   webkit_user_content_manager_add_script(content_, script);
   webkit_user_script_unref(script);

@@ -1,5 +1,7 @@
 #include "shell/headless/headless.hpp"
 
+#include "shell/bridge_script.hpp"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -432,13 +434,34 @@ size_t HeadlessApp::focus_restores() const {
   return focus_restores_;
 }
 
-// An empty label: every window.
+// An empty label: every window. With pages served, the bridge decides which pages receive it, as
+// the toolkit's backend does; without, every window's is taken to listen.
 Status HeadlessApp::emit_to(std::string_view label, std::string_view event, const json::Value& payload) {
   std::lock_guard lock(mutex_);
   if (auto s = check("emit"); !s) return s;
+  if (bridge_) {
+    auto deliver = [this, label = std::string(label), event = std::string(event), payload] {
+      std::vector<const bridge::Page*> pages;
+      {
+        std::lock_guard lock(mutex_);
+        for (const auto& w : windows_) {
+          if (w->exists) pages.push_back(&w->page);
+        }
+      }
+      const auto text = std::make_shared<const std::string>(json::dump_compact(payload));
+      auto deliveries = bridge_->deliver(pages, label, event, text);
+      std::lock_guard lock(mutex_);
+      for (auto& delivery : deliveries) {
+        events_.push_back({event, delivery.page->label(), payload, std::move(delivery.script)});
+      }
+    };
+    ui_queue_.emplace_back(std::move(deliver));
+    wake_.notify_all();
+    return {};
+  }
   for (const auto& w : windows_) {
     if (w->exists && (label.empty() || w->label() == label))
-      events_.push_back({std::string(event), w->label(), payload});
+      events_.push_back({std::string(event), w->label(), payload, {}});
   }
   return {};
 }
@@ -655,6 +678,13 @@ std::string HeadlessApp::page_key(std::string_view label) {
   return window ? window->page.key() : std::string();
 }
 
+std::string HeadlessApp::page_script(std::string_view label) {
+  auto window = live_window(label);
+  if (!window) return {};
+  return bridge::bridge_script(json::dump_compact(json::Value(window->label())),
+                               json::dump_compact(json::Value(window->page.key())));
+}
+
 std::optional<std::string> HeadlessApp::post_message(std::string_view label, std::optional<std::string> text) {
   auto window = live_window(label);
   if (!window || !bridge_) return std::nullopt;
@@ -696,6 +726,10 @@ bool HeadlessApp::page_listens_to(std::string_view label, const std::string& eve
 
 size_t HeadlessApp::kept_replies() const {
   return bridge_ ? bridge_->replies().size() : 0;
+}
+
+size_t HeadlessApp::kept_pictures() const {
+  return bridge_ ? bridge_->previews().size() : 0;
 }
 
 }  // namespace norvix::shell::headless

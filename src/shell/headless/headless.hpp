@@ -103,6 +103,7 @@ struct EmittedEvent {
   std::string event;
   std::string window;  // the receiving window
   json::Value payload;
+  std::string script;  // what the page was handed, when pages are served
 };
 
 class HeadlessWindow;
@@ -169,11 +170,14 @@ class HeadlessApp final : public App {
   // "all_workspaces"}} for every window ever created, physical outer position and size.
   json::Value windows_state() const;
 
-  // Pages: each window shows our page, and a test speaks for its script through the real bridge
-  // (recorded events above still go to every window, listening or not). UI thread.
+  // Pages: each window shows our page, and a test speaks for its script through the real bridge,
+  // which from then on also decides which pages an event goes to (recorded above with the script
+  // each was handed). UI thread.
   void serve_pages(const AccessTable& access, std::function<bool(App&, Invocation)> dispatch);
   // The key the page of `label` sends; empty when there is no such window.
   std::string page_key(std::string_view label);
+  // The script the toolkit's backend injects into that page; empty when there is no such window.
+  std::string page_script(std::string_view label);
   // Posts a message from the page of `label` (nullopt: a value that is not a text), runs until
   // idle, and answers the reply's text, or nullopt when the bridge gave none.
   std::optional<std::string> post_message(std::string_view label, std::optional<std::string> text);
@@ -184,8 +188,9 @@ class HeadlessApp final : public App {
   // The page of `label` loads again: a new document, without listeners.
   void reload_page(std::string_view label);
   bool page_listens_to(std::string_view label, const std::string& event);
-  // Texts kept for pages to fetch.
+  // Texts kept for pages to fetch; pictures kept for them.
   size_t kept_replies() const;
+  size_t kept_pictures() const;
 
  private:
   friend class HeadlessWindow;

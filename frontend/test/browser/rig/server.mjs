@@ -57,7 +57,7 @@ export function parsePolicy(text) {
 }
 
 export function formatPolicy(map) {
-  return [...map].map(([name, sources]) => [name, ...sources].join(' ')).join('; ') + ';';
+  return [...map].map(([name, sources]) => [name, ...sources].join(' ')).join('; ');
 }
 
 /** A fresh nonce: 8 random bytes read as an unsigned 64-bit number, in decimal. */
@@ -65,12 +65,15 @@ export function freshNonce() {
   return randomBytes(8).readBigUInt64BE().toString(10);
 }
 
-/** Fills nonce placeholders and completes script-src and style-src. */
-export function completeHtml(html, basePolicy, digests) {
+/**
+ * Fills nonce placeholders and completes script-src and style-src, as the shell does
+ * (`shell/assets.cpp`; a unit test compares the two).
+ */
+export function completeHtml(html, basePolicy, digests, nextNonce = freshNonce) {
   const policy = parsePolicy(basePolicy);
   const fill = (text, placeholder, directive) => {
     return text.split(placeholder).reduce((acc, piece) => {
-      const nonce = freshNonce();
+      const nonce = nextNonce();
       policy.set(directive, [...(policy.get(directive) ?? []), `'nonce-${nonce}'`]);
       return acc + nonce + piece;
     });

@@ -1,5 +1,7 @@
 #pragma once
-// The page's side of the bridge, injected at document start into the top frame of our own pages.
+// The page's side of the bridge (the native side is bridge.cpp), injected by a backend at document
+// start into the top frame of our own pages; it posts to the script message handler
+// kMessageHandler, which the backend registers.
 // It defines window.__NORVIX_IPC__ (invoke, listen, unlisten, metadata), whose presence tells the
 // page that it runs inside the shell, and a hidden delivery function that the shell calls with
 // each event. Replies come back as "[0, value]" or "[1, message]" so a failure rejects with the
@@ -11,7 +13,7 @@
 
 #include "shell/bridge.hpp"
 
-namespace norvix::shell::gtk {
+namespace norvix::shell::bridge {
 
 // The script message handler the bridge posts to.
 inline constexpr const char* kMessageHandler = "norvix";
@@ -24,7 +26,8 @@ inline std::string bridge_script(const std::string& label_json, const std::strin
   const key = )JS" +
          key_json +
          R"JS(;
-  const port = window.webkit.messageHandlers.norvix;
+  const port = window.webkit.messageHandlers[)JS" +
+         json::dump_compact(json::Value(kMessageHandler)) + R"JS(];
   const post = port.postMessage.bind(port);
   const listeners = new Map();
   let nextId = 1;
@@ -45,7 +48,7 @@ inline std::string bridge_script(const std::string& label_json, const std::strin
   // A text of megabytes waits in the shell, fetched once by its token.
   const fetchText = (token) =>
     fetch(')JS" +
-         std::string(bridge::kReplyPath) + R"JS(' + token).then((response) => response.text());
+         std::string(kReplyPath) + R"JS(' + token).then((response) => response.text());
   const fetchReply = (cmd, token) =>
     fetchText(token)
       .then(
@@ -116,4 +119,4 @@ inline std::string bridge_script(const std::string& label_json, const std::strin
 )JS";
 }
 
-}  // namespace norvix::shell::gtk
+}  // namespace norvix::shell::bridge

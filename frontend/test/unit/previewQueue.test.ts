@@ -1,0 +1,74 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+
+// Pictures decode one at a time: the ones on screen first, none for a hidden page.
+type Module = typeof import('../../src/hooks/usePreviewImage');
+
+const decoding: Array<{ src: string; done: () => void }> = [];
+
+class FakeImage {
+  decoding = '';
+  naturalWidth = 10;
+  naturalHeight = 10;
+  src = '';
+  decode(): Promise<void> {
+    return new Promise((resolve) => decoding.push({ src: this.src, done: resolve }));
+  }
+}
+
+async function fresh(): Promise<Module> {
+  vi.resetModules();
+  vi.stubGlobal('Image', FakeImage);
+  return vi.importActual<Module>('../../src/hooks/usePreviewImage');
+}
+
+function setHidden(hidden: boolean) {
+  Object.defineProperty(document, 'visibilityState', {
+    configurable: true,
+    get: () => (hidden ? 'hidden' : 'visible'),
+  });
+  document.dispatchEvent(new Event('visibilitychange'));
+}
+
+const BOX = { width: 20, height: 20, fit: 'cover' } as const;
+const url = (name: string) => `data:image/png;base64,${name}`;
+
+afterEach(() => {
+  decoding.splice(0);
+  setHidden(false);
+  vi.unstubAllGlobals();
+});
+
+describe('preview drawing order', () => {
+  it('draws one picture at a time and skips those no element waits for any more', async () => {
+    const { previewAt } = await fresh();
+    const a = previewAt(url('a'), BOX);
+    const b = previewAt(url('b'), BOX);
+    const c = previewAt(url('c'), BOX);
+    expect(decoding.map((d) => d.src)).toEqual([url('a')]);
+    // The selection moved on: b's element is gone before its turn.
+    b.release();
+    decoding[0].done();
+    await expect(a.result).resolves.toBe(url('a'));
+    await vi.waitFor(() => expect(decoding.map((d) => d.src)).toEqual([url('a'), url('c')]));
+    await expect(b.result).resolves.toBeNull();
+    decoding[1].done();
+    await expect(c.result).resolves.toBe(url('c'));
+    // Asked for again, b is drawn then.
+    const again = previewAt(url('b'), BOX);
+    await vi.waitFor(() => expect(decoding.map((d) => d.src)).toEqual([url('a'), url('c'), url('b')]));
+    decoding[2].done();
+    await expect(again.result).resolves.toBe(url('b'));
+  });
+
+  it('in a hidden page draws nothing until the page is shown', async () => {
+    const { previewAt } = await fresh();
+    setHidden(true);
+    const a = previewAt(url('a'), BOX);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(decoding).toEqual([]);
+    setHidden(false);
+    expect(decoding.map((d) => d.src)).toEqual([url('a')]);
+    decoding[0].done();
+    await expect(a.result).resolves.toBe(url('a'));
+  });
+});
