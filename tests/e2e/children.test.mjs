@@ -37,7 +37,7 @@ test('started with a plain PATH, paste, launch and the window list reach our pro
   const text = 'colado com o PATH do login';
   assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
   await until('the pasted text on the clipboard', () => clipboardText(dock.env) === text);
-  await until('the paste script to end', () => !pasteScriptRunning());
+  await until('the paste script to end', () => !pasteScriptRunning(dock));
 
   // Our `open` runs a program given by its path; the system's one would hand it to xdg-open.
   const launched = path.join(dock.tmp, 'launched');

@@ -126,7 +126,7 @@ test('a paste of a text too long for one environment string puts the whole text 
   const text = `início ${'x'.repeat(200 * 1024)} fim`;
   assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
   await until('the text on the clipboard', () => clipboardText(dock.env) === text, 30000);
-  await until('the paste script to end', () => !pasteScriptRunning());
+  await until('the paste script to end', () => !pasteScriptRunning(dock));
 });
 
 test('the shell reads copied text whole, past a NUL inside it', async () => {

@@ -239,7 +239,7 @@ test('"Colar no App" hides the window and the text reaches the application in fr
     'the text on the clipboard',
     () => dock.x('xclip', ['-selection', 'clipboard', '-o']) === 'Abraços, equipe Norvix',
   );
-  await until('the paste script to end', () => !pasteScriptRunning(), 30000);
+  await until('the paste script to end', () => !pasteScriptRunning(dock), 30000);
   assert.equal(dock.x('xdotool', ['getwindowfocus']).trim(), String(Number(targetId)));
   await until('the text in the entry', () => focusedEntryText(dock.env) === 'Abraços, equipe Norvix');
   dock.x('xdotool', ['key', 'Return']);

@@ -52,7 +52,7 @@ test('a paste whose keystroke is not typed fails, and quick paste says so and st
   const failed = 'Falha ao colar no aplicativo ativo no macOS: osascript: xdotool could not send the paste keystroke';
   try {
     assert.deepEqual(await dock.invoke('paste_into_active_app', { text: 'nada colado' }), { err: failed });
-    assert.equal(pasteScriptRunning(), false, 'the reply came once the script had ended');
+    assert.equal(pasteScriptRunning(dock), false, 'the reply came once the script had ended');
 
     // As the user meets it: quick paste, Enter on the first clip.
     dock.x('xdotool', ['windowfocus', '--sync', String(Number(dock.win('main').id))]);

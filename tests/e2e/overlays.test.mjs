@@ -103,7 +103,7 @@ test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the appl
   await until('quick paste to close', async () => !(await overlayOpen('Quick Paste:')));
   // The paste script puts the text on the clipboard, waits and types Ctrl+V; then it ends.
   await until('the text on the clipboard', () => clipboardText(dock.env) === FIRST_SAMPLE_CLIP);
-  await until('the paste script to end', () => !pasteScriptRunning());
+  await until('the paste script to end', () => !pasteScriptRunning(dock));
   await until('the text in the entry', () => focusedEntryText(dock.env) === FIRST_SAMPLE_CLIP);
   key('Return');
   const printed = await Promise.race([output, sleep(10000).then(() => null)]);
@@ -115,7 +115,7 @@ test("quick paste's clipboard reading sees the text the platform's paste put on 
   assert.deepEqual(await dock.invoke('paste_into_active_app', { text }), { ok: null });
   await until('the text on the clipboard', () => clipboardText(dock.env) === text);
   // The script types its Ctrl+V after the reply; keys typed meanwhile would mix with it.
-  await until('the paste script to end', () => !pasteScriptRunning());
+  await until('the paste script to end', () => !pasteScriptRunning(dock));
   await openOverlay('ctrl+alt+v', 'Quick Paste:');
   await until('the clipboard text as the newest clip', async () => (await optionTexts()).some((t) => t.includes(text)));
   key('Escape');

@@ -393,12 +393,18 @@ export function ended(pid) {
 }
 
 // A paste script still running.
-export function pasteScriptRunning() {
+// Whether `dock` has a paste script of our osascript stand-in running. Only that dock's children
+// count (the test files run side by side, each with docks of its own), and only a paste (it
+// carries the text's variable), not a media reading.
+export function pasteScriptRunning(dock) {
   const script = path.join(root, 'platform/bin/osascript');
+  const ours = `HOME=${dock.home}`;
   return fs.readdirSync('/proc').some((pid) => {
     if (!/^\d+$/.test(pid) || ended(pid)) return false;
     try {
-      return fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(script);
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').split('\0').includes(script)) return false;
+      const env = fs.readFileSync(`/proc/${pid}/environ`, 'utf8').split('\0');
+      return env.includes(ours) && env.some((v) => v.startsWith('NORVIX_CLIP_TEXT='));
     } catch {
       return false;
     }

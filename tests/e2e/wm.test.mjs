@@ -92,7 +92,7 @@ test('quick paste gives the focus back through the manager and pastes into the a
 
   await until('the entry active again', () => activeWindow() === entry.id);
   await until('the text on the clipboard', () => clipboardText(dock.env) === FIRST_SAMPLE_CLIP);
-  await until('the paste script to end', () => !pasteScriptRunning());
+  await until('the paste script to end', () => !pasteScriptRunning(dock));
   await until('the text in the entry', () => focusedEntryText(dock.env) === FIRST_SAMPLE_CLIP);
   xdotool('key', '--clearmodifiers', 'Return');
   assert.equal(await Promise.race([entry.output, sleep(10000)]), `${FIRST_SAMPLE_CLIP}\n`);
