@@ -73,14 +73,20 @@ async function closeMain() {
   return closed;
 }
 
-/** Main back after `closed` went: shown, on every desktop, click-through, placed as at start. */
-async function backAsAtStart(closed, origin) {
+/**
+ * Main back after `closed` went: shown, on every desktop, placed as at start and, unless an
+ * overlay opens in it, click-through once the pointer is away from the bar (a tray item chosen
+ * leaves the pointer by the tray, which may be where the new bar appears).
+ */
+async function backAsAtStart(closed, origin, { clickThrough = true } = {}) {
   await until('main back and shown', mainShown, 30000);
   const main = dock.win('main');
   assert.notEqual(main.id, closed.id);
   await until('main on every desktop', () => desktopOf(main.id) === ALL_DESKTOPS);
-  assert.equal(main.inputRects, 0, 'click-through');
   await until('main placed as at start', () => dock.origin().join() === origin.join());
+  if (!clickThrough) return;
+  dock.x('xdotool', ['mousemove', '960', '200']);
+  await until('main click-through', () => dock.win('main').inputRects === 0);
 }
 
 test('hiding and showing the dock from the tray keeps it on every desktop', async () => {
@@ -120,7 +126,8 @@ test('the tray brings back a dock window the window manager closed, as at start'
 
   const closed = await closeMain();
   await chooseFromTray('quick-paste');
-  await backAsAtStart(closed, origin);
+  // Quick paste takes the whole window: no click-through while it is open.
+  await backAsAtStart(closed, origin, { clickThrough: false });
   // The new window's page, with quick paste open in it.
   dock.handles.main = await until('the new dock page', () => dock.wd.handleFor('main').catch(() => false));
   await until('quick paste in the new dock window', () =>

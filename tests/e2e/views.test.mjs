@@ -111,7 +111,10 @@ test('a library file naming an https picture makes no request, and no view draws
 });
 
 test("a screenshot reaches the page as an address on the shell's origin, is drawn from it, and a change keeps its data", async () => {
+  // Shown, as the user sees it: a hidden page draws no picture.
+  assert.deepEqual(await dock.invoke('open_clipboard_library_window'), { ok: null });
   await dock.wd.switchTo(dock.handles['clipboard-library']);
+  await until('the library window shown', () => dock.wd.run('return document.visibilityState === "visible"'));
   const held = await dock.wd.runAsync(`const done = arguments[arguments.length - 1];
     window.__NORVIX_IPC__.invoke('load_clipboard_library').then(async (data) => {
       const preview = data.clips.find((c) => c.id === 'clip-shot').image_preview;
@@ -138,6 +141,7 @@ test("a screenshot reaches the page as an address on the shell's origin, is draw
     () => !libraryFile().clips.find((c) => c.id === 'clip-shot').pinned,
   );
   assert.equal(libraryFile().clips.find((c) => c.id === 'clip-shot').image_preview, SHOT);
+  await dock.invoke('close_clipboard_library_window');
 });
 
 test('with a full list every control of every row takes a click at its centre', async () => {
