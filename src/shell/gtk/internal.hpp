@@ -1,5 +1,5 @@
 #pragma once
-// Private parts of the GTK backend.
+// What the GTK backend's files share: the scheme, the X11 helpers, the window and the application.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,9 @@ namespace norvix::shell::gtk {
 // Our own pages are served on this scheme, at bridge::kOrigin; nothing else may load in a dock window.
 inline constexpr const char* kScheme = "norvix";
 using bridge::kOrigin;
+
+// The log target of every message from the shell.
+inline constexpr const char* kLogTarget = "app_lib::shell";
 
 inline bool is_our_page(const char* uri) {
   return uri != nullptr && bridge::is_our_page(uri);

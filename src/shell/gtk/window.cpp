@@ -12,27 +12,6 @@ namespace norvix::shell::gtk {
 
 namespace {
 
-constexpr const char* kTarget = "app_lib::shell";
-
-}  // namespace
-
-Monitor monitor_from(GdkMonitor* m) {
-  Monitor out;
-  const int scale = gdk_monitor_get_scale_factor(m);
-  GdkRectangle g, w;
-  gdk_monitor_get_geometry(m, &g);
-  gdk_monitor_get_workarea(m, &w);
-  if (const char* model = gdk_monitor_get_model(m)) out.name = model;
-  out.position = {g.x * scale, g.y * scale};
-  out.size = {static_cast<uint32_t>(g.width * scale), static_cast<uint32_t>(g.height * scale)};
-  out.work_area = {{w.x * scale, w.y * scale},
-                   {static_cast<uint32_t>(w.width * scale), static_cast<uint32_t>(w.height * scale)}};
-  out.scale_factor = scale;
-  return out;
-}
-
-namespace {
-
 guint32 server_time(GtkWindow* window) {
   return x11_server_time(gtk_widget_get_window(GTK_WIDGET(window)));
 }
@@ -58,9 +37,9 @@ std::string address_for_log(const char* uri) {
 }
 
 void open_in_browser(const char* uri) {
-  log::info(kTarget, "Abrindo no navegador: " + address_for_log(uri));
+  log::info(kLogTarget, "Abrindo no navegador: " + address_for_log(uri));
   if (Status started = process::spawn({"xdg-open", {uri}, {}}); !started) {
-    log::warn(kTarget, "xdg-open: " + started.error());
+    log::warn(kLogTarget, "xdg-open: " + started.error());
   }
 }
 
@@ -72,7 +51,7 @@ void leave_application(WebKitNavigationAction* action, const char* uri) {
   if (by_user && is_web_link(uri)) {
     open_in_browser(uri);
   } else if (!is_our_page(uri)) {
-    log::warn(kTarget, "Navegação recusada: " + address_for_log(uri));
+    log::warn(kLogTarget, "Navegação recusada: " + address_for_log(uri));
   }
 }
 
@@ -273,18 +252,18 @@ void ShellWindow::web_process_ended() {
   const guint delay_ms = crashes_ == 1 ? 0 : std::min<guint>(kMaxDelayMs, 1000u << std::min(crashes_ - 2, 6));
   const std::string what = "O processo da página da janela " + label() + " terminou";
   if (delay_ms == 0) {
-    log::error(kTarget, what + "; recarregando");
+    log::error(kLogTarget, what + "; recarregando");
     reload_page();
     return;
   }
-  log::error(kTarget, what + " de novo; nova tentativa em " + std::to_string(delay_ms / 1000) + " s (tentativa " +
-                          std::to_string(crashes_) + ")");
+  log::error(kLogTarget, what + " de novo; nova tentativa em " + std::to_string(delay_ms / 1000) + " s (tentativa " +
+                             std::to_string(crashes_) + ")");
   reload_timer_ = g_timeout_add(
       delay_ms,
       [](gpointer self) -> gboolean {
         auto* w = static_cast<ShellWindow*>(self);
         w->reload_timer_ = 0;
-        log::info(kTarget,
+        log::info(kLogTarget,
                   "Recarregando a página da janela " + w->label() + " (tentativa " + std::to_string(w->crashes_) + ")");
         w->reload_page();
         return G_SOURCE_REMOVE;

@@ -1,0 +1,80 @@
+// Pages of the headless shell: a test speaks for each window's page through the real bridge.
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "shell/bridge_script.hpp"
+#include "shell/headless/headless.hpp"
+#include "shell/headless/window.hpp"
+
+namespace norvix::shell::headless {
+
+void HeadlessApp::serve_pages(const AccessTable& access, std::function<bool(App&, Invocation)> dispatch) {
+  bridge_ = std::make_unique<bridge::Bridge>(access, std::move(dispatch));
+}
+
+std::shared_ptr<HeadlessWindow> HeadlessApp::live_window(std::string_view label) {
+  return std::dynamic_pointer_cast<HeadlessWindow>(get_window(label));
+}
+
+std::string HeadlessApp::page_key(std::string_view label) {
+  auto window = live_window(label);
+  return window ? window->page.key() : std::string();
+}
+
+std::string HeadlessApp::page_script(std::string_view label) {
+  auto window = live_window(label);
+  if (!window) return {};
+  return bridge::bridge_script(json::dump_compact(json::Value(window->label())),
+                               json::dump_compact(json::Value(window->page.key())));
+}
+
+std::optional<std::string> HeadlessApp::post_message(std::string_view label, std::optional<std::string> text) {
+  auto window = live_window(label);
+  if (!window || !bridge_) return std::nullopt;
+  auto reply = std::make_shared<std::optional<std::string>>();
+  auto guard = std::make_shared<std::mutex>();
+  const std::string uri = std::string(bridge::kOrigin) + "/" + window->config().url;
+  bridge_->handle(*this, window->page, uri, std::move(text),
+                  [reply, guard](const std::string& /*command*/, std::string reply_text) {
+                    std::lock_guard lock(*guard);
+                    *reply = std::move(reply_text);
+                  });
+  wait_idle();
+  std::lock_guard lock(*guard);
+  return *reply;
+}
+
+std::optional<std::string> HeadlessApp::fetch_reply(std::string_view label, std::string_view token) {
+  auto window = live_window(label);
+  if (!window || !bridge_) return std::nullopt;
+  auto text = bridge_->fetch(token, window->page.document());
+  if (!text) return std::nullopt;
+  return *text;
+}
+
+std::optional<previews::Picture> HeadlessApp::fetch_picture(std::string_view token) {
+  if (!bridge_) return std::nullopt;
+  return bridge_->picture(token);
+}
+
+void HeadlessApp::reload_page(std::string_view label) {
+  auto window = live_window(label);
+  if (window && bridge_) bridge_->document_ended(window->page);
+}
+
+bool HeadlessApp::page_listens_to(std::string_view label, const std::string& event) {
+  auto window = live_window(label);
+  return window && window->page.listens_to(event);
+}
+
+size_t HeadlessApp::kept_replies() const {
+  return bridge_ ? bridge_->replies().size() : 0;
+}
+
+size_t HeadlessApp::kept_pictures() const {
+  return bridge_ ? bridge_->previews().size() : 0;
+}
+
+}  // namespace norvix::shell::headless
