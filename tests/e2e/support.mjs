@@ -301,10 +301,23 @@ export async function clickAt(dock, [x, y], hoverCss) {
   // What the click-through loop does once the pointer is over the bar or a popover.
   assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
   dock.x('xdotool', ['mousemove', String(Math.round(ox + x)), String(Math.round(oy + y))]);
-  if (hoverCss)
-    await until('the pointer over the target', () =>
-      dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', hoverCss),
+  if (hoverCss) {
+    // WebKit updates :hover from motion. On a busy machine the page's own click-through loop,
+    // acting on an older reading of the pointer, may have let the window ignore the pointer just
+    // as it arrived; so each look asks again and nudges the pointer a pixel, as a hand on the
+    // mouse does, a pixel from where the last nudge left it.
+    let step = 1;
+    await until(
+      'the pointer over the target',
+      async () => {
+        step = -step;
+        await dock.invoke('set_ignore_cursor_events', { ignore: false });
+        dock.x('xdotool', ['mousemove_relative', '--', String(step), '0']);
+        return dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', hoverCss);
+      },
+      30000,
     );
+  }
   dock.x('xdotool', ['click', '1']);
 }
 

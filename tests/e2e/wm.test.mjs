@@ -113,11 +113,17 @@ test("a quick click on the bar's empty part leaves the window where it is", asyn
   // a pixel from where the last one did: a move and its undo between two readings of a busy
   // shell or page show no move at all.
   let step = 1;
-  await until('the bar under the pointer', () => {
-    step = -step;
-    xdotool('mousemove_relative', '--', String(step), '0');
-    return dock.wd.run('return document.querySelector(\'[data-testid="dock-bar"]\').matches(":hover")');
-  });
+  // A busy machine may take long to schedule the page and its web process: the bound is generous,
+  // what is checked is only that the page saw the pointer before the press.
+  await until(
+    'the bar under the pointer',
+    () => {
+      step = -step;
+      xdotool('mousemove_relative', '--', String(step), '0');
+      return dock.wd.run('return document.querySelector(\'[data-testid="dock-bar"]\').matches(":hover")');
+    },
+    30000,
+  );
   xdotool('click', '1');
   xdotool('mousemove', '200', '150');
   await stays('the window in its place', () => String(dock.origin()) === String(at), 1000);

@@ -67,7 +67,10 @@ static int list_below(Display* d, Window w, int depth) {
       continue;
     }
     XWindowAttributes attrs;
-    XGetWindowAttributes(d, children[i], &attrs);
+    if (!XGetWindowAttributes(d, children[i], &attrs)) { /* gone while we looked */
+      XFree(title);
+      continue;
+    }
     char* role = role_of(d, children[i]);
     printf("0x%lx\t%s\t%d\t%s\t%s\n", children[i], attrs.map_state == IsViewable ? "viewable" : "unmapped",
            input_rects(d, children[i]), role ? role : "-", title);
@@ -78,7 +81,10 @@ static int list_below(Display* d, Window w, int depth) {
   return 0;
 }
 
+static int ignore_errors(Display* d, XErrorEvent* e);
+
 static int list(Display* d) {
+  XSetErrorHandler(ignore_errors);
   return list_below(d, DefaultRootWindow(d), 0);
 }
 
