@@ -304,15 +304,21 @@ export async function clickAt(dock, [x, y], hoverCss) {
   if (hoverCss) {
     // WebKit updates :hover from motion. On a busy machine the page's own click-through loop,
     // acting on an older reading of the pointer, may have let the window ignore the pointer just
-    // as it arrived; so each look asks again and nudges the pointer a pixel, as a hand on the
-    // mouse does, a pixel from where the last nudge left it.
+    // as it arrived, and the target may still be settling (a popover is placed once measured).
+    // So each look asks again, aims at where the target is now and nudges the pointer a pixel
+    // from where the last look left it, as a hand on the mouse does.
+    // The point keeps its place within the target (a button inside a row).
+    const first = (await elementCentre(dock, hoverCss)) ?? [x, y];
     let step = 1;
     await until(
       'the pointer over the target',
       async () => {
         step = -step;
         await dock.invoke('set_ignore_cursor_events', { ignore: false });
-        dock.x('xdotool', ['mousemove_relative', '--', String(step), '0']);
+        const [cx, cy] = (await elementCentre(dock, hoverCss)) ?? first;
+        const [nx, ny] = dock.origin();
+        const [px, py] = [nx + x + cx - first[0] + step, ny + y + cy - first[1]];
+        dock.x('xdotool', ['mousemove', String(Math.round(px)), String(Math.round(py))]);
         return dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', hoverCss);
       },
       30000,
