@@ -81,19 +81,26 @@ class PageResponder final : public Responder {
   }
   void resolve_json(std::string text) override {
     if (done_.exchange(true)) return;
+    // The pictures go before the brackets go round: a library of screenshots would be copied
+    // whole once more for each, ahead of the first picture the page waits for.
+    text = offloaded(std::move(text));
     text.insert(0, "[0,");
     text += ']';
-    send(std::move(text));
+    deliver(std::move(text));
   }
   void reject(const std::string& message) override {
     if (!done_.exchange(true)) send("[1," + json::dump_compact(json::Value(message)) + "]");
   }
 
  private:
-  void send(std::string text) {
-    if (auto offloaded = previews_.offload(text, document_, previews::kind_of_reply(command_))) {
-      text = std::move(*offloaded);
-    }
+  void send(std::string text) { deliver(offloaded(std::move(text))); }
+
+  std::string offloaded(std::string text) {
+    if (auto out = previews_.offload(text, document_, previews::kind_of_reply(command_))) return std::move(*out);
+    return text;
+  }
+
+  void deliver(std::string text) {
     // Made into a JavaScript string on the UI thread, a reply of a hundred megabytes (a library of
     // screenshots) held it for seconds, and with it the window's first frame: the page fetches
     // such a reply instead, as bytes.

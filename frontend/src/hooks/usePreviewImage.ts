@@ -102,9 +102,14 @@ async function scaled(src: string, width: number, height: number, fit: PreviewFi
 
 /**
  * The preview drawn at `box` in device pixels: a cached promise shared by every element of that
- * size. `release` says the element no longer waits for it.
+ * size. `release` says the element no longer waits for it. A `first` one (the picture the user
+ * is looking at: quick paste's selected clip) goes before those still waiting.
  */
-export function previewAt(src: string, box: PreviewBox): { result: Promise<string | null>; release: () => void } {
+export function previewAt(
+  src: string,
+  box: PreviewBox,
+  first = false,
+): { result: Promise<string | null>; release: () => void } {
   const dpr = typeof window !== 'undefined' && window.devicePixelRatio > 0 ? window.devicePixelRatio : 1;
   const width = Math.ceil(box.width * dpr);
   const height = Math.ceil(box.height * dpr);
@@ -126,6 +131,10 @@ export function previewAt(src: string, box: PreviewBox): { result: Promise<strin
     if (cache.size >= MAX_ENTRIES) cache.delete(cache.keys().next().value as string);
     queue.push(entry);
   }
+  if (first && entry.start) {
+    const at = queue.indexOf(entry);
+    if (at > 0) queue.unshift(...queue.splice(at, 1));
+  }
   cache.set(key, entry);
   const held = entry;
   held.wanted++;
@@ -146,7 +155,7 @@ export type PreviewState = { status: 'none' } | { status: 'loading' } | { status
  * The small copy of a preview for an element of `box`: 'loading' until it is drawn, 'none' when
  * there is no preview or it cannot be decoded.
  */
-export function usePreviewImage(src: string | null, box: PreviewBox): PreviewState {
+export function usePreviewImage(src: string | null, box: PreviewBox, first = false): PreviewState {
   const { width, height, fit } = box;
   const [state, setState] = useState<{ key: string; value: PreviewState }>({ key: '', value: { status: 'none' } });
   // Keyed by the fingerprint: comparing a reloaded copy of a preview with the old one would
@@ -154,6 +163,8 @@ export function usePreviewImage(src: string | null, box: PreviewBox): PreviewSta
   const key = src === null ? '' : `${width}x${height}${fit}|${fingerprint(src)}`;
   const srcRef = useRef(src);
   srcRef.current = src;
+  const firstRef = useRef(first);
+  firstRef.current = first;
 
   useEffect(() => {
     const current = srcRef.current;
@@ -164,7 +175,7 @@ export function usePreviewImage(src: string | null, box: PreviewBox): PreviewSta
     let release = () => undefined as void;
     let cancel = afterNextPaint(() => {
       cancel = afterNextPaint(() => {
-        const preview = previewAt(current, { width, height, fit });
+        const preview = previewAt(current, { width, height, fit }, firstRef.current);
         release = preview.release;
         void preview.result.then((small) => {
           release();

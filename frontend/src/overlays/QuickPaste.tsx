@@ -282,7 +282,7 @@ interface PreviewProps {
 
 function Preview({ clip, extracting, pasted, pasting, pasteError, onPaste }: PreviewProps) {
   const isImage = clip.clip_type === 'image';
-  const image = usePreviewImage(isImage ? localImagePreview(clip) : null, PREVIEW_BOX);
+  const image = usePreviewImage(isImage ? localImagePreview(clip) : null, PREVIEW_BOX, true);
   const extract = () => {
     useClipboardStore
       .getState()

@@ -176,17 +176,18 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     isExtractingOcrId: null,
 
     loadLibrary: () => {
-      // Loads asked for in one turn of the page (the dock window and its widget, both hearing one
-      // event) share one reply: with screenshots it is a hundred megabytes to receive and read.
+      // A load still on its way answers every load asked after it (the dock window and its widget
+      // hearing one event, quick paste opened while the page's first load runs) unless a change or
+      // another window's save came since: with screenshots each load is a hundred megabytes to
+      // read, and a second one would wait behind the first while the first's reply goes unused.
       if (sharedLoad && loads.isCurrent(sharedLoad.ticket)) return sharedLoad.done;
       const ticket = loads.next();
-      const done = load(ticket).then(() => undefined);
-      const shared = { ticket, done };
-      sharedLoad = shared;
-      queueMicrotask(() => {
+      const shared = { ticket, done: Promise.resolve() };
+      shared.done = load(ticket).then(() => {
         if (sharedLoad === shared) sharedLoad = null;
       });
-      return done;
+      sharedLoad = shared;
+      return shared.done;
     },
 
     applySavedLibrary: async (saved) => {

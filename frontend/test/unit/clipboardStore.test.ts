@@ -154,7 +154,7 @@ describe('inside the shell, only a library loaded from its file is ever saved', 
 
 describe('loadLibrary replies out of order', () => {
   it.each([
-    ['an older load answering last', ['load', 'load'], [1, 0], 'second'],
+    ['an older load answering last', ['load', 'event', 'load'], [1, 0], 'second'],
     ['a load outdated by a change made after it began', ['load', 'change'], [0], 'changed'],
   ])('%s is not applied', async (_name, steps, answerOrder, expected) => {
     const replies = [deferred<unknown>(), deferred<unknown>()];
@@ -163,6 +163,9 @@ describe('loadLibrary replies out of order', () => {
     const pending: Promise<void>[] = [];
     for (const step of steps) {
       if (step === 'load') pending.push(s.getState().loadLibrary());
+      // Another window's save: the load on its way read the file before it.
+      else if (step === 'event')
+        void s.getState().applySavedLibrary({ clips: [clip('event')], collections: [], revision: 2, saved_by: 'x' });
       else pending.push(s.getState().updateClip('old', { content: 'changed' }));
       // Loads asked within one turn share one reply.
       await turn();
@@ -185,7 +188,9 @@ describe('loadLibrary asked for more than once', () => {
   it.each([
     // Two listeners of one event, or the dock window and its widget after the first paint.
     ['twice in one turn of the page: one request', ['load', 'load'], 1],
-    ['in two turns: two requests', ['load', 'turn', 'load'], 2],
+    // Quick paste opened while the page's first load is on its way.
+    ['again while the first is on its way: one request', ['load', 'turn', 'load'], 1],
+    ['again after the first has answered: two requests', ['load', 'answer', 'load'], 2],
     ['with a change between them, in one turn: two requests', ['load', 'change', 'load'], 2],
   ])('%s', async (_name, steps, requests) => {
     const reply = deferred<unknown>();
@@ -194,7 +199,10 @@ describe('loadLibrary asked for more than once', () => {
     for (const step of steps) {
       if (step === 'load') pending.push(s.getState().loadLibrary());
       else if (step === 'change') void s.getState().updateClip('old', { content: 'changed' });
-      else await turn();
+      else if (step === 'answer') {
+        reply.resolve({ clips: [clip('new')], collections: [] });
+        await Promise.all(pending);
+      } else await turn();
     }
     reply.resolve({ clips: [clip('new')], collections: [] });
     await Promise.all(pending);

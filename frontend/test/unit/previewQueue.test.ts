@@ -60,6 +60,22 @@ describe('preview drawing order', () => {
     await expect(again.result).resolves.toBe(url('b'));
   });
 
+  it('draws the picture the user looks at before the ones still waiting', async () => {
+    const { previewAt } = await fresh();
+    const rows = ['a', 'b', 'c'].map((name) => previewAt(url(name), BOX));
+    // Quick paste's selected clip, asked for last (and again, already waiting, for d).
+    const d = previewAt(url('d'), BOX);
+    const selected = previewAt(url('s'), BOX, true);
+    const dAgain = previewAt(url('d'), BOX, true);
+    for (let i = 0; i < 5; i++) {
+      decoding[i].done();
+      await vi.waitFor(() => expect(decoding).toHaveLength(Math.min(i + 2, 5)));
+    }
+    // a had started already; the first ones go next, the newest first, then the rows in turn.
+    expect(decoding.map((x) => x.src)).toEqual([url('a'), url('d'), url('s'), url('b'), url('c')]);
+    await Promise.all([...rows, d, selected, dAgain].map((p) => p.result));
+  });
+
   it('in a hidden page draws nothing until the page is shown', async () => {
     const { previewAt } = await fresh();
     setHidden(true);

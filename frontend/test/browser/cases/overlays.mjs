@@ -2,7 +2,7 @@
 // without eval, focus, the clipboard and the native paste.
 import assert from 'node:assert/strict';
 import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
-import { clip } from '../rig/fixtures.mjs';
+import { clip, pngDataUrl } from '../rig/fixtures.mjs';
 import { staysFor, waitUntil } from '../rig/harness.mjs';
 
 const CLIPS = [
@@ -68,7 +68,37 @@ const onScreen = (option) =>
 
 const optionTitles = (ctx) => ctx.page.getByRole('option').allTextContents();
 
+// The library's first load held until the case lets it answer; any later load never answers, as
+// one queued behind a library of screenshots being read.
+function heldFirstLoad(clips) {
+  let release = () => undefined;
+  const held = new Promise((resolve) => (release = resolve));
+  let loads = 0;
+  return {
+    release: () => release(),
+    answer: () => (++loads === 1 ? held.then(() => ({ reply: { clips, collections: [] } })) : new Promise(() => {})),
+  };
+}
+const screenshotLoad = heldFirstLoad([
+  clip('shot', {
+    clip_type: 'image',
+    content: '/tmp/norvix-clips/shot.png',
+    dimensions: '1600x1000',
+    image_preview: pngDataUrl(1600, 1000),
+  }),
+]);
+
 export const cases = [
+  {
+    name: "quick paste opened while the library's first load is on its way shows the selected picture from that load",
+    open: { label: 'main', answers: { ...WINDOWS, load_clipboard_library: screenshotLoad.answer } },
+    async run(ctx) {
+      await openQuickPaste(ctx);
+      screenshotLoad.release();
+      await ctx.page.locator('[role=dialog] img[src^="data:image/"]').waitFor({ timeout: 5000 });
+      assert.equal(ctx.rec.calls.filter((c) => c.cmd === 'load_clipboard_library').length, 1);
+    },
+  },
   {
     name: 'the palette computes under the policy and copies the result to the clipboard',
     open: { label: 'main', answers: WINDOWS, permissions: ['clipboard-read', 'clipboard-write'] },

@@ -1,4 +1,5 @@
 // Default answers of the scripted native side. A case overrides any of them.
+import { crc32, deflateSync } from 'node:zlib';
 
 export const workspaces = () => [
   {
@@ -66,3 +67,28 @@ export const defaultAnswers = () => ({
   check_fullscreen_app: { reply: false },
   get_cursor_in_window: { reply: null },
 });
+
+/** A PNG of width x height in shades of grey, as a data URL: a screenshot-sized preview. */
+export function pngDataUrl(width, height) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, crc]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 0, 0, 0, 0], 8); // 8-bit greyscale
+  const rows = Buffer.alloc((width + 1) * height);
+  for (let y = 0; y < height; y++) rows.fill(y % 256, y * (width + 1) + 1, (y + 1) * (width + 1));
+  const png = Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr),
+    chunk('IDAT', deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
+  return `data:image/png;base64,${png.toString('base64')}`;
+}
