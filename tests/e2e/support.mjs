@@ -18,7 +18,8 @@ export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const shown = (v) => (v instanceof Error ? v.message : JSON.stringify(v));
 
-// Polls `probe` until it answers something truthy; fails with `what` after `ms`.
+// Polls `probe` until it answers something truthy; fails with `what` after `ms` (a function is
+// asked only then, so that it can tell what was seen).
 export async function until(what, probe, ms = 15000) {
   const end = Date.now() + ms;
   let last;
@@ -29,7 +30,10 @@ export async function until(what, probe, ms = 15000) {
     } catch (e) {
       last = e;
     }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what} (last: ${shown(last)})`);
+    if (Date.now() > end) {
+      const label = typeof what === 'function' ? await what() : what;
+      throw new Error(`timed out waiting for ${label} (last: ${shown(last)})`);
+    }
     await sleep(100);
   }
 }
@@ -310,8 +314,19 @@ export async function clickAt(dock, [x, y], hoverCss) {
     // The point keeps its place within the target (a button inside a row).
     const first = (await elementCentre(dock, hoverCss)) ?? [x, y];
     let step = 1;
+    // On failure, say what the page had under the pointer: the target gone, or something over it.
+    const seen = () =>
+      dock.wd
+        .run(
+          `const el = document.querySelector(arguments[0]);
+           const r = el?.getBoundingClientRect();
+           const top = r && document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+           return el ? 'over its centre: ' + (top ? top.tagName + '.' + top.className : 'nothing') : 'target gone';`,
+          hoverCss,
+        )
+        .catch((e) => String(e));
     await until(
-      'the pointer over the target',
+      async () => `the pointer over the target (${await seen()})`,
       async () => {
         step = -step;
         await dock.invoke('set_ignore_cursor_events', { ignore: false });
