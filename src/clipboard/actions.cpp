@@ -158,7 +158,7 @@ Status ClipboardService::paste_text_into_active_app(const std::string& text) {
   process::Command command{"osascript",
                            {"-e", clipboard::kPasteScript},
                            {{"NORVIX_CLIP_TEXT", long_text ? "" : text}},
-                           clipboard::kPasteTimeLimit};
+                           process::kScriptTimeLimit};
   if (long_text) command.env.emplace_back("NORVIX_CLIP_TEXT_STDIN", "1");
   constexpr std::string_view kFailed = "Falha ao colar no aplicativo ativo no macOS: ";
   auto ran = process::output(command, long_text ? text : std::string_view{});

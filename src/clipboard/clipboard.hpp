@@ -1,7 +1,6 @@
 #pragma once
 // The clipboard library (clips and collections, one JSON file in the data folder) and
 // the clipboard actions, each carried out by a system program.
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -133,10 +132,6 @@ extern const char* const kCaptureScript;
 // NORVIX_CLIP_TEXT_STDIN=1) rather than NORVIX_CLIP_TEXT: Linux caps one environment string
 // at 128 KiB, and the whole environment shares a limit as well.
 inline constexpr size_t kPasteEnvLimit = size_t{64} * 1024;
-
-// How long a paste may take to be typed: the script pauses a fraction of a second; past this it
-// hangs (a stuck desktop tool) and is ended, so a failed paste never holds the ones behind it.
-inline constexpr std::chrono::milliseconds kPasteTimeLimit{10000};
 
 // The capture's path in drive form: "C:\x\y" -> "/mnt/c/x/y"; otherwise back-slashes become slashes.
 std::string to_wsl_path(std::string_view path);

@@ -1,6 +1,5 @@
 #include "lib/launch.hpp"
 
-#include <chrono>
 #include <string_view>
 
 #include "support/process.hpp"
@@ -9,8 +8,6 @@
 namespace norvix {
 
 namespace {
-
-constexpr std::chrono::milliseconds kOpenTimeLimit{10000};
 
 constexpr std::string_view kForbidden = "\n\r$&;<>|`";
 
@@ -44,7 +41,7 @@ Result<std::string> launch_app(const std::string& path) {
   }
 
   const bool as_path = !ends_with(target, ".app") && target.find('/') != std::string::npos;
-  process::Command cmd{"open", {}, {}, kOpenTimeLimit};
+  process::Command cmd{"open", {}, {}, process::kScriptTimeLimit};
   if (as_path) {
     cmd.args = {target};
   } else {

@@ -16,8 +16,9 @@ namespace norvix::process {
 inline constexpr std::chrono::milliseconds kNoTimeLimit{0};
 // The default covers the clipboard's scripts and tools, a paste of megabytes and text recognition.
 inline constexpr std::chrono::milliseconds kDefaultTimeLimit{std::chrono::seconds(60)};
-// A desktop script that answers at once when all is well: the window list, the media track, a
-// focus, a close, a media key.
+// A desktop program that answers at once when all is well: the window list, the media track, a
+// focus, a close, a media key, a paste (the script pauses a fraction of a second), `open`. Past it
+// the program hangs on a stuck desktop tool, and ending it keeps the commands behind it moving.
 inline constexpr std::chrono::milliseconds kScriptTimeLimit{std::chrono::seconds(10)};
 // Added to the limit a program keeps itself (curl's --max-time), which should end it first.
 inline constexpr std::chrono::milliseconds kOwnLimitGrace{std::chrono::seconds(15)};
