@@ -4,6 +4,7 @@ import { afterNextPaint } from '../lib/afterNextPaint';
 import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
 import { errorText, isNativeShell, isStandInLibrary, LIBRARY_CHANGED_ELSEWHERE, nativeApi } from '../native/nativeApi';
+import type { SavedClipboardLibrary } from '../native/contract';
 import { currentWindowLabel } from '../native/shell';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, keepUnchanged, trimClipHistory } from '../rules/clips';
@@ -12,14 +13,6 @@ import type { ClipCollection, ClipItem, ClipType } from '../types';
 
 /** How often a change refused for another window's newer save is applied again on a fresh copy. */
 const REAPPLY_ATTEMPTS = 4;
-
-/** The payload of `clipboard-library-updated`: the library saved, its revision and its window. */
-export interface SavedLibrary {
-  clips?: unknown;
-  collections?: unknown;
-  revision?: unknown;
-  saved_by?: unknown;
-}
 
 export { classifyClip, trimClipHistory } from '../rules/clips';
 
@@ -44,8 +37,11 @@ export interface ClipboardState {
   isExtractingOcrId: string | null;
 
   loadLibrary: () => Promise<void>;
-  /** Takes up a library another window saved (the event's payload) without loading it again. */
-  applySavedLibrary: (saved: unknown) => Promise<void>;
+  /**
+   * Takes up a library another window saved (the event's payload) without loading it again; a
+   * payload without its revision (an older dock) is read from the file instead.
+   */
+  applySavedLibrary: (saved: SavedClipboardLibrary | null | undefined) => Promise<void>;
   syncSystemClipboard: () => Promise<void>;
   captureImageFromClipboard: () => Promise<ClipItem>;
   extractOcrForClip: (id: string) => Promise<string>;
@@ -190,13 +186,13 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       return shared.done;
     },
 
-    applySavedLibrary: async (saved) => {
-      const data = saved as SavedLibrary | null;
+    applySavedLibrary: async (data) => {
       // Both listeners of one window hear one event (loads asked for twice share one reply).
-      if (typeof saved === 'object' && saved !== null) {
-        if (saved === lastApplied) return;
-        lastApplied = saved;
+      if (typeof data === 'object' && data !== null) {
+        if (data === lastApplied) return;
+        lastApplied = data;
       }
+      // Read as sent: the page checks what it takes, whatever the type says.
       if (!data || typeof data !== 'object' || typeof data.revision !== 'number' || !Array.isArray(data.clips)) {
         // A payload without its revision (an older dock): read the file.
         return get().loadLibrary();

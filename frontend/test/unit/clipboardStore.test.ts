@@ -720,7 +720,7 @@ describe('two windows, one library', () => {
     await s.getState().removeClip('b');
     expect(ipc.calls.at(-1)?.args).toMatchObject({ revision: 6 });
     // A payload without a revision (an older dock) is read from the file.
-    await s.getState().applySavedLibrary({ ignored: true });
+    await s.getState().applySavedLibrary({ clips: [], collections: [] });
     expect(loads()).toBe(2);
   });
 
