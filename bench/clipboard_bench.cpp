@@ -177,7 +177,7 @@ void BM_ClipboardStoreSave(benchmark::State& state, int shape) {
 class ReplyText final : public norvix::shell::Responder {
  public:
   void resolve(const norvix::json::Value& value) override { text = "[0," + norvix::json::dump_compact(value) + "]"; }
-  void resolve_json(std::string json) override { text = "[0," + json + "]"; }
+  void resolve_json(std::shared_ptr<const std::string> json) override { text = "[0," + *json + "]"; }
   void reject(const std::string& message) override { text = message; }
   std::string text;
 };

@@ -3,6 +3,7 @@
 // the clipboard actions, each carried out by a system program.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,15 @@ struct ClipboardService {
   static LibrarySaveOutcome save_from(const ClipboardLibraryData& library, const std::string& writer,
                                       std::optional<std::uint64_t> based_on);
   static const char* const kChangedElsewhere;
+
+  // load_with_revision as compact JSON text, the reply of load_clipboard_library for `window`.
+  // The start-up load keeps its text for the first load of each of `pages` (prepare_load_reply):
+  // with screenshots the library is a hundred megabytes, and read again behind the page's first
+  // paint it held the first picture back for seconds. That text answers only while the library is
+  // unchanged (no save since, the file as it was read); it goes at the first save, at a load from
+  // a page that has taken it or is not one of `pages`, or once every page has taken it.
+  static void prepare_load_reply(std::vector<std::string> pages);
+  static std::shared_ptr<const std::string> load_reply(const std::string& window);
 
   // Answers once the paste has been typed, or with what went wrong (the script's own message, or
   // a script that did not end in time); an empty text does nothing.

@@ -1,6 +1,8 @@
 // The library store: the sample library, reading and writing clipboard_library.json.
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <mutex>
@@ -123,6 +125,41 @@ Status write_library(const ClipboardLibraryData& library, bool* refused = nullpt
   return {};
 }
 
+// What identifies the file as read: a write replaces it (a new inode) or changes its size or time.
+struct FileStamp {
+  bool exists = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stamp_of(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  return {true, st.st_dev, st.st_ino, st.st_size,
+          static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// The start-up load's reply. Guarded by file_mutex().
+struct PreparedReply {
+  std::shared_ptr<const std::string> text;
+  std::uint64_t revision = 0;
+  FileStamp stamp;
+  std::vector<std::string> waiting;  // the pages that have not taken it yet
+};
+
+PreparedReply& prepared() {
+  static PreparedReply p;
+  return p;
+}
+
+std::shared_ptr<const std::string> reply_text(ClipboardLibraryData library, std::uint64_t revision) {
+  return std::make_shared<const std::string>(
+      json::to_compact(LoadedClipboardLibrary{std::move(library.clips), std::move(library.collections), revision}));
+}
+
 ClipboardLibraryData load_locked() {
   auto path = ClipboardService::get_library_path();
   if (!path) return ClipboardLibraryData::default_library();
@@ -147,6 +184,37 @@ LoadedClipboardLibrary ClipboardService::load_with_revision() {
   return {std::move(library.clips), std::move(library.collections), revisions().current};
 }
 
+void ClipboardService::prepare_load_reply(std::vector<std::string> pages) {
+  std::lock_guard lock(file_mutex());
+  ClipboardLibraryData library = load_locked();
+  auto path = get_library_path();
+  PreparedReply& p = prepared();
+  p.text = reply_text(std::move(library), revisions().current);
+  p.revision = revisions().current;
+  p.stamp = path ? stamp_of(*path) : FileStamp{};
+  p.waiting = std::move(pages);
+}
+
+std::shared_ptr<const std::string> ClipboardService::load_reply(const std::string& window) {
+  std::lock_guard lock(file_mutex());
+  PreparedReply& p = prepared();
+  if (p.text) {
+    std::shared_ptr<const std::string> text = std::move(p.text);
+    const auto page = std::find(p.waiting.begin(), p.waiting.end(), window);
+    auto path = get_library_path();
+    const bool current = page != p.waiting.end() && p.revision == revisions().current && path &&
+                         stamp_of(*path) == p.stamp;
+    if (page != p.waiting.end()) p.waiting.erase(page);
+    if (current) {
+      if (!p.waiting.empty()) p.text = text;
+      return text;
+    }
+    p = {};
+  }
+  const std::uint64_t revision = revisions().current;
+  return reply_text(load_locked(), revision);
+}
+
 Status ClipboardService::save(const ClipboardLibraryData& library) {
   return save_from(library, {}, std::nullopt).status;
 }
@@ -160,7 +228,10 @@ LibrarySaveOutcome ClipboardService::save_from(const ClipboardLibraryData& libra
   }
   bool refused = false;
   Status status = write_library(library, &refused);
-  if (status) r.saved_by(writer);
+  if (status) {
+    r.saved_by(writer);
+    prepared() = {};
+  }
   return {std::move(status), !refused, r.current};
 }
 

@@ -196,7 +196,7 @@ void get_workspaces(Call& c, const NoArgs& /*args*/) {
 // travels as text written straight from the records: with screenshots it is a hundred megabytes,
 // which a tree would copy and escape once more.
 void load_clipboard_library(Call& c, const NoArgs& /*args*/) {
-  if (c.inv.responder) c.inv.responder->resolve_json(json::to_compact(ClipboardService::load_with_revision()));
+  if (c.inv.responder) c.inv.responder->resolve_json(ClipboardService::load_reply(c.inv.window_label));
 }
 
 void save_clipboard_library(Call& c, const LibraryArgs& a) {
@@ -445,9 +445,8 @@ class Replies final : public shell::Responder {
   void resolve(const json::Value& value) override {
     for (auto& r : all_) r->resolve(value);
   }
-  void resolve_json(std::string text) override {
-    for (size_t i = 0; i + 1 < all_.size(); ++i) all_[i]->resolve_json(text);
-    if (!all_.empty()) all_.back()->resolve_json(std::move(text));
+  void resolve_json(std::shared_ptr<const std::string> text) override {
+    for (auto& r : all_) r->resolve_json(text);
   }
   void reject(const std::string& message) override {
     for (auto& r : all_) r->reject(message);

@@ -79,14 +79,18 @@ class PageResponder final : public Responder {
   void resolve(const json::Value& value) override {
     if (!done_.exchange(true)) send("[0," + json::dump_compact(value) + "]");
   }
-  void resolve_json(std::string text) override {
+  void resolve_json(std::shared_ptr<const std::string> text) override {
     if (done_.exchange(true)) return;
     // The pictures go before the brackets go round: a library of screenshots would be copied
     // whole once more for each, ahead of the first picture the page waits for.
-    text = offloaded(std::move(text));
-    text.insert(0, "[0,");
-    text += ']';
-    deliver(std::move(text));
+    auto out = previews_.offload(*text, document_, previews::kind_of_reply(command_));
+    const std::string_view value = out ? std::string_view(*out) : std::string_view(*text);
+    std::string wrapped;
+    wrapped.reserve(value.size() + 4);
+    wrapped += "[0,";
+    wrapped += value;
+    wrapped += ']';
+    deliver(std::move(wrapped));
   }
   void reject(const std::string& message) override {
     if (!done_.exchange(true)) send("[1," + json::dump_compact(json::Value(message)) + "]");

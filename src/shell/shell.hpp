@@ -109,9 +109,9 @@ class Responder {
   virtual ~Responder() = default;
   virtual void resolve(const json::Value& value) = 0;
   // The same with the value already written as compact JSON text: a big record (the clipboard
-  // library) goes to the page without becoming a tree first. This default reads the text back.
-  // NOLINTNEXTLINE(performance-unnecessary-value-param): the shell's own override takes the text over.
-  virtual void resolve_json(std::string text) { resolve(json::Value::parse(text)); }
+  // library) goes to the page without becoming a tree first, and one text kept for several
+  // replies is not copied for each. This default reads the text back.
+  virtual void resolve_json(std::shared_ptr<const std::string> text) { resolve(json::Value::parse(*text)); }
   virtual void reject(const std::string& message) = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "clipboard/clipboard.hpp"
 #include "support/harness.hpp"
 #include "support/settings.hpp"
@@ -288,6 +290,66 @@ TEST(ClipboardStore, ASaveLargerThanTheDockReadsBackIsRefused) {
                 "Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 4097 bytes, acima do limite de "
                 "4096 bytes que o Norvix Dock consegue ler; remova algumas imagens ou clipes e tente de novo.");
       EXPECT_EQ(read_file(file), kept);
+    }
+  }
+}
+
+// The start-up load's reply answers the first load of each page that shows the library, one text
+// shared by both, and is let go once both have it.
+TEST(ClipboardStore, TheStartUpLoadAnswersEachPagesFirstLoadAndIsLetGo) {
+  TempHome home;
+  ASSERT_TRUE(ClipboardService::save(library_with("kept")).ok());
+  const std::string expected = json::to_compact(ClipboardService::load_with_revision());
+
+  ClipboardService::prepare_load_reply({"main", "clipboard-library"});
+  auto main = ClipboardService::load_reply("main");
+  EXPECT_EQ(*main, expected);
+  EXPECT_EQ(main.use_count(), 2) << "kept for the library window";
+  const auto library = ClipboardService::load_reply("clipboard-library");
+  EXPECT_EQ(library, main) << "the same text, not read again";
+  main.reset();
+  EXPECT_EQ(library.use_count(), 1) << "let go once both pages have it";
+  const auto again = ClipboardService::load_reply("main");
+  EXPECT_NE(again, library);
+  EXPECT_EQ(*again, expected);
+
+  // A page asking twice before the other asked at all: the second load reads the file again.
+  ClipboardService::prepare_load_reply({"main", "clipboard-library"});
+  const auto first = ClipboardService::load_reply("main");
+  const auto second = ClipboardService::load_reply("main");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(first.use_count(), 1);
+  EXPECT_NE(ClipboardService::load_reply("clipboard-library"), first);
+}
+
+// Whatever changed the library after the start-up load, the pages get the library as it is now.
+TEST(ClipboardStore, TheStartUpLoadNeverAnswersALibraryChangedSince) {
+  struct Case {
+    const char* label;
+    std::function<void(const fs::path& file)> change;
+    std::string content;  // of the one clip the page gets
+  };
+  const std::vector<Case> cases = {
+      {"a window saved",
+       [](const fs::path&) { ASSERT_TRUE(ClipboardService::save_from(library_with("saved"), "main", std::nullopt).status.ok()); },
+       "saved"},
+      {"another program replaced the file",
+       [](const fs::path& file) { write_file(file, json::to_pretty(library_with("replaced"))); }, "replaced"},
+      {"the file was removed", [](const fs::path& file) { fs::remove(file); }, "sample"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempHome home;
+    const fs::path file = home.data_dir() / "clipboard_library.json";
+    ASSERT_TRUE(ClipboardService::save(library_with("before")).ok());
+    ClipboardService::prepare_load_reply({"main", "clipboard-library"});
+    c.change(file);
+    for (const char* page : {"main", "clipboard-library"}) {
+      const auto loaded = json::from_text<LoadedClipboardLibrary>(*ClipboardService::load_reply(page));
+      ASSERT_TRUE(loaded.ok()) << loaded.error();
+      const std::string want = c.content == "sample" ? ClipboardLibraryData::default_library().clips[0].content : c.content;
+      EXPECT_EQ(loaded->clips.at(0).content, want) << page;
+      EXPECT_EQ(loaded->revision, ClipboardService::load_with_revision().revision) << page;
     }
   }
 }
