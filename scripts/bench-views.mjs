@@ -804,6 +804,32 @@ async function savesOnce(exe, display, tmp, config, libraryFile, n) {
   return result;
 }
 
+// The library window shown by its shortcut, as a user opens it.
+async function showLibrary({ wd, library, waitFor, keysToMain }) {
+  keysToMain('ctrl+alt+l');
+  await waitFor('the library window shown', async () => {
+    await wd.switchTo(library);
+    return !(await wd.run('return document.hidden'));
+  });
+}
+
+// The library window's pictures in view are drawn: as many as the rows with a picture in view,
+// and no more for a second.
+async function picturesDrawn({ wd, library, waitFor }) {
+  let last = -1;
+  let since = 0;
+  await waitFor(
+    'the pictures in view drawn',
+    async () => {
+      await wd.switchTo(library);
+      const drawn = await wd.run('return document.querySelectorAll(\'img[src^="data:image/"]\').length');
+      if (drawn !== last) [last, since] = [drawn, Date.now()];
+      return drawn > 0 && Date.now() - since >= 1000;
+    },
+    STEP_LIMIT,
+  );
+}
+
 // 150 captures of a new 1.5 MB screenshot on the X clipboard through the library window's
 // "+ Capturar Print" (its history keeps the newest 50); then the dock and web memory at rest, and
 // the same for a fresh start with the library file that remains.
@@ -820,11 +846,7 @@ async function capturesOnce(exe, display, tmp, config, libraryFile, n) {
     await settle(library);
     await settle(main);
     // The capture writes the clipboard, which only a shown page may do after a click.
-    keysToMain('ctrl+alt+l');
-    await waitFor('the library window shown', async () => {
-      await wd.switchTo(library);
-      return !(await wd.run('return document.hidden'));
-    });
+    await showLibrary(start);
     const saves = () =>
       traceLines(start.trace).filter(([, kind, command]) => kind === 'reply' && command === 'save_clipboard_library')
         .length;
@@ -842,8 +864,14 @@ async function capturesOnce(exe, display, tmp, config, libraryFile, n) {
       await wd.click(Object.values(button)[0]);
       await waitFor(`capture ${i} saved`, () => saves() > before && answered(start.trace), STEP_LIMIT);
       await settle(library);
+      if (VERBOSE && i % 25 === 0) {
+        console.error(
+          `  capture ${i}: dock ${processRss(start.dock.pid).toFixed(0)} MiB, web ${webRss(start.dock.pid).toFixed(0)} MiB`,
+        );
+      }
     }
     await settle(main);
+    await picturesDrawn(start);
     await wd.switchTo(main);
     await sleep(1000);
     result.dock_rss_captures = processRss(start.dock.pid);
@@ -859,11 +887,16 @@ async function capturesOnce(exe, display, tmp, config, libraryFile, n) {
   if (!kept) return result;
   const fresh = await launch(exe, display, tmp, config, kept, `${n}-fresh`);
   try {
-    const { library, main, settle } = await fresh.driver();
+    const { library, main, settle, wd } = await fresh.driver();
     await fresh.widgetShown();
     await fresh.libraryShown();
     await settle(library);
     await settle(main);
+    // As the captures left it: the library window shown, its pictures in view drawn.
+    await showLibrary(fresh);
+    await settle(library);
+    await picturesDrawn(fresh);
+    await wd.switchTo(main);
     await sleep(1000);
     result.dock_rss_fresh = processRss(fresh.dock.pid);
     result.web_rss_fresh = webRss(fresh.dock.pid);

@@ -189,9 +189,11 @@ void ClipboardService::prepare_load_reply(std::vector<std::string> pages) {
   ClipboardLibraryData library = load_locked();
   auto path = get_library_path();
   PreparedReply& p = prepared();
+  p = {};
+  // A file set aside is not there now: the pages' loads write the sample in its place.
+  if (!path || !(p.stamp = stamp_of(*path)).exists) return;
   p.text = reply_text(std::move(library), revisions().current);
   p.revision = revisions().current;
-  p.stamp = path ? stamp_of(*path) : FileStamp{};
   p.waiting = std::move(pages);
 }
 
@@ -202,8 +204,8 @@ std::shared_ptr<const std::string> ClipboardService::load_reply(const std::strin
     std::shared_ptr<const std::string> text = std::move(p.text);
     const auto page = std::find(p.waiting.begin(), p.waiting.end(), window);
     auto path = get_library_path();
-    const bool current = page != p.waiting.end() && p.revision == revisions().current && path &&
-                         stamp_of(*path) == p.stamp;
+    const bool current =
+        page != p.waiting.end() && p.revision == revisions().current && path && stamp_of(*path) == p.stamp;
     if (page != p.waiting.end()) p.waiting.erase(page);
     if (current) {
       if (!p.waiting.empty()) p.text = text;

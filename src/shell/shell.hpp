@@ -111,6 +111,7 @@ class Responder {
   // The same with the value already written as compact JSON text: a big record (the clipboard
   // library) goes to the page without becoming a tree first, and one text kept for several
   // replies is not copied for each. This default reads the text back.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): overrides may keep the text.
   virtual void resolve_json(std::shared_ptr<const std::string> text) { resolve(json::Value::parse(*text)); }
   virtual void reject(const std::string& message) = 0;
 };

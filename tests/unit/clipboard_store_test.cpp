@@ -331,7 +331,9 @@ TEST(ClipboardStore, TheStartUpLoadNeverAnswersALibraryChangedSince) {
   };
   const std::vector<Case> cases = {
       {"a window saved",
-       [](const fs::path&) { ASSERT_TRUE(ClipboardService::save_from(library_with("saved"), "main", std::nullopt).status.ok()); },
+       [](const fs::path&) {
+         ASSERT_TRUE(ClipboardService::save_from(library_with("saved"), "main", std::nullopt).status.ok());
+       },
        "saved"},
       {"another program replaced the file",
        [](const fs::path& file) { write_file(file, json::to_pretty(library_with("replaced"))); }, "replaced"},
@@ -347,7 +349,8 @@ TEST(ClipboardStore, TheStartUpLoadNeverAnswersALibraryChangedSince) {
     for (const char* page : {"main", "clipboard-library"}) {
       const auto loaded = json::from_text<LoadedClipboardLibrary>(*ClipboardService::load_reply(page));
       ASSERT_TRUE(loaded.ok()) << loaded.error();
-      const std::string want = c.content == "sample" ? ClipboardLibraryData::default_library().clips[0].content : c.content;
+      const std::string want =
+          c.content == "sample" ? ClipboardLibraryData::default_library().clips[0].content : c.content;
       EXPECT_EQ(loaded->clips.at(0).content, want) << page;
       EXPECT_EQ(loaded->revision, ClipboardService::load_with_revision().revision) << page;
     }

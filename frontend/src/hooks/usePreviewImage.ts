@@ -17,6 +17,10 @@ export interface PreviewBox {
 }
 
 const MAX_ENTRIES = 120;
+// The small copies kept in all, as text. Drawn across the library window a screenshot's copy can
+// be a few hundred kilobytes, and one is made for every capture: counted only by entries, the
+// copies of clips long gone held tens of megabytes. The pictures on screen keep their own.
+const MAX_BYTES = 4 * 1024 * 1024;
 // What a decoding element points at when done. Given an empty address instead, the engine keeps
 // the full-size pixels (32 MiB for a 4K capture) for as long as the page lives.
 const RELEASED = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAACH5BAEAAAAALAAAAAABAAEAAAICRAEAOw==';
@@ -30,9 +34,27 @@ interface Entry {
   start?: () => void;
   /** Settles a drawing that will never start. */
   drop: () => void;
+  /** Length of the drawn copy, once drawn and while counted in cachedBytes. */
+  bytes: number;
 }
 // Insertion order is use order: a hit is moved to the end, the oldest goes first.
 const cache = new Map<string, Entry>();
+let cachedBytes = 0;
+
+function forget(entry: Entry): void {
+  if (cache.get(entry.key) !== entry) return;
+  cache.delete(entry.key);
+  cachedBytes -= entry.bytes;
+  entry.bytes = 0;
+}
+
+/** Lets the oldest copies go until the cache is within its bounds. */
+function trim(): void {
+  for (const entry of cache.values()) {
+    if (cache.size <= MAX_ENTRIES && cachedBytes <= MAX_BYTES) return;
+    forget(entry);
+  }
+}
 // Previews are drawn one after another: a list opening over screenshots would otherwise hold the
 // full-size pixels of every row in view at once (8 MiB each for a 1920 × 1080 capture), and the
 // web process keeps the memory it once reached. The queue holds only what is on screen (a row
@@ -47,7 +69,7 @@ function drawNext(): void {
   for (let entry = queue.shift(); entry !== undefined; entry = queue.shift()) {
     if (!entry.start) continue;
     if (entry.wanted === 0) {
-      if (cache.get(entry.key) === entry) cache.delete(entry.key);
+      forget(entry);
       entry.drop();
       continue;
     }
@@ -120,15 +142,21 @@ export function previewAt(
   } else {
     let settle: (value: string | null | PromiseLike<string | null>) => void = () => undefined;
     const result = new Promise<string | null>((resolve) => (settle = resolve));
-    entry = {
+    const made: Entry = {
       key,
       result,
       wanted: 0,
       start: () => settle(scaled(src, width, height, box.fit).catch(() => null)),
       drop: () => settle(null),
+      bytes: 0,
     };
-    // One still waiting in the queue is drawn there or let go.
-    if (cache.size >= MAX_ENTRIES) cache.delete(cache.keys().next().value as string);
+    void result.then((small) => {
+      if (cache.get(key) !== made || small === null) return;
+      made.bytes = small.length;
+      cachedBytes += made.bytes;
+      trim();
+    });
+    entry = made;
     queue.push(entry);
   }
   if (first && entry.start) {
@@ -136,6 +164,8 @@ export function previewAt(
     if (at > 0) queue.unshift(...queue.splice(at, 1));
   }
   cache.set(key, entry);
+  // One let go while still waiting in the queue is drawn there or dropped all the same.
+  trim();
   const held = entry;
   held.wanted++;
   drawNext();

@@ -60,6 +60,27 @@ describe('preview drawing order', () => {
     await expect(again.result).resolves.toBe(url('b'));
   });
 
+  it('keeps a few megabytes of drawn copies, letting the oldest go', async () => {
+    const { previewAt } = await fresh();
+    // Copies of 1.5 MiB each (a picture no larger than drawn is its own copy): three do not fit.
+    const big = (name: string) => url(name + 'x'.repeat(1.5 * 1024 * 1024));
+    for (const [i, name] of ['a', 'b', 'c'].entries()) {
+      const p = previewAt(big(name), BOX);
+      await vi.waitFor(() => expect(decoding).toHaveLength(i + 1));
+      decoding[i].done();
+      await p.result;
+      p.release();
+    }
+    // c and b are still kept: asked for again, they are not drawn again; a is.
+    await previewAt(big('c'), BOX).result;
+    await previewAt(big('b'), BOX).result;
+    expect(decoding).toHaveLength(3);
+    const a = previewAt(big('a'), BOX);
+    await vi.waitFor(() => expect(decoding).toHaveLength(4));
+    decoding[3].done();
+    await expect(a.result).resolves.toBe(big('a'));
+  });
+
   it('draws the picture the user looks at before the ones still waiting', async () => {
     const { previewAt } = await fresh();
     const rows = ['a', 'b', 'c'].map((name) => previewAt(url(name), BOX));
