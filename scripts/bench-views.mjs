@@ -832,7 +832,8 @@ async function picturesDrawn({ wd, library, waitFor }) {
 
 // 150 captures of a new 1.5 MB screenshot on the X clipboard through the library window's
 // "+ Capturar Print" (its history keeps the newest 50); then the dock and web memory at rest, and
-// the same for a fresh start with the library file that remains.
+// the same for a fresh start with the library file that remains, its library window shown as the
+// captures left it.
 async function capturesOnce(exe, display, tmp, config, libraryFile, n) {
   const result = {};
   const start = await launch(exe, display, tmp, config, libraryFile, n);
