@@ -142,10 +142,9 @@ FileStamp stamp_of(const fs::path& path) {
           static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
-// The start-up load's reply. Guarded by file_mutex().
+// The start-up load's reply; a save lets it go. Guarded by file_mutex().
 struct PreparedReply {
   std::shared_ptr<const std::string> text;
-  std::uint64_t revision = 0;
   FileStamp stamp;
   std::vector<std::string> waiting;  // the pages that have not taken it yet
 };
@@ -155,17 +154,21 @@ PreparedReply& prepared() {
   return p;
 }
 
-std::shared_ptr<const std::string> reply_text(ClipboardLibraryData library, std::uint64_t revision) {
-  return std::make_shared<const std::string>(
-      json::to_compact(LoadedClipboardLibrary{std::move(library.clips), std::move(library.collections), revision}));
-}
-
 ClipboardLibraryData load_locked() {
   auto path = ClipboardService::get_library_path();
   if (!path) return ClipboardLibraryData::default_library();
   return files::load_record_file<ClipboardLibraryData>(
       *path, &ClipboardLibraryData::default_library, [](const ClipboardLibraryData& lib) { return write_library(lib); },
       {kTarget, "Biblioteca de clipboard ilegível", "usando a biblioteca de exemplo"});
+}
+
+LoadedClipboardLibrary loaded_locked() {
+  ClipboardLibraryData library = load_locked();
+  return {std::move(library.clips), std::move(library.collections), revisions().current};
+}
+
+std::shared_ptr<const std::string> reply_text(const LoadedClipboardLibrary& library) {
+  return std::make_shared<const std::string>(json::to_compact(library));
 }
 
 }  // namespace
@@ -180,20 +183,18 @@ ClipboardLibraryData ClipboardService::load() {
 
 LoadedClipboardLibrary ClipboardService::load_with_revision() {
   std::lock_guard lock(file_mutex());
-  ClipboardLibraryData library = load_locked();
-  return {std::move(library.clips), std::move(library.collections), revisions().current};
+  return loaded_locked();
 }
 
 void ClipboardService::prepare_load_reply(std::vector<std::string> pages) {
   std::lock_guard lock(file_mutex());
-  ClipboardLibraryData library = load_locked();
+  const LoadedClipboardLibrary library = loaded_locked();
   auto path = get_library_path();
   PreparedReply& p = prepared();
   p = {};
   // A file set aside is not there now: the pages' loads write the sample in its place.
   if (!path || !(p.stamp = stamp_of(*path)).exists) return;
-  p.text = reply_text(std::move(library), revisions().current);
-  p.revision = revisions().current;
+  p.text = reply_text(library);
   p.waiting = std::move(pages);
 }
 
@@ -204,8 +205,7 @@ std::shared_ptr<const std::string> ClipboardService::load_reply(const std::strin
     std::shared_ptr<const std::string> text = std::move(p.text);
     const auto page = std::find(p.waiting.begin(), p.waiting.end(), window);
     auto path = get_library_path();
-    const bool current =
-        page != p.waiting.end() && p.revision == revisions().current && path && stamp_of(*path) == p.stamp;
+    const bool current = page != p.waiting.end() && path && stamp_of(*path) == p.stamp;
     if (page != p.waiting.end()) p.waiting.erase(page);
     if (current) {
       if (!p.waiting.empty()) p.text = text;
@@ -213,8 +213,7 @@ std::shared_ptr<const std::string> ClipboardService::load_reply(const std::strin
     }
     p = {};
   }
-  const std::uint64_t revision = revisions().current;
-  return reply_text(load_locked(), revision);
+  return reply_text(loaded_locked());
 }
 
 Status ClipboardService::save(const ClipboardLibraryData& library) {
