@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/assets.hpp"
+#include "shell/bridge_script.hpp"
 #include "support/log.hpp"
 
 namespace norvix::shell::bridge {
@@ -83,7 +84,7 @@ class PageResponder final : public Responder {
     if (done_.exchange(true)) return;
     // The pictures go before the brackets go round: a library of screenshots would be copied
     // whole once more for each, ahead of the first picture the page waits for.
-    auto out = previews_.offload(*text, document_, previews::kind_of_reply(command_));
+    auto out = offload(*text);
     const std::string_view value = out ? std::string_view(*out) : std::string_view(*text);
     std::string wrapped;
     wrapped.reserve(value.size() + 4);
@@ -97,11 +98,13 @@ class PageResponder final : public Responder {
   }
 
  private:
-  void send(std::string text) { deliver(offloaded(std::move(text))); }
+  void send(std::string text) {
+    auto out = offload(text);
+    deliver(out ? std::move(*out) : std::move(text));
+  }
 
-  std::string offloaded(std::string text) {
-    if (auto out = previews_.offload(text, document_, previews::kind_of_reply(command_))) return std::move(*out);
-    return text;
+  std::optional<std::string> offload(std::string_view text) {
+    return previews_.offload(text, document_, previews::kind_of_reply(command_));
   }
 
   void deliver(std::string text) {
@@ -142,6 +145,10 @@ bool valid_event_name(std::string_view name) {
 // ---------------------------------------------------------------- pages
 
 Page::Page(std::string label) : label_(std::move(label)), key_(assets::random_token()), document_(new_document()) {}
+
+std::string Page::script() const {
+  return bridge_script(json::dump_compact(json::Value(label_)), json::dump_compact(json::Value(key_)));
+}
 
 bool Page::listens_to(const std::string& event) const {
   auto it = listeners_.find(event);

@@ -49,6 +49,8 @@ class Page {
   const std::string& key() const { return key_; }
   uint64_t document() const { return document_; }
   bool listens_to(const std::string& event) const;
+  // The script that gives the page its bridge, run before the page's own.
+  std::string script() const;
 
  private:
   friend class Bridge;

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "shell/bridge_script.hpp"
 #include "shell/headless/headless.hpp"
 #include "shell/headless/window.hpp"
 
@@ -26,8 +25,7 @@ std::string HeadlessApp::page_key(std::string_view label) {
 std::string HeadlessApp::page_script(std::string_view label) {
   auto window = live_window(label);
   if (!window) return {};
-  return bridge::bridge_script(json::dump_compact(json::Value(window->label())),
-                               json::dump_compact(json::Value(window->page.key())));
+  return window->page.script();
 }
 
 std::optional<std::string> HeadlessApp::post_message(std::string_view label, std::optional<std::string> text) {
