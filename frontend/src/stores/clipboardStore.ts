@@ -92,7 +92,6 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
   const loads = latestOnly();
   // The native revision our copy is based on (none outside the shell or from an older dock).
   let revision: number | undefined;
-  let lastApplied: object | null = null;
 
   /** Sets the library read from the native side (a load's reply or a save's event). */
   const apply = (data: { clips?: unknown; collections?: unknown; revision?: unknown }, fromFile: boolean) => {
@@ -187,16 +186,14 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     },
 
     applySavedLibrary: async (data) => {
-      // Both listeners of one window hear one event (loads asked for twice share one reply).
-      if (typeof data === 'object' && data !== null) {
-        if (data === lastApplied) return;
-        lastApplied = data;
-      }
       // Read as sent: the page checks what it takes, whatever the type says.
       if (!data || typeof data !== 'object' || typeof data.revision !== 'number' || !Array.isArray(data.clips)) {
-        // A payload without its revision (an older dock): read the file.
+        // A payload without its revision (an older dock): read the file (both listeners share one load).
         return get().loadLibrary();
       }
+      // Both listeners of one window hear one event: the first one's apply (or our own save's
+      // event) has already set the revision.
+      if (data.revision === revision) return;
       if (data.saved_by === currentWindowLabel()) {
         // Our own save: the copy already holds it, and perhaps a later change not yet saved.
         if (revision === undefined || data.revision > revision) revision = data.revision;
