@@ -2,22 +2,7 @@
 // with `key` "Unidentified" (a real Shift+Tab arrives as the X key ISO_Left_Tab), so the key's
 // position (`code`) names it when `key` does not.
 
-/** The keys the views act on by name. */
-export type NamedKey =
-  | 'Tab'
-  | 'Escape'
-  | 'Enter'
-  | 'ArrowUp'
-  | 'ArrowDown'
-  | 'ArrowLeft'
-  | 'ArrowRight'
-  | 'Home'
-  | 'End'
-  | 'PageUp'
-  | 'PageDown'
-  | ' ';
-
-const NAMED = new Set<string>([
+const NAMES = [
   'Tab',
   'Escape',
   'Enter',
@@ -30,22 +15,18 @@ const NAMED = new Set<string>([
   'PageUp',
   'PageDown',
   ' ',
-]);
+] as const;
 
-// Positions of those keys, as `code` gives them (the keypad's Enter counts as Enter).
+/** The keys the views act on by name. */
+export type NamedKey = (typeof NAMES)[number];
+
+const NAMED: ReadonlySet<string> = new Set(NAMES);
+
+// Positions of those keys, as `code` gives them: each key's own name but Space (the keypad's
+// Enter counts as Enter).
 const BY_CODE: Record<string, NamedKey> = {
-  Tab: 'Tab',
-  Escape: 'Escape',
-  Enter: 'Enter',
+  ...Object.fromEntries(NAMES.filter((name) => name !== ' ').map((name) => [name, name])),
   NumpadEnter: 'Enter',
-  ArrowUp: 'ArrowUp',
-  ArrowDown: 'ArrowDown',
-  ArrowLeft: 'ArrowLeft',
-  ArrowRight: 'ArrowRight',
-  Home: 'Home',
-  End: 'End',
-  PageUp: 'PageUp',
-  PageDown: 'PageDown',
   Space: ' ',
 };
 
