@@ -3,13 +3,14 @@ import { create } from 'zustand';
 import { afterNextPaint } from '../lib/afterNextPaint';
 import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
+import { asList } from '../rules/lists';
 import { errorText, isNativeShell, isStandInLibrary, LIBRARY_CHANGED_ELSEWHERE, nativeApi } from '../native/nativeApi';
 import type { SavedClipboardLibrary } from '../native/contract';
 import { currentWindowLabel } from '../native/shell';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, keepUnchanged, trimClipHistory } from '../rules/clips';
 import { readClip } from '../rules/names';
-import type { ClipCollection, ClipItem, ClipType } from '../types';
+import type { AsSent, ClipCollection, ClipItem, ClipType } from '../types';
 
 /** How often a change refused for another window's newer save is applied again on a fresh copy. */
 const REAPPLY_ATTEMPTS = 4;
@@ -98,11 +99,8 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     const held = get();
     revision = typeof data.revision === 'number' ? data.revision : undefined;
     set({
-      clips: keepUnchanged(held.clips, trimClipHistory(Array.isArray(data.clips) ? data.clips.map(readClip) : [])),
-      collections: keepUnchanged(
-        held.collections,
-        Array.isArray(data.collections) ? (data.collections as ClipCollection[]) : [],
-      ),
+      clips: keepUnchanged(held.clips, trimClipHistory(asList<AsSent<ClipItem>>(data.clips).map(readClip))),
+      collections: keepUnchanged(held.collections, asList<ClipCollection>(data.collections)),
       isLoaded: true,
       isFromFile: fromFile,
     });

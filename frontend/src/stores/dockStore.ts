@@ -4,6 +4,7 @@ import { create } from 'zustand';
 import { nativeApi } from '../native/nativeApi';
 import { useReadingsStore } from './readingsStore';
 import { latestOnly } from '../rules/latest';
+import { asList } from '../rules/lists';
 import { wholeMinutes } from '../rules/minutes';
 import { barPositionOf, readWorkspace, themeOf } from '../rules/names';
 import { DEFAULT_GITHUB_USERNAME, DEFAULT_SHORTCUTS } from '../rules/settings';
@@ -76,10 +77,6 @@ export function toSavedConfig(state: DockState, patch: Partial<SavedConfig> = {}
     workspaces: state.workspaces,
     ...patch,
   };
-}
-
-function asList<T>(value: unknown): T[] {
-  return Array.isArray(value) ? (value as T[]) : [];
 }
 
 /** The workspace a load makes active: the kept one when still listed, else the first. */

@@ -1,6 +1,7 @@
 // The readings the dock polls: the system metrics and the list of open windows.
 import { create } from 'zustand';
 import { nativeApi } from '../native/nativeApi';
+import { asList } from '../rules/lists';
 import type { SystemMetrics, WindowInfo } from '../types';
 
 export interface ReadingsState {
@@ -27,8 +28,7 @@ export const useReadingsStore = create<ReadingsState>()((set, get) => ({
   fetchOpenWindows: async () => {
     try {
       // Anything but a list (a null answer) would break window matching on the bar.
-      const answer: unknown = await nativeApi.listOpenWindows();
-      const openWindows = Array.isArray(answer) ? (answer as WindowInfo[]) : [];
+      const openWindows = asList<WindowInfo>(await nativeApi.listOpenWindows());
       // The same list every 4 s must not re-render the bar: each repaint costs the web process.
       if (JSON.stringify(openWindows) !== JSON.stringify(get().openWindows)) set({ openWindows });
     } catch (err) {
