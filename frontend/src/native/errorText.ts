@@ -12,14 +12,18 @@ export function errorText(err: unknown): string {
 export const PASTE_FAILED = 'Falha ao colar no aplicativo ativo.';
 
 /** The native refusal of a library save based on a copy older than another window's save. */
-export const LIBRARY_CHANGED_ELSEWHERE =
+const LIBRARY_CHANGED_ELSEWHERE =
   'A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de novo sobre ela.';
 
 /** Start of the native refusal of a library save the dock could not read back. */
-export const LIBRARY_TOO_LARGE = 'Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com ';
+const LIBRARY_TOO_LARGE = 'Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com ';
+
+/** True for a library save refused because another window saved since our copy was loaded. */
+export function isChangedElsewhere(err: unknown): boolean {
+  return errorText(err) === LIBRARY_CHANGED_ELSEWHERE;
+}
 
 /** True for a library save the native side refused before writing anything. */
 export function isRefusedLibrarySave(err: unknown): boolean {
-  const text = errorText(err);
-  return text === LIBRARY_CHANGED_ELSEWHERE || text.startsWith(LIBRARY_TOO_LARGE);
+  return isChangedElsewhere(err) || errorText(err).startsWith(LIBRARY_TOO_LARGE);
 }

@@ -4,7 +4,7 @@ import { afterNextPaint } from '../lib/afterNextPaint';
 import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
 import { asList } from '../rules/lists';
-import { errorText, isNativeShell, isStandInLibrary, LIBRARY_CHANGED_ELSEWHERE, nativeApi } from '../native/nativeApi';
+import { isChangedElsewhere, isNativeShell, isStandInLibrary, nativeApi } from '../native/nativeApi';
 import type { SavedClipboardLibrary } from '../native/contract';
 import { currentWindowLabel } from '../native/shell';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
@@ -153,7 +153,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
         await nativeApi.saveClipboardLibrary({ clips, collections }, revision);
         return;
       } catch (err) {
-        const changedElsewhere = errorText(err) === LIBRARY_CHANGED_ELSEWHERE;
+        const changedElsewhere = isChangedElsewhere(err);
         // Show what the file holds, not a change it refused.
         const read = await load(loads.next());
         if (!changedElsewhere || !read || attempt >= REAPPLY_ATTEMPTS) throw err;
