@@ -1,5 +1,5 @@
 import { type Range, type VirtualItem, defaultRangeExtractor, useVirtualizer } from '@tanstack/react-virtual';
-import { type CSSProperties, useCallback, useRef } from 'react';
+import { type CSSProperties, useCallback, useEffect, useRef } from 'react';
 
 export interface VirtualRowsOptions<T> {
   items: readonly T[];
@@ -65,6 +65,17 @@ export function useVirtualRows<T, S extends HTMLElement = HTMLDivElement>(option
     useFlushSync: false,
   });
 
+  // A row out of view is rendered once the list has scrolled to it: it takes the focus then.
+  const pendingFocus = useRef<{ index: number; scroll: boolean } | null>(null);
+  const focusPending = () => {
+    const next = pendingFocus.current;
+    const row = next && scrollRef.current?.querySelector<HTMLElement>(`[data-index="${next.index}"]`);
+    if (!next || !row) return;
+    pendingFocus.current = null;
+    row.focus({ preventScroll: !next.scroll });
+  };
+  useEffect(focusPending);
+
   const rowProps = (row: VirtualItem): VirtualRowProps => ({
     'data-index': row.index,
     ref: virtualizer.measureElement,
@@ -79,6 +90,14 @@ export function useVirtualRows<T, S extends HTMLElement = HTMLDivElement>(option
     /** Scrolls the list just enough to show row `index` whole. */
     reveal: (index: number) => {
       if (index >= 0 && index < items.length) virtualizer.scrollToIndex(index, { align: 'auto' });
+    },
+    /**
+     * Gives row `index` the focus now if it is rendered, else after the render that shows it.
+     * The focus scrolls the list only with `scroll`: the caller scrolls it otherwise.
+     */
+    focusRow: (index: number, scroll = false) => {
+      pendingFocus.current = { index, scroll };
+      focusPending();
     },
     virtualizer,
   };

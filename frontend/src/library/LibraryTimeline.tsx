@@ -1,5 +1,5 @@
 import { Clipboard, Pin, Search, X } from 'lucide-react';
-import { type KeyboardEvent, type MouseEvent, useEffect, useMemo, useRef } from 'react';
+import { type KeyboardEvent, type MouseEvent, useMemo } from 'react';
 import { usePreviewImage } from '../hooks/usePreviewImage';
 import { type VirtualRowProps, useVirtualRows } from '../hooks/useVirtualRows';
 import { isMonoClip, localImagePreview } from '../rules/clips';
@@ -71,26 +71,17 @@ function CardList(props: LibraryTimelineProps) {
   // estimate: the list scrolls to the first or last card itself, measuring on the way, and the
   // card takes the focus once it is rendered. PageUp and PageDown scroll a page and take the focus
   // along, to the card at the same height in the box, so it never stays on a card out of sight.
-  const focusNext = useRef<{ index: number; scroll: boolean } | null>(null);
-  const focusPending = () => {
-    const next = focusNext.current;
-    const card = next && list.scrollRef.current?.querySelector<HTMLElement>(`[data-index="${next.index}"]`);
-    if (!next || !card) return;
-    focusNext.current = null;
-    card.focus({ preventScroll: !next.scroll });
-  };
-  useEffect(focusPending);
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     const key = namedKey(e);
     if (e.altKey || e.shiftKey || e.metaKey) return;
     if (key === 'Home') {
       e.preventDefault();
-      focusNext.current = { index: 0, scroll: false };
       list.virtualizer.scrollToIndex(0, { align: 'start' });
+      list.focusRow(0);
     } else if (key === 'End') {
       e.preventDefault();
-      focusNext.current = { index: clips.length - 1, scroll: false };
       list.virtualizer.scrollToEnd();
+      list.focusRow(clips.length - 1);
     } else if ((key === 'PageUp' || key === 'PageDown') && !e.ctrlKey) {
       const box = list.scrollRef.current;
       if (!box) return;
@@ -107,9 +98,8 @@ function CardList(props: LibraryTimelineProps) {
       let index = list.virtualizer.getVirtualItemForOffset(to + height)?.index ?? at;
       // At either end of the list the page moves no further: the focus goes to the end card.
       if (to === from) index = key === 'PageDown' ? clips.length - 1 : 0;
-      focusNext.current = { index, scroll: true };
-      if (to === from) focusPending();
-      else list.virtualizer.scrollToOffset(to);
+      if (to !== from) list.virtualizer.scrollToOffset(to);
+      list.focusRow(index, true);
     }
   };
   return (

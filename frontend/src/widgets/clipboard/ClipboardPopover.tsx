@@ -74,24 +74,10 @@ function ClipList({
     gap: 4,
     initialHeight: LIST_MAX_HEIGHT,
   });
-  // A row out of view is rendered once the list has scrolled to it; it takes the focus then.
-  const pending = useRef<number | null>(null);
-  const focusPending = () => {
-    const index = pending.current;
-    const row = index === null ? null : list.scrollRef.current?.querySelector<HTMLElement>(`[data-index="${index}"]`);
-    if (!row) return false;
-    pending.current = null;
-    row.focus({ preventScroll: true });
-    return true;
-  };
-  useEffect(() => {
-    focusPending();
-  });
   focusRow.current = (index) => {
     if (index < 0 || index >= clips.length) return false;
-    pending.current = index;
     list.reveal(index);
-    focusPending();
+    list.focusRow(index);
     return true;
   };
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
