@@ -8,7 +8,23 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { binDir, ended, root, search, startDock, startOpenbox, track, until, x, xWindows } from './support.mjs';
+import {
+  binDir,
+  dockPageLoaded,
+  ended,
+  fakeChooser,
+  libraryBeingWritten,
+  libraryHolds,
+  quickPasteOpen,
+  root,
+  search,
+  startDock,
+  startOpenbox,
+  track,
+  until,
+  x,
+  xWindows,
+} from './support.mjs';
 
 const ALL_DESKTOPS = '4294967295';
 const IDENTIFIER = JSON.parse(fs.readFileSync(path.join(root, 'src/norvix-dock.conf.json'), 'utf8')).identifier;
@@ -35,9 +51,7 @@ before(async () => {
       await until('the tray host', () => search(display, ['--classname', 'tint2']) !== '');
     },
   });
-  await until('the dock page to finish loading', () =>
-    dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
-  );
+  await dockPageLoaded(dock);
 });
 
 after(async () => {
@@ -130,34 +144,21 @@ test('the tray brings back a dock window the window manager closed, as at start'
   await backAsAtStart(closed, origin, { clickThrough: false });
   // The new window's page, with quick paste open in it.
   dock.handles.main = await until('the new dock page', () => dock.wd.handleFor('main').catch(() => false));
-  await until('quick paste in the new dock window', () =>
-    dock.wd.run(
-      'return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith("Quick Paste:"))',
-    ),
-  );
+  await until('quick paste in the new dock window', () => quickPasteOpen(dock));
 });
 
 test('quitting from the tray writes the library save asked while the file chooser is open', async (t) => {
-  // Our zenity: a chooser that stays open until the test closes it.
-  const opened = path.join(dock.tmp, 'chooser-open');
-  const close = path.join(dock.tmp, 'chooser-close');
-  fs.writeFileSync(
-    path.join(dock.tmp, 'bin', 'zenity'),
-    `#!/bin/sh\ntouch '${opened}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nexit 1\n`,
-    { mode: 0o755 },
-  );
-  t.after(() => fs.writeFileSync(close, ''));
+  const chooser = fakeChooser(dock.tmp);
+  t.after(chooser.close);
   await dock.wd.run(`window.__NORVIX_IPC__.invoke('select_file', {});`);
-  await until('the file chooser', () => fs.existsSync(opened));
+  await until('the file chooser', chooser.isOpen);
   await dock.wd.run(
     `window.__NORVIX_IPC__.invoke('save_clipboard_library', { data: { clips: [
        { id: 'antes-de-sair', content: 'x'.repeat(32 << 20), clip_type: 'text', pinned: false, timestamp: '3' },
      ], collections: [] } });`,
   );
-  const file = path.join(dock.dataDir, 'clipboard_library.json');
-  const holdsNew = () => /"id":\s*"antes-de-sair"/.test(fs.readFileSync(file, 'utf8').slice(0, 200));
-  const writing = () => fs.readdirSync(dock.dataDir).some((n) => n.startsWith('.clipboard_library.json.tmp-'));
-  await until('the save under way', () => writing() || holdsNew());
+  const holdsNew = () => libraryHolds(dock, 'antes-de-sair');
+  await until('the save under way', () => libraryBeingWritten(dock) || holdsNew());
   await chooseFromTray('quit');
   await until('the dock to end', () => ended(dock.pid), 20000);
   assert.ok(holdsNew(), 'the file holds the library saved before quitting');

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { seedConfig, startDock, stopAll, until } from './support.mjs';
+import { elementCentre, seedConfig, startDock, stopAll, until } from './support.mjs';
 
 let dock;
 
@@ -65,9 +65,6 @@ after(async () => {
   else await stopAll();
 });
 
-const key = (...keys) => dock.x('xdotool', ['key', '--clearmodifiers', ...keys]);
-const focusWindow = (label) => dock.x('xdotool', ['windowfocus', '--sync', String(Number(dock.win(label).id))]);
-
 // What has the focus: its name, and whether it lies inside the open dialog.
 const active = () =>
   dock.wd.run(`
@@ -93,7 +90,7 @@ async function shiftTabWraps(from, to) {
   await until(`the focus on ${from}`, async () => (await active()).name === from);
   const last = await lastControl();
   if (to) assert.equal(last, to);
-  key('shift+Tab');
+  dock.key('shift+Tab');
   await until(`Shift+Tab to reach ${last}`, async () => {
     const now = await active();
     assert.ok(now.inside, `Shift+Tab left the dialog for ${now.name}`);
@@ -108,8 +105,8 @@ test('Shift+Tab from the search field of quick paste and of the palette goes rou
     ['ctrl+alt+v', QUICK_PASTE_FIELD, 'Colar no Aplicativo Ativo'],
     ['ctrl+alt+p', null, null],
   ]) {
-    focusWindow('main');
-    key(accelerator);
+    dock.focus('main');
+    dock.key(accelerator);
     await until('the overlay', () =>
       dock.wd.run('return !!document.querySelector(\'[role="dialog"][aria-modal="true"] [role="combobox"]\')'),
     );
@@ -119,7 +116,7 @@ test('Shift+Tab from the search field of quick paste and of the palette goes rou
         'return document.querySelector(\'[role="combobox"]\').getAttribute("aria-label") || document.querySelector(\'[role="combobox"]\').placeholder',
       ));
     await shiftTabWraps(name, last);
-    key('Escape');
+    dock.key('Escape');
     await until('the overlay to close', async () =>
       dock.wd.run('return !document.querySelector(\'[role="dialog"][aria-modal="true"]\')'),
     );
@@ -127,34 +124,34 @@ test('Shift+Tab from the search field of quick paste and of the palette goes rou
 });
 
 test('Shift+Tab inside the library\'s snippet dialog goes round to "Salvar Snippet", never to the page behind', async () => {
-  focusWindow('main');
-  key('ctrl+alt+l');
+  dock.focus('main');
+  dock.key('ctrl+alt+l');
   await until('the library window on screen', () => dock.win('clipboard-library').viewable);
   await dock.wd.switchTo(dock.handles['clipboard-library']);
   try {
     await until('the library page', () => dock.wd.run('return document.body.innerText.includes("Timeline Visual")'));
-    focusWindow('clipboard-library');
+    dock.focus('clipboard-library');
     await dock.wd.run(
       'return [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Novo Snippet / ;Atalho").click()',
     );
     await until('the snippet dialog', () => dock.wd.run('return !!document.querySelector(\'[role="dialog"]\')'));
     // The shortcut field has the focus; Shift+Tab goes to "Fechar", then round to the end.
     await until('the shortcut field focused', async () => (await active()).name === ';welcome');
-    key('shift+Tab');
+    dock.key('shift+Tab');
     await shiftTabWraps('Fechar', 'Salvar Snippet');
-    key('Escape');
+    dock.key('Escape');
   } finally {
     await dock.wd.switchTo(dock.handles.main);
   }
 });
 
 test('Tab onto an application or widget that the bar has scrolled partly out of sight shows it whole', async () => {
-  focusWindow('main');
+  dock.focus('main');
   await dock.wd.run('document.querySelector(\'button[aria-label="Aplicativo 1"]\').focus()');
   let items = 0;
   for (let i = 0; i < 80; i++) {
     const before = await dock.wd.run('return document.activeElement');
-    key('Tab');
+    dock.key('Tab');
     await until('the focus to move', async () => {
       const now = await dock.wd.run('return document.activeElement');
       return JSON.stringify(now) !== JSON.stringify(before);
@@ -179,7 +176,7 @@ test('Tab onto an application or widget that the bar has scrolled partly out of 
 });
 
 test('below a bar at the top, the diagonal path from an icon to "Fechar Janela" keeps the window popover open', async () => {
-  focusWindow('main');
+  dock.focus('main');
   await dock.wd.run(`
     document.activeElement?.blur();
     document.querySelector('[data-scrolls]').scrollLeft = 0;
@@ -196,19 +193,11 @@ test('below a bar at the top, the diagonal path from an icon to "Fechar Janela" 
       return !!at && Math.abs(at[0] - px) <= 1 && Math.abs(at[1] - py) <= 1;
     });
   };
-  const centreOf = (css) =>
-    dock.wd.run(
-      `const el = document.querySelector(arguments[0]);
-       if (!el) return null;
-       const r = el.getBoundingClientRect();
-       return [r.left + r.width / 2, r.top + r.height / 2];`,
-      css,
-    );
-  const icon = await centreOf('button[aria-label="Aplicativo 1"]');
+  const icon = await elementCentre(dock, 'button[aria-label="Aplicativo 1"]');
   await moveTo(icon);
   const CLOSE = 'button[aria-label="Fechar Janela"]';
-  await until('the window popover', () => centreOf(CLOSE));
-  const target = await centreOf(CLOSE);
+  await until('the window popover', () => elementCentre(dock, CLOSE));
+  const target = await elementCentre(dock, CLOSE);
   const boxes = await dock.wd.run(`
     const rect = (el) => { const r = el.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
     return [rect(document.querySelector('button[aria-label="Aplicativo 1"]')), rect(document.querySelector('${CLOSE}').closest('[role="dialog"]').parentElement)];`);
@@ -224,7 +213,7 @@ test('below a bar at the top, the diagonal path from an icon to "Fechar Janela" 
   );
   for (const [i, point] of path.entries()) {
     await moveTo(point);
-    assert.ok(await centreOf(CLOSE), `the popover closed at step ${i + 1} of 5`);
+    assert.ok(await elementCentre(dock, CLOSE), `the popover closed at step ${i + 1} of 5`);
   }
   await until('"Fechar Janela" under the pointer', () =>
     dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', CLOSE),

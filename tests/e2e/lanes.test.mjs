@@ -6,25 +6,19 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { ended, startDock, stopAll, until } from './support.mjs';
+import {
+  dockPageLoaded,
+  ended,
+  fakeChooser,
+  libraryBeingWritten,
+  libraryHolds,
+  sleep,
+  startDock,
+  stopAll,
+  until,
+} from './support.mjs';
 
 let dock;
-
-// Our zenity: notes that it is open, and stays until the test closes it (as a cancel).
-function fakeChooser(dir) {
-  const file = path.join(dir, 'bin', 'zenity');
-  const open = path.join(dir, 'chooser-open');
-  const close = path.join(dir, 'chooser-close');
-  fs.writeFileSync(
-    file,
-    `#!/bin/sh\nrm -f '${close}'\ntouch '${open}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nrm -f '${open}'\nexit 1\n`,
-    { mode: 0o755 },
-  );
-  return {
-    isOpen: () => fs.existsSync(open),
-    close: () => fs.writeFileSync(close, ''),
-  };
-}
 
 let chooser;
 
@@ -39,9 +33,7 @@ async function openChooser() {
 before(async () => {
   dock = await startDock({ platform: true });
   chooser = fakeChooser(dock.tmp);
-  await until('the dock page to finish loading', () =>
-    dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
-  );
+  await dockPageLoaded(dock);
 });
 
 after(async () => {
@@ -112,15 +104,8 @@ test('while the file chooser is open, a paste, a save, a load and the window lis
 
 test("a logout's SIGTERM writes the library save asked before it, even one of megabytes", async (t) => {
   const file = path.join(dock.dataDir, 'clipboard_library.json');
-  const holdsNew = () => {
-    try {
-      return /"id":\s*"antes-do-sigterm"/.test(fs.readFileSync(file, 'utf8').slice(0, 200));
-    } catch {
-      return false;
-    }
-  };
-  // A temporary file beside it: the save is being written.
-  const writing = () => fs.readdirSync(dock.dataDir).some((n) => n.startsWith('.clipboard_library.json.tmp-'));
+  const holdsNew = () => libraryHolds(dock, 'antes-do-sigterm');
+  const writing = () => libraryBeingWritten(dock);
   await openChooser();
   await dock.wd.run(
     `window.__saved = undefined;
@@ -133,7 +118,7 @@ test("a logout's SIGTERM writes the library save asked before it, even one of me
   while (!writing() && !holdsNew()) {
     if (Date.now() > end)
       assert.fail(`the save never started (${JSON.stringify(await dock.wd.run('return window.__saved'))})`);
-    await new Promise((r) => setTimeout(r, 2));
+    await sleep(2);
   }
   t.diagnostic(writing() ? 'SIGTERM while the save was being written' : 'SIGTERM after the save was written');
   process.kill(dock.pid, 'SIGTERM');

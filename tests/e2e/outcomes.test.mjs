@@ -6,15 +6,21 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { pasteScriptRunning, stays, startDock, until } from './support.mjs';
+import {
+  dockPageLoaded,
+  pasteScriptRunning,
+  quickPasteOpen,
+  searchFieldFocused,
+  stays,
+  startDock,
+  until,
+} from './support.mjs';
 
 let dock;
 
 before(async () => {
   dock = await startDock({ platform: true, fakes: [] });
-  await until('the dock page to finish loading', () =>
-    dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
-  );
+  await dockPageLoaded(dock);
 });
 
 after(async () => {
@@ -28,11 +34,6 @@ function shadow(name, body) {
   return () => fs.rmSync(file);
 }
 
-const key = (...keys) => dock.x('xdotool', ['key', '--clearmodifiers', ...keys]);
-const quickPasteOpen = () =>
-  dock.wd.run(
-    'return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith("Quick Paste:"))',
-  );
 const alertText = () => dock.wd.run('return document.querySelector("[role=alert]")?.textContent ?? null');
 const successShown = () => dock.wd.run('return document.body.textContent.includes("Colado com Sucesso!")');
 
@@ -55,21 +56,19 @@ test('a paste whose keystroke is not typed fails, and quick paste says so and st
     assert.equal(pasteScriptRunning(dock), false, 'the reply came once the script had ended');
 
     // As the user meets it: quick paste, Enter on the first clip.
-    dock.x('xdotool', ['windowfocus', '--sync', String(Number(dock.win('main').id))]);
-    key('ctrl+alt+v');
-    await until('quick paste', quickPasteOpen);
-    await until('the search field to take the keys', () =>
-      dock.wd.run('return document.activeElement?.getAttribute("role") === "combobox"'),
-    );
-    key('Return');
+    dock.focus();
+    dock.key('ctrl+alt+v');
+    await until('quick paste', () => quickPasteOpen(dock));
+    await searchFieldFocused(dock);
+    dock.key('Return');
     await until('the failure shown', async () => (await alertText()) === failed);
     await stays(
       'quick paste open, without a success mark',
-      async () => (await quickPasteOpen()) && !(await successShown()),
+      async () => (await quickPasteOpen(dock)) && !(await successShown()),
       1000,
     );
   } finally {
     restore();
   }
-  key('Escape');
+  dock.key('Escape');
 });

@@ -6,9 +6,13 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   clipboardText,
+  dockPageLoaded,
   focusedEntryText,
+  overlayOpen,
   pasteScriptRunning,
+  quickPasteOpen,
   root,
+  searchFieldFocused,
   sleep,
   startDock,
   startZenity,
@@ -22,63 +26,45 @@ let dock;
 
 before(async () => {
   dock = await startDock({ platform: true, fakes: ['xdg-open'] });
-  await until('the dock page to finish loading', () =>
-    dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
-  );
+  await dockPageLoaded(dock);
 });
 
 after(async () => {
   await dock?.stop();
 });
 
-const key = (...keys) => dock.x('xdotool', ['key', '--clearmodifiers', ...keys]);
 const focus = (id) => dock.x('xdotool', ['windowfocus', '--sync', id]);
 const focused = () => dock.x('xdotool', ['getwindowfocus']).trim();
 const decimal = (id) => String(Number(id));
 
-// The dock takes the keyboard as it does when the user clicks it.
-function focusDock() {
-  focus(decimal(dock.win('main').id));
-}
-
 const optionTexts = () =>
   dock.wd.run('return Array.from(document.querySelectorAll("[role=option]"), (o) => o.textContent)');
-const overlayOpen = (placeholderStart) =>
-  dock.wd.run(
-    'return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith(arguments[0]))',
-    placeholderStart,
-  );
-
-const searchFieldFocused = () =>
-  until('the search field to take the keys', () =>
-    dock.wd.run('return document.activeElement && document.activeElement.getAttribute("role") === "combobox"'),
-  );
 
 // The user clicks the dock and presses an overlay's accelerator.
 async function openOverlay(accelerator, placeholderStart) {
-  focusDock();
-  key(accelerator);
-  await until(placeholderStart, () => overlayOpen(placeholderStart));
+  dock.focus();
+  dock.key(accelerator);
+  await until(placeholderStart, () => overlayOpen(dock, placeholderStart));
 }
 
 test('Ctrl+Alt+P opens the palette, which computes 120 * 4', async () => {
   await openOverlay('ctrl+alt+p', 'Digite para buscar apps');
-  await searchFieldFocused();
+  await searchFieldFocused(dock);
   dock.x('xdotool', ['type', '--delay', '30', '120 * 4']);
   await until('the calculator entry', async () => (await optionTexts())[0]?.startsWith('= 480'));
-  key('Escape');
-  await until('the palette to close', async () => !(await overlayOpen('Digite para buscar apps')));
+  dock.key('Escape');
+  await until('the palette to close', async () => !(await overlayOpen(dock, 'Digite para buscar apps')));
 });
 
 test("the palette's repository entry opens the repository page in the user's browser", async () => {
   await openOverlay('ctrl+alt+p', 'Digite para buscar apps');
-  await searchFieldFocused();
+  await searchFieldFocused(dock);
   dock.x('xdotool', ['type', '--delay', '30', 'github']);
   await until('the repository entry alone', async () => {
     const texts = await optionTexts();
     return texts.length === 1 && texts[0].includes('Repositório GitHub do Norvix Dock');
   });
-  key('Return');
+  dock.key('Return');
   await until('xdg-open to be asked', () => dock.calls('xdg-open').length > 0);
   assert.deepEqual(dock.calls('xdg-open'), [settings.REPOSITORY_PAGE_URL]);
 });
@@ -89,23 +75,23 @@ test('Ctrl+Alt+V opens quick paste and Enter pastes the first clip into the appl
   focus(id);
   await until('the entry window to hold the focus', () => focused() === decimal(id));
   // The user turns to the dock: it now holds the keyboard focus.
-  focusDock();
+  dock.focus();
   assert.equal(focused(), decimal(dock.win('main').id));
 
-  key('ctrl+alt+v');
-  await until('quick paste', () => overlayOpen('Quick Paste:'));
+  dock.key('ctrl+alt+v');
+  await until('quick paste', () => quickPasteOpen(dock));
   await until('the first clip first', async () => (await optionTexts())[0]?.includes(FIRST_SAMPLE_CLIP));
-  await searchFieldFocused();
-  key('Return');
+  await searchFieldFocused(dock);
+  dock.key('Return');
 
   // The focus went back to the entry before the paste keystroke; Return there ends zenity.
   await until('the focus back on the entry', () => focused() === decimal(id));
-  await until('quick paste to close', async () => !(await overlayOpen('Quick Paste:')));
+  await until('quick paste to close', async () => !(await quickPasteOpen(dock)));
   // The paste script puts the text on the clipboard, waits and types Ctrl+V; then it ends.
   await until('the text on the clipboard', () => clipboardText(dock.env) === FIRST_SAMPLE_CLIP);
   await until('the paste script to end', () => !pasteScriptRunning(dock));
   await until('the text in the entry', () => focusedEntryText(dock.env) === FIRST_SAMPLE_CLIP);
-  key('Return');
+  dock.key('Return');
   const printed = await Promise.race([output, sleep(10000).then(() => null)]);
   assert.equal(printed, `${FIRST_SAMPLE_CLIP}\n`);
 });
@@ -118,5 +104,5 @@ test("quick paste's clipboard reading sees the text the platform's paste put on 
   await until('the paste script to end', () => !pasteScriptRunning(dock));
   await openOverlay('ctrl+alt+v', 'Quick Paste:');
   await until('the clipboard text as the newest clip', async () => (await optionTexts()).some((t) => t.includes(text)));
-  key('Escape');
+  dock.key('Escape');
 });

@@ -285,6 +285,38 @@ export function seedClipboardDock(home, clips) {
   });
 }
 
+// Our zenity for the file chooser: notes that it is open, and stays until the test closes it (as a
+// cancel).
+export function fakeChooser(dir) {
+  const file = path.join(dir, 'bin', 'zenity');
+  const open = path.join(dir, 'chooser-open');
+  const close = path.join(dir, 'chooser-close');
+  fs.writeFileSync(
+    file,
+    `#!/bin/sh\nrm -f '${close}'\ntouch '${open}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nrm -f '${open}'\nexit 1\n`,
+    { mode: 0o755 },
+  );
+  return {
+    isOpen: () => fs.existsSync(open),
+    close: () => fs.writeFileSync(close, ''),
+  };
+}
+
+/** A temporary file beside the library: a save of it is being written. */
+export function libraryBeingWritten(dock) {
+  return fs.readdirSync(dock.dataDir).some((n) => n.startsWith('.clipboard_library.json.tmp-'));
+}
+
+/** Whether the library file on disk starts with the clip `id` (false while there is no file). */
+export function libraryHolds(dock, id) {
+  try {
+    const head = fs.readFileSync(path.join(dock.dataDir, 'clipboard_library.json'), 'utf8').slice(0, 200);
+    return new RegExp(`"id":\\s*"${id}"`).test(head);
+  } catch {
+    return false;
+  }
+}
+
 /** The centre of the first element matching `css` in the current page, or null while there is none. */
 export function elementCentre(dock, css) {
   return dock.wd.run(
@@ -404,6 +436,10 @@ export async function startDock({ fakes = ['xdg-open'], platform = false, env: e
       ];
     },
     x: (program, args) => x(display, program, args),
+    // Keys pressed on the X display, as the user types them.
+    key: (...keys) => x(display, 'xdotool', ['key', '--clearmodifiers', ...keys]),
+    // The dock window `label` takes the keyboard, as it does when the user clicks it.
+    focus: (label = 'main') => x(display, 'xdotool', ['windowfocus', '--sync', String(Number(win(label).id))]),
     async stop() {
       try {
         process.kill(child.pid, 'SIGTERM');
@@ -539,6 +575,30 @@ export async function startZenity(dock, title, args) {
   const output = new Promise((resolve) => child.on('exit', () => resolve(printed)));
   const id = await until(`the window "${title}"`, () => firstWindow(dock.display, title));
   return { child, id, output };
+}
+
+/** Waits for the dock's main view to be rendered in the current page. */
+export function dockPageLoaded(dock) {
+  return until('the dock page to finish loading', () =>
+    dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
+  );
+}
+
+/** Whether an overlay whose search field's placeholder starts with `placeholderStart` is open. */
+export function overlayOpen(dock, placeholderStart) {
+  return dock.wd.run(
+    'return Array.from(document.querySelectorAll("input")).some((i) => i.placeholder.startsWith(arguments[0]))',
+    placeholderStart,
+  );
+}
+
+export const quickPasteOpen = (dock) => overlayOpen(dock, 'Quick Paste:');
+
+/** Waits for an overlay's search field to hold the focus. */
+export function searchFieldFocused(dock) {
+  return until('the search field to take the keys', () =>
+    dock.wd.run('return document.activeElement?.getAttribute("role") === "combobox"'),
+  );
 }
 
 /** Ids of the windows xdotool finds, '' when none. */

@@ -7,6 +7,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
   clipboardText,
+  dockPageLoaded,
   focusedEntryText,
   pasteScriptRunning,
   platformPath,
@@ -30,9 +31,7 @@ before(async () => {
     platform: true,
     beforeStart: startOpenbox,
   });
-  await until('the dock page to finish loading', () =>
-    dock.wd.run('return document.querySelector("[data-view=main]") !== null'),
-  );
+  await dockPageLoaded(dock);
 });
 
 after(async () => {

@@ -30,11 +30,14 @@ async function store(answers: Record<string, unknown> = {}, clips: ClipItem[] = 
   const page = await loadPage(ipc);
   const s = page.useClipboardStore;
   s.setState({ clips, collections: [{ id: 'col1', name: 'Um', color: '#fff' }], isLoaded: true, isFromFile: true });
-  const saves = () =>
+  const saveArgs = () =>
     ipc.calls
       .filter((c) => c.cmd === 'save_clipboard_library')
-      .map((c) => (c.args as { data: { clips: ClipItem[] } }).data);
-  return { ipc, s, saves, ids: () => s.getState().clips.map((c) => c.id) };
+      .map((c) => c.args as { data: { clips: ClipItem[] }; revision?: number });
+  const saves = () => saveArgs().map((a) => a.data);
+  // The library revision each save named.
+  const revisions = () => saveArgs().map((a) => a.revision);
+  return { ipc, s, saves, revisions, ids: () => s.getState().clips.map((c) => c.id) };
 }
 
 describe('loadLibrary', () => {
@@ -654,7 +657,7 @@ describe('two windows, one library', () => {
     '%s refused for the other window’s newer save is applied again on the fresh library',
     async (_n, change, ids) => {
       const native = nativeLibrary([clip('a'), clip('b')]);
-      const { s, ipc } = await store(native.answers);
+      const { s, revisions } = await store(native.answers);
       await s.getState().loadLibrary();
       native.otherSaves((c) => [clip('other'), ...c]);
       await change(s);
@@ -664,23 +667,17 @@ describe('two windows, one library', () => {
       if (_n === 'togglePinClip') expect(saved[0]).toMatchObject({ id: 'b', pinned: true });
       if (_n === 'updateClip') expect(saved.find((c) => c.id === 'a')?.content).toBe('editado');
       expect(s.getState().clips).toEqual(saved);
-      const sent = ipc.calls
-        .filter((c) => c.cmd === 'save_clipboard_library')
-        .map((c) => (c.args as { revision?: number }).revision);
-      expect(sent).toEqual([1, 2]);
+      expect(revisions()).toEqual([1, 2]);
     },
   );
 
   it('two quick saves of one window name the same revision and both reach the file', async () => {
     const native = nativeLibrary([clip('a'), clip('b')]);
-    const { s, ipc } = await store(native.answers);
+    const { s, revisions } = await store(native.answers);
     await s.getState().loadLibrary();
     await Promise.all([s.getState().togglePinClip('a'), s.getState().removeClip('b')]);
     expect(native.file.data.clips).toEqual([{ ...clip('a'), pinned: true }]);
-    const sent = ipc.calls
-      .filter((c) => c.cmd === 'save_clipboard_library')
-      .map((c) => (c.args as { revision?: number }).revision);
-    expect(sent).toEqual([1, 1]);
+    expect(revisions()).toEqual([1, 1]);
   });
 
   it('two changes refused together are both made again on the fresh library', async () => {

@@ -129,11 +129,11 @@ describe('key handler', () => {
     await barShown();
     // The key handler asks for a window as it handles the key: what it asked by the last key's end
     // is all it asks.
-    const api = dock.page.nativeApi;
     const opening = {
-      open_settings_window: vi.spyOn(api, 'openSettingsWindow'),
-      open_clipboard_library_window: vi.spyOn(api, 'openClipboardLibraryWindow'),
+      open_settings_window: dock.asked.openSettingsWindow,
+      open_clipboard_library_window: dock.asked.openClipboardLibraryWindow,
     };
+    for (const spy of Object.values(opening)) spy.mockClear();
     await userEvent.setup().keyboard(keys);
     if (outcome.palette !== undefined) expect(palette() !== null).toBe(outcome.palette);
     if (outcome.quickPaste !== undefined) expect(quickPaste() !== null).toBe(outcome.quickPaste);
@@ -234,8 +234,9 @@ describe('adding a picked application', () => {
   it('a cancelled chooser adds nothing', async () => {
     const dock = await mountDock(dockAnswers({ select_file: null }));
     await barShown();
-    const save = vi.spyOn(dock.page.nativeApi, 'saveConfig');
-    const chosen = vi.spyOn(dock.page.nativeApi, 'selectFile');
+    const { saveConfig: save, selectFile: chosen } = dock.asked;
+    save.mockClear();
+    chosen.mockClear();
     await userEvent.setup().keyboard('{Control>}{Alt>}N{/Alt}{/Control}');
     // Once the chooser's answer has been read, an addition would have been saved at once.
     await until(() => expect(chosen).toHaveBeenCalledTimes(1));
@@ -313,7 +314,8 @@ describe('events', () => {
     await barShown();
     await libraryLoaded(dock);
     // A reload asks the layer as the event is handled.
-    const load = vi.spyOn(dock.page.nativeApi, 'loadClipboardLibrary');
+    const load = dock.asked.loadClipboardLibrary;
+    load.mockClear();
     act(() => dock.ipc!.emit('clipboard-library-updated'));
     expect(load).toHaveBeenCalledTimes(1);
     // Loads asked within one turn share a reply: the next is asked after this one's.

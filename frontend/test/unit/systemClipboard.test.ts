@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { writeClipboardText, writeTextWhenKnown } from '../../src/native/systemClipboard';
-import { removeClipboard, stubClipboard } from './helpers';
+import { removeClipboard, stubClipboard, turn } from './helpers';
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -26,7 +26,7 @@ describe('writeClipboardText', () => {
       if (clipboard) expect(clipboard.writeText).toHaveBeenCalledWith(text);
       // The write has settled; Node tells of a rejection nobody handled at the end of that turn.
       await Promise.allSettled(clipboard?.writeText.mock.results.map((r) => r.value) ?? []);
-      await new Promise((turnEnded) => setTimeout(turnEnded, 0));
+      await turn();
       expect(unhandled).not.toHaveBeenCalled();
     } finally {
       process.off('unhandledRejection', unhandled);

@@ -1,9 +1,8 @@
 // Accessibility audit of the views' main states with axe-core (WCAG 2.1 A and AA).
 import assert from 'node:assert/strict';
 import { axeViolations } from '../rig/axe.mjs';
-import { clip, clipboardDock } from '../rig/fixtures.mjs';
+import { CLIPBOARD_TOOLTIP, clip, clipboardDock, docked } from '../rig/fixtures.mjs';
 
-const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const SETTINGS_TABS = ['Aparência', 'Ambientes', 'Widgets', 'Atalhos', 'Segurança', 'Atualizações'];
 
 const clips = [
@@ -37,12 +36,6 @@ function dock() {
 async function clean(ctx, state) {
   const found = await axeViolations(ctx.page);
   assert.deepEqual(found, [], `${state}: ${JSON.stringify(found, null, 1)}`);
-}
-
-async function docked(ctx) {
-  await ctx.page.bringToFront();
-  await ctx.waitForCalls('load_clipboard_library');
-  await ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' }).waitFor();
 }
 
 const library = {

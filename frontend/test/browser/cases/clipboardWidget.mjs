@@ -1,11 +1,10 @@
 // The bar's clipboard widget in a real engine: layout, focus, keys, the real clipboard and the
 // policy, with the popover driven by role and visible text.
 import assert from 'node:assert/strict';
-import { clip, clipboardDock, pngDataUrl } from '../rig/fixtures.mjs';
+import { CLIPBOARD_TOOLTIP, clip, clipboardDock, pngDataUrl } from '../rig/fixtures.mjs';
 import { HEBREW, HEBREW_FIRST, firstWordShown } from '../rig/bidi.mjs';
 import { staysFor, waitUntil } from '../rig/harness.mjs';
 
-const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const SEARCH = 'Buscar texto, texto OCR em print, ;atalho ou cor...';
 const MASK = '••••••••••••••••••••';
 const CAPTURE = {
@@ -42,7 +41,7 @@ async function openPopover(ctx) {
   await ctx.page.bringToFront();
   // The browser's clipboard outlives a case; opening would take its text into the list.
   await ctx.page.evaluate(() => navigator.clipboard.writeText(''));
-  const button = ctx.page.getByRole('button', { name: TOOLTIP });
+  const button = ctx.page.getByRole('button', { name: CLIPBOARD_TOOLTIP });
   await button.click();
   const popover = ctx.page.getByRole('dialog', { name: 'Clipboard Inteligente' });
   await popover.waitFor();

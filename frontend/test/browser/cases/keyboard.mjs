@@ -2,19 +2,12 @@
 // layer closes, a focus ring on every control reached with Tab, and Home/End in a long timeline.
 import assert from 'node:assert/strict';
 import { waitUntil } from '../rig/harness.mjs';
-import { clip, clipboardDock } from '../rig/fixtures.mjs';
+import { CLIPBOARD_TOOLTIP, clip, clipboardDock, docked } from '../rig/fixtures.mjs';
 
-const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const QUICK_PASTE_FIELD = 'Quick Paste: busque texto, OCR em imagens ou digite ;atalho + espaço...';
 
 /** A dock whose workspace holds "Terminal" and the clipboard widget. */
 const dock = () => clipboardDock({ clips: [clip('a'), clip('b', { pinned: true })] });
-
-async function docked(ctx) {
-  await ctx.page.bringToFront();
-  await ctx.waitForCalls('load_clipboard_library');
-  await ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' }).waitFor();
-}
 
 async function activeIs(ctx, locator, what) {
   try {

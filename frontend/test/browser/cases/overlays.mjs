@@ -136,54 +136,47 @@ export const cases = [
       await ctx.page.getByRole('combobox').waitFor({ state: 'detached' });
     },
   },
-  {
-    name: 'quick paste keeps open without success when the native paste is refused',
+  // A refused paste, refused at once or only after a wait: no success is shown before the reply,
+  // and then the failure in its place with quick paste still open.
+  ...[
+    {
+      name: 'quick paste keeps open without success when the native paste is refused',
+      failed: 'Falha ao colar no aplicativo ativo no macOS: x',
+      held: false,
+    },
+    {
+      name: 'quick paste shows no success until the paste has replied, and then the failure in its place',
+      failed: 'Falha ao colar no aplicativo ativo no macOS: osascript: xdotool is not installed',
+      held: true,
+    },
+  ].map(({ name, failed, held }) => ({
+    name,
     open: {
       label: 'main',
       answers: {
         ...WINDOWS,
         load_clipboard_library: library,
-        paste_into_active_app: { reject: 'Falha ao colar no aplicativo ativo no macOS: x' },
+        // A held paste waits until the case releases it, as the native side holds it until the keystroke.
+        paste_into_active_app: held
+          ? () => new Promise((resolve) => (globalThis.__releasePaste = resolve))
+          : { reject: failed },
       },
     },
     async run(ctx) {
       await openQuickPaste(ctx);
       await ctx.page.keyboard.press('ArrowDown');
       await ctx.page.keyboard.press('Enter');
+      if (held) {
+        await waitUntil(() => typeof globalThis.__releasePaste === 'function');
+        await staysFor(
+          async () => (await ctx.page.getByText('Colado com Sucesso!').count()) === 0,
+          300,
+          () => 'no success while the paste is under way',
+        );
+        globalThis.__releasePaste({ reject: failed });
+      }
       await ctx.waitForCalls('paste_into_active_app');
       assert.deepEqual(ctx.rec.calls.find((c) => c.cmd === 'paste_into_active_app').args, { text: 'olá' });
-      await staysFor(
-        async () =>
-          (await ctx.page.getByText('Colado com Sucesso!').count()) === 0 &&
-          (await ctx.page.getByRole('combobox').count()) === 1,
-        400,
-        () => 'no success message, the quick paste still open',
-      );
-    },
-  },
-  {
-    name: 'quick paste shows no success until the paste has replied, and then the failure in its place',
-    open: {
-      label: 'main',
-      answers: {
-        ...WINDOWS,
-        load_clipboard_library: library,
-        // Held until the case releases it, as the native side holds it until the keystroke.
-        paste_into_active_app: () => new Promise((resolve) => (globalThis.__releasePaste = resolve)),
-      },
-    },
-    async run(ctx) {
-      const failed = 'Falha ao colar no aplicativo ativo no macOS: osascript: xdotool is not installed';
-      await openQuickPaste(ctx);
-      await ctx.page.keyboard.press('ArrowDown');
-      await ctx.page.keyboard.press('Enter');
-      await waitUntil(() => typeof globalThis.__releasePaste === 'function');
-      await staysFor(
-        async () => (await ctx.page.getByText('Colado com Sucesso!').count()) === 0,
-        300,
-        () => 'no success while the paste is under way',
-      );
-      globalThis.__releasePaste({ reject: failed });
       const shown = ctx.page.getByRole('alert');
       await shown.waitFor();
       assert.equal(await shown.textContent(), failed);
@@ -194,11 +187,11 @@ export const cases = [
           (await ctx.page.getByText('Colado com Sucesso!').count()) === 0 &&
           (await ctx.page.getByRole('combobox').count()) === 1,
         400,
-        () => 'the failure shown, quick paste still open',
+        () => 'the failure shown, no success, quick paste still open',
       );
       delete globalThis.__releasePaste;
     },
-  },
+  })),
   {
     name: 'quick paste over 10,000 clips renders only what is on screen and pastes the 9,000th after scrolling to it',
     open: { label: 'main', answers: { ...WINDOWS, load_clipboard_library: bigLibrary } },

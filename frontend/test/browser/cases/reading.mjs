@@ -2,9 +2,8 @@
 // view that shows it, and the library window's labels are whole at its smallest size.
 import assert from 'node:assert/strict';
 import { HEBREW_SHORT, textRoom } from '../rig/bidi.mjs';
-import { clip, clipboardDock } from '../rig/fixtures.mjs';
+import { CLIPBOARD_TOOLTIP, clip, clipboardDock } from '../rig/fixtures.mjs';
 
-const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const SHORT = clip('he', { content: HEBREW_SHORT, pinned: true, timestamp: '10:00', ocr_text: HEBREW_SHORT });
 
 /**

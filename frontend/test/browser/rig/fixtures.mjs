@@ -42,6 +42,16 @@ export const clip = (id, extra = {}) => ({
   ...extra,
 });
 
+/** The clipboard widget's button on the bar, by its tooltip. */
+export const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
+
+/** Waits for the dock page in front, its library loaded and its bar drawn. */
+export async function docked(ctx) {
+  await ctx.page.bringToFront();
+  await ctx.waitForCalls('load_clipboard_library');
+  await ctx.page.getByRole('button', { name: 'Ajustes do Norvix Dock' }).waitFor();
+}
+
 /** Page options for a dock whose first workspace holds the clipboard widget. */
 export function clipboardDock({ clips, barPosition = 'bottom', answers = {} }) {
   const ws = workspaces();
