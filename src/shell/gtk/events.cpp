@@ -52,8 +52,9 @@ void ShellApp::run(const std::vector<bridge::Delivery>& deliveries) {
   for (const auto& delivery : deliveries) {
     for (auto& w : windows_) {
       if (&w->page() != delivery.page || w->view() == nullptr) continue;
-      webkit_web_view_evaluate_javascript(w->view(), delivery.script.c_str(), static_cast<gssize>(delivery.script.size()),
-                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(w->view(), delivery.script.c_str(),
+                                          static_cast<gssize>(delivery.script.size()), nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
     }
   }
 }
