@@ -357,7 +357,25 @@ std::vector<Delivery> Bridge::deliver(std::span<const Page* const> pages, std::s
   std::vector<Delivery> out;
   if (receiving.empty()) return out;
   auto scripts = event_scripts(receiving, event, payload);
-  for (size_t i = 0; i < receiving.size(); ++i) out.push_back({receiving[i], std::move(scripts[i])});
+  for (size_t i = 0; i < receiving.size(); ++i) out.push_back({receiving[i], std::move(scripts[i]), event, payload});
+  return out;
+}
+
+void Bridge::hold(std::string label, std::string event, std::shared_ptr<const std::string> payload) {
+  std::erase_if(held_, [&](const Held& h) { return h.label == label && h.event == event; });
+  held_.push_back({std::move(label), std::move(event), std::move(payload)});
+}
+
+std::vector<Delivery> Bridge::release(const Page& page) {
+  std::vector<Delivery> out;
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->label != page.label() || !page.listens_to(it->event)) {
+      ++it;
+      continue;
+    }
+    out.push_back({&page, event_script(page, it->event, it->payload), std::move(it->event), std::move(it->payload)});
+    it = held_.erase(it);
+  }
   return out;
 }
 

@@ -86,10 +86,12 @@ class ReplyStore {
   std::set<uint64_t> ended_;  // documents that will never fetch
 };
 
-// One event's script for one page that listens to it.
+// One event's script for one page that listens to it, with the event and its payload as sent.
 struct Delivery {
   const Page* page;
   std::string script;
+  std::string event;
+  std::shared_ptr<const std::string> payload;
 };
 
 // Called with each reply's text ("[0,value]", "[1,message]" or "[2,token]") exactly once, from
@@ -134,6 +136,14 @@ class Bridge {
   // event's kind.
   std::vector<std::string> event_scripts(std::span<const Page* const> pages, const std::string& event,
                                          const std::shared_ptr<const std::string>& payload);
+  // An event for the window `label` that waits until its page listens (a window made just now
+  // has no page yet); a later one of the same name for that window replaces it. UI thread.
+  void hold(std::string label, std::string event, std::shared_ptr<const std::string> payload);
+  // The scripts of the held events that `page` listens to now, in the order they were held;
+  // those stop waiting. A backend runs them after a message, which may have been the page's
+  // subscription, and after a hold. UI thread.
+  std::vector<Delivery> release(const Page& page);
+
   std::string event_script(const Page& page, const std::string& event,
                            const std::shared_ptr<const std::string>& payload) {
     const Page* one = &page;
@@ -148,8 +158,15 @@ class Bridge {
   void builtin_command(App& app, Page& page, const std::string& command, const json::Value& args,
                        const std::shared_ptr<Responder>& responder);
 
+  struct Held {
+    std::string label;
+    std::string event;
+    std::shared_ptr<const std::string> payload;
+  };
+
   AccessTable access_;
   std::function<bool(App&, Invocation)> dispatch_;
+  std::vector<Held> held_;  // at most one per window and event name
   ReplyStore replies_;
   previews::Store previews_;
   Trace trace_;

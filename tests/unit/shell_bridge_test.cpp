@@ -337,6 +337,42 @@ TEST_F(PageBridge, EventsGoOnlyToPagesThatListen) {
   EXPECT_TRUE(app.take_events().empty());
 }
 
+// A window made again has no page yet: its event waits for the page's subscription, the latest
+// of each name only, and goes once.
+TEST_F(PageBridge, AHeldEventReachesItsPageOnceItListens) {
+  const std::string listen = R"({"event":"global-hotkey","handler":3})";
+  ASSERT_TRUE(app.emit_to_when_listening("main", "global-hotkey", "primeira"));
+  ASSERT_TRUE(app.emit_to_when_listening("main", "global-hotkey", "quick-paste"));
+  ASSERT_TRUE(app.emit_to_when_listening("main", "config-updated", json::Value::object({{"a", 1}})));
+  app.wait_idle();
+  EXPECT_TRUE(app.take_events().empty());
+  // Another window's subscription does not take it.
+  ASSERT_EQ(call("plugin:event|listen", listen, "settings")[0], 0);
+  EXPECT_TRUE(app.take_events().empty());
+
+  ASSERT_EQ(call("plugin:event|listen", listen)[0], 0);
+  auto events = app.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].window, "main");
+  EXPECT_EQ(events[0].event, "global-hotkey");
+  EXPECT_EQ(events[0].payload, json::Value("quick-paste"));
+  EXPECT_EQ(events[0].script,
+            R"(window.__NORVIX_IPC_DELIVER__&&window.__NORVIX_IPC_DELIVER__("global-hotkey","quick-paste"))");
+  ASSERT_EQ(call("plugin:event|listen", R"({"event":"global-hotkey","handler":4})")[0], 0);
+  EXPECT_TRUE(app.take_events().empty());  // delivered once
+
+  // A page that listens already gets it at once; the other held event still waits for its own.
+  ASSERT_TRUE(app.emit_to_when_listening("main", "global-hotkey", "de novo"));
+  app.wait_idle();
+  events = app.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, json::Value("de novo"));
+  ASSERT_EQ(call("plugin:event|listen", R"({"event":"config-updated","handler":5})")[0], 0);
+  events = app.take_events();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].payload, json::Value::object({{"a", 1}}));
+}
+
 TEST(ReplyStore, AReplyForAGonePageIsNotKept) {
   bridge::ReplyStore store;
   auto text = std::make_shared<const std::string>("texto");

@@ -1,34 +1,20 @@
-// Events to the pages: the bridge picks the listening pages, WebKit runs the script in each; events
-// for a page that does not listen yet are held until it subscribes.
+// Events to the pages: the bridge picks the listening pages (and holds events for a page that does
+// not listen yet), WebKit runs the script in each.
 #include <memory>
 #include <string>
-#include <tuple>
+#include <vector>
 
 #include "shell/gtk/internal.hpp"
 
 namespace norvix::shell::gtk {
 
 Status ShellApp::emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) {
-  post_to_ui([this, label = std::string(label), event = std::string(event), text = json::dump_compact(payload)] {
-    std::erase_if(held_events_,
-                  [&](const auto& held) { return std::get<0>(held) == label && std::get<1>(held) == event; });
-    held_events_.emplace_back(label, event, text);
-    if (auto window = window_for(label)) deliver_held(*window);
+  post_to_ui([this, label = std::string(label), event = std::string(event),
+              text = std::make_shared<const std::string>(json::dump_compact(payload))]() mutable {
+    bridge_.hold(label, std::move(event), std::move(text));
+    if (auto window = window_for(label); window && window->view() != nullptr) run(bridge_.release(window->page()));
   });
   return {};
-}
-
-void ShellApp::deliver_held(ShellWindow& window) {
-  if (window.view() == nullptr) return;
-  for (auto it = held_events_.begin(); it != held_events_.end();) {
-    auto& [label, event, payload] = *it;
-    if (label != window.label() || !window.page().listens_to(event)) {
-      ++it;
-      continue;
-    }
-    deliver(label, event, std::move(payload));
-    it = held_events_.erase(it);
-  }
 }
 
 Status ShellApp::emit(std::string_view event, const json::Value& payload) {
@@ -53,19 +39,23 @@ void ShellApp::deliver(std::string label, std::string event, std::string payload
     for (auto& w : windows_) {
       if (w->view() != nullptr) pages.push_back(&w->page());
     }
-    for (const auto& delivery : bridge_.deliver(pages, label, event, payload)) {
-      for (auto& w : windows_) {
-        if (&w->page() != delivery.page) continue;
-        webkit_web_view_evaluate_javascript(w->view(), delivery.script.c_str(),
-                                            static_cast<gssize>(delivery.script.size()), nullptr, nullptr, nullptr,
-                                            nullptr, nullptr);
-      }
-    }
+    run(bridge_.deliver(pages, label, event, payload));
   };
   if (on_ui_thread()) {
     send();
   } else {
     post_to_ui(std::move(send));
+  }
+}
+
+void ShellApp::run(const std::vector<bridge::Delivery>& deliveries) {
+  for (const auto& delivery : deliveries) {
+    for (auto& w : windows_) {
+      if (&w->page() != delivery.page || w->view() == nullptr) continue;
+      webkit_web_view_evaluate_javascript(w->view(), delivery.script.c_str(),
+                                          static_cast<gssize>(delivery.script.size()), nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+    }
   }
 }
 

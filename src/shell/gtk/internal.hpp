@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -200,8 +199,8 @@ class ShellApp final : public App {
   // Delivers to the listening pages of the window `label` (of every window when empty), on the UI thread.
   // `payload` is compact JSON text.
   void deliver(std::string label, std::string event, std::string payload);
-  // Sends the held events that the page of `window` now listens to.
-  void deliver_held(ShellWindow& window);
+  // Runs each script in the window whose page it is for. UI thread.
+  void run(const std::vector<bridge::Delivery>& deliveries);
 
   const AppDescription& description_;
   Handlers handlers_;
@@ -213,8 +212,6 @@ class ShellApp final : public App {
   bool automation_ = false;
   std::vector<std::shared_ptr<ShellWindow>> windows_;  // creation order
   std::vector<std::weak_ptr<ShellWindow>> deferred_loads_;
-  // Events waiting for a page to listen: window label, event name, compact JSON payload.
-  std::vector<std::tuple<std::string, std::string, std::string>> held_events_;
   std::atomic<int> exit_code_{0};
   struct Tray {
     GObject* indicator = nullptr;  // AppIndicator

@@ -74,7 +74,7 @@ void ShellApp::handle_message(ShellWindow& window, JSCValue* value, WebKitScript
       *this, window.page(), uri != nullptr ? uri : "", std::move(text),
       [channel](const std::string& command, std::string reply_text) { channel->send(command, std::move(reply_text)); });
   // The message may have been the page's subscription that a held event waits for.
-  if (!held_events_.empty()) deliver_held(window);
+  run(bridge_.release(window.page()));
 }
 
 }  // namespace norvix::shell::gtk

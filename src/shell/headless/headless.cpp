@@ -174,7 +174,8 @@ Status HeadlessApp::emit_to(std::string_view label, std::string_view event, cons
   std::lock_guard lock(mutex_);
   if (auto s = check("emit"); !s) return s;
   if (bridge_) {
-    auto deliver = [this, label = std::string(label), event = std::string(event), payload] {
+    auto deliver = [this, label = std::string(label), event = std::string(event),
+                    text = std::make_shared<const std::string>(json::dump_compact(payload))] {
       std::vector<const bridge::Page*> pages;
       {
         std::lock_guard lock(mutex_);
@@ -182,12 +183,7 @@ Status HeadlessApp::emit_to(std::string_view label, std::string_view event, cons
           if (w->exists) pages.push_back(&w->page);
         }
       }
-      const auto text = std::make_shared<const std::string>(json::dump_compact(payload));
-      auto deliveries = bridge_->deliver(pages, label, event, text);
-      std::lock_guard lock(mutex_);
-      for (auto& delivery : deliveries) {
-        events_.push_back({event, delivery.page->label(), payload, std::move(delivery.script)});
-      }
+      record(bridge_->deliver(pages, label, event, text));
     };
     ui_queue_.emplace_back(std::move(deliver));
     wake_.notify_all();

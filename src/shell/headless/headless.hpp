@@ -48,10 +48,9 @@ class HeadlessApp final : public App {
   // Answers the desktop's clipboard text from the UI queue, as the toolkit answers later.
   void read_clipboard_text(std::function<void(Result<std::optional<std::string>>)> done) override;
   Status emit_to(std::string_view label, std::string_view event, const json::Value& payload) override;
-  // No page loads here: recorded as emit_to is.
-  Status emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) override {
-    return emit_to(label, event, payload);
-  }
+  // With pages served, held by the bridge until the window's page listens; without, recorded as
+  // emit_to is.
+  Status emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) override;
   Status set_tray(const TrayConfig& config, std::function<void(const std::string& id)> on_item) override;
   void exit(int code) override;
   bool on_ui_thread() const override;
@@ -120,6 +119,7 @@ class HeadlessApp final : public App {
   std::shared_ptr<HeadlessWindow> make_window(const WindowConfig& config);  // caller holds mutex_
   void place_main();  // main takes the desktop's geometry; caller holds mutex_
   std::shared_ptr<HeadlessWindow> live_window(std::string_view label);
+  void record(std::vector<bridge::Delivery> deliveries);  // takes mutex_
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/headless/headless.hpp"
 #include "shell/headless/window.hpp"
@@ -39,9 +40,36 @@ std::optional<std::string> HeadlessApp::post_message(std::string_view label, std
                     std::lock_guard lock(*guard);
                     *reply = std::move(reply_text);
                   });
+  // The message may have been the subscription that a held event waits for.
+  record(bridge_->release(window->page));
   wait_idle();
   std::lock_guard lock(*guard);
   return *reply;
+}
+
+Status HeadlessApp::emit_to_when_listening(std::string_view label, std::string_view event, const json::Value& payload) {
+  std::unique_lock lock(mutex_);
+  if (!bridge_) {
+    lock.unlock();
+    return emit_to(label, event, payload);
+  }
+  if (auto s = check("emit"); !s) return s;
+  ui_queue_.emplace_back([this, label = std::string(label), event = std::string(event),
+                          text = std::make_shared<const std::string>(json::dump_compact(payload))]() mutable {
+    bridge_->hold(label, std::move(event), std::move(text));
+    if (auto window = live_window(label)) record(bridge_->release(window->page));
+  });
+  wake_.notify_all();
+  return {};
+}
+
+// What the pages were handed, as emit_to records it.
+void HeadlessApp::record(std::vector<bridge::Delivery> deliveries) {
+  std::lock_guard lock(mutex_);
+  for (auto& delivery : deliveries) {
+    events_.push_back({std::move(delivery.event), delivery.page->label(), json::Value::parse(*delivery.payload),
+                       std::move(delivery.script)});
+  }
 }
 
 std::optional<std::string> HeadlessApp::fetch_reply(std::string_view label, std::string_view token) {
