@@ -306,8 +306,7 @@ void restart_and_update(Call& c, const NoArgs& /*args*/) {
     c.reject("Nenhuma atualização pendente encontrada para instalar.");
     return;
   }
-  (void)finish_library_writes(kLibraryWritesAtExit);
-  c.app->exit(0);
+  leave(*c.app, 0);
   c.resolve(json::Value(nullptr));
 }
 
@@ -643,8 +642,13 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
   return true;
 }
 
-bool finish_library_writes(std::chrono::milliseconds bound) {
-  return lane(Runs::library).wait_idle_until(std::chrono::steady_clock::now() + bound);
+bool finish_library_writes() {
+  return lane(Runs::library).wait_idle_until(std::chrono::steady_clock::now() + kLibraryWritesAtExit);
+}
+
+void leave(shell::App& app, int code) {
+  (void)finish_library_writes();
+  app.exit(code);
 }
 
 json::Value command_contract() {
