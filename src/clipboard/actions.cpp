@@ -160,11 +160,8 @@ Status ClipboardService::paste_text_into_active_app(const std::string& text) {
                            {{"NORVIX_CLIP_TEXT", long_text ? "" : text}},
                            process::kScriptTimeLimit};
   if (long_text) command.env.emplace_back("NORVIX_CLIP_TEXT_STDIN", "1");
-  constexpr std::string_view kFailed = "Falha ao colar no aplicativo ativo no macOS: ";
-  auto ran = process::output(command, long_text ? text : std::string_view{});
-  if (!ran) return err(std::string(kFailed) + ran.error());
-  if (!ran->success) return err(std::string(kFailed) + process::failure_message(command, *ran));
-  return {};
+  return process::run_checked(command,
+                              "Falha ao colar no aplicativo ativo no macOS: ", long_text ? text : std::string_view{});
 }
 
 Result<std::string> ClipboardService::extract_image_ocr(const std::string& path) {

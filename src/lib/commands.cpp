@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <span>
 #include <string_view>
@@ -305,8 +306,7 @@ void restart_and_update(Call& c, const NoArgs& /*args*/) {
     c.reject("Nenhuma atualização pendente encontrada para instalar.");
     return;
   }
-  (void)finish_library_writes(kLibraryWritesAtExit);
-  c.app->exit(0);
+  leave(*c.app, 0);
   c.resolve(json::Value(nullptr));
 }
 
@@ -390,7 +390,8 @@ void get_github_contributions(Call& c, const UserArgs& a) {
 // a child reading the X clipboard while the dock owned it waited for the very loop it held. Off
 // it, each kind of work has a lane of its own, where its commands run one at a time in the order
 // asked, so that nothing waits behind what it does not depend on: a file chooser stays open for as
-// long as the user likes, a media player may hang until its script's time limit.
+// long as the user likes, a media player may hang until its script's time limit without holding
+// the window list.
 enum class Runs {
   ui,      // on the UI thread, answering before it returns
   worker,  // on a worker, answering when it is done; several at once
@@ -399,8 +400,8 @@ enum class Runs {
   library,
   // Pastes, image copies and captures: each one sets the clipboard the next may replace.
   clipboard,
-  // The bar's periodic readings (media track, window list): a reading asked while the same one
-  // still waits is answered by it.
+  // The bar's periodic readings (media track, window list), each in a lane of its own: a reading
+  // asked while the same one still waits is answered by it.
   poll,
   // Focus, close, launch and media keys, in the order the user gave them.
   desktop,
@@ -540,12 +541,6 @@ class Lane {
   bool running_ = false;
 };
 
-Lane& lane(Runs runs) {
-  // Never destroyed: their workers may outlive main.
-  static auto* lanes = new std::array<Lane, static_cast<size_t>(Runs::dialog) + 1>();
-  return (*lanes)[static_cast<size_t>(runs)];
-}
-
 // The command's name is spelled once, so a handler cannot drift from it; the handler's arguments
 // are Args, and Reply says what its reply reads as.
 #define NORVIX_COMMAND(name, runs, Args, Reply)                                                      \
@@ -611,6 +606,21 @@ const std::unordered_map<std::string_view, Entry>& command_table() {
 
 #undef NORVIX_COMMAND
 
+// The lane a command runs in: its kind's, except that each poll command has one of its own.
+Lane& lane(Runs runs, std::string_view command = {}) {
+  // Never destroyed: their workers may outlive main.
+  static auto* lanes = new std::array<Lane, static_cast<size_t>(Runs::dialog) + 1>();
+  static auto* polls = [] {
+    auto* by_name = new std::map<std::string_view, Lane>();
+    for (const Entry& row : command_rows()) {
+      if (row.runs == Runs::poll) by_name->try_emplace(row.name);
+    }
+    return by_name;
+  }();
+  if (runs == Runs::poll) return polls->at(command);
+  return (*lanes)[static_cast<size_t>(runs)];
+}
+
 }  // namespace
 
 bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invocation) {
@@ -625,15 +635,20 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
   }
   // The task owns the invocation and answers it; nobody waits for it.
   if (entry.runs != Runs::worker) {
-    lane(entry.runs).post(std::move(call), entry.handler, entry.runs);
+    lane(entry.runs, entry.name).post(std::move(call), entry.handler, entry.runs);
     return true;
   }
   app.spawn([call = std::move(call), handler = entry.handler]() mutable { handler(call); });
   return true;
 }
 
-bool finish_library_writes(std::chrono::milliseconds bound) {
-  return lane(Runs::library).wait_idle_until(std::chrono::steady_clock::now() + bound);
+bool finish_library_writes() {
+  return lane(Runs::library).wait_idle_until(std::chrono::steady_clock::now() + kLibraryWritesAtExit);
+}
+
+void leave(shell::App& app, int code) {
+  (void)finish_library_writes();
+  app.exit(code);
 }
 
 json::Value command_contract() {

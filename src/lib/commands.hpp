@@ -18,9 +18,13 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
 // wait for the library's saves, so that nothing hung keeps the process alive.
 inline constexpr std::chrono::milliseconds kLibraryWritesAtExit{std::chrono::seconds(10)};
 
-// Waits, up to `bound`, until every library save and load asked so far has run; answers whether
-// they all did. For the ways out of the program.
-bool finish_library_writes(std::chrono::milliseconds bound);
+// Waits, up to kLibraryWritesAtExit, until every library save and load asked so far has run;
+// answers whether they all did. For the ways out of the program.
+bool finish_library_writes();
+
+// Ends the program with `code` once the library's saves asked so far are written (see
+// finish_library_writes): the status-bar item quit and restart_and_update.
+void leave(shell::App& app, int code);
 
 // The argument errors, worded by the shell side of the boundary.
 std::string missing_argument_message(std::string_view command, std::string_view key);

@@ -50,9 +50,7 @@ Result<std::string> launch_app(const std::string& path) {
   // Waited for: our `open` ends as soon as the application has started or could not, and only
   // then is it known which. It may hang on a stuck desktop tool, hence the limit.
   const std::string failed = as_path ? "Falha ao abrir caminho no macOS: " : "Falha ao iniciar aplicativo no macOS: ";
-  auto ran = process::output(cmd);
-  if (!ran) return err(failed + ran.error());
-  if (!ran->success) return err(failed + process::failure_message(cmd, *ran));
+  if (auto ran = process::run_checked(cmd, failed); !ran) return err(ran.error());
   return "Aplicativo iniciado: " + trimmed;
 }
 

@@ -132,7 +132,7 @@ void run(const shell::Runner& runner) {
     return dispatch_command(app, *state, std::move(invocation));
   };
   // A logout ends the program with SIGTERM: the library's last saves are written first.
-  handlers.before_termination = [](shell::App& /*app*/) { (void)finish_library_writes(kLibraryWritesAtExit); };
+  handlers.before_termination = [](shell::App& /*app*/) { (void)finish_library_writes(); };
 
   auto status = runner(*startup.description, std::move(handlers));
   if (!status) {

@@ -105,8 +105,7 @@ void on_tray_menu_event(shell::App& app, const std::string& id, const std::optio
   } else if (id == "quit") {
     const AppConfig config = ConfigService::load();
     if (config.auto_update_on_restart != false) (void)UpdaterService::apply_pending_update();
-    (void)finish_library_writes(kLibraryWritesAtExit);
-    app.exit(0);
+    leave(app, 0);
   }
 }
 

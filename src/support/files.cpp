@@ -185,6 +185,11 @@ Result<std::string> read_fd(int fd, std::uintmax_t limit, bool& too_long, std::u
   }
 }
 
+// "maior que o limite de <max_bytes> bytes": why a file over the limit is not read.
+std::string over_limit_text(std::uintmax_t max_bytes) {
+  return "maior que o limite de " + std::to_string(max_bytes) + " bytes";
+}
+
 }  // namespace
 
 Result<std::string> read_all(const fs::path& path) {
@@ -204,10 +209,6 @@ std::uintmax_t max_data_file_bytes() {
   const unsigned long long value = std::strtoull(lowered, &end, 10);
   if (errno != 0 || *end != '\0') return kMaxDataFileBytes;
   return std::min<std::uintmax_t>(value, kMaxDataFileBytes);
-}
-
-std::string over_limit_text(std::uintmax_t max_bytes) {
-  return "maior que o limite de " + std::to_string(max_bytes) + " bytes";
 }
 
 bool is_over_limit(const fs::path& path, std::uintmax_t max_bytes) {

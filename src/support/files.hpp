@@ -59,9 +59,6 @@ constexpr std::uintmax_t kMaxDataFileBytes = std::uintmax_t{256} << 20;
 // lower it to reach the limit without writing hundreds of megabytes; it is never raised).
 std::uintmax_t max_data_file_bytes();
 
-// "maior que o limite de <max_bytes> bytes": why a file over the limit is not read.
-std::string over_limit_text(std::uintmax_t max_bytes);
-
 // The whole content of a data file, or why it cannot be had: only a regular file of at most
 // max_bytes is read, and it is opened without blocking, so a FIFO or a device in its place
 // answers an error at once instead of hanging or filling the memory.

@@ -385,4 +385,11 @@ std::string failure_message(const Command& cmd, const Output& out) {
   return cmd.program + " foi interrompido por um sinal";
 }
 
+Status run_checked(const Command& cmd, std::string_view failed, std::string_view input) {
+  auto ran = output(cmd, input);
+  if (!ran) return err(std::string(failed) + ran.error());
+  if (!ran->success) return err(std::string(failed) + failure_message(cmd, *ran));
+  return {};
+}
+
 }  // namespace norvix::process

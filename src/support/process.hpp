@@ -51,6 +51,10 @@ struct Output {
 // cannot hold the caller.
 Result<Output> output(const Command& cmd, std::string_view input = {});
 
+// Runs as output() does and answers whether it exited 0; otherwise the error is `failed`
+// followed by why: the reason it could not run, or failure_message().
+Status run_checked(const Command& cmd, std::string_view failed, std::string_view input = {});
+
 // Runs sharing this program's standard streams and waits; answers whether it exited 0.
 Result<bool> run(const Command& cmd);
 

@@ -94,7 +94,6 @@ void serve_page(headless::HeadlessApp& app, const std::string& label, const Valu
   }
 }
 
-// Answers one request; the exit status when the program ended.
 // A page as the shell completes it: `html` with its nonce placeholders filled from `nonces` in
 // turn, and the description's policy completed with them and the script `digests` given.
 void complete_page(norvix::shell::AppDescription description, const Value& request) {
@@ -117,6 +116,7 @@ void complete_page(norvix::shell::AppDescription description, const Value& reque
   out(Value{{"html", html}, {"csp", csp}});
 }
 
+// Answers one request; the exit status when the program ended.
 std::optional<int> serve(headless::HeadlessApp& app, const norvix::shell::Handlers& handlers,
                          const norvix::shell::AppDescription& description, Value& request) {
   if (request.contains("complete_page")) {

@@ -337,6 +337,25 @@ TEST_F(CommandDispatch, APollAskedWhileTheSameOneWaitsIsAnsweredByIt) {
   }
 }
 
+TEST_F(CommandDispatch, AHungMediaReadingDoesNotHoldTheWindowList) {
+  with_windows({"main"});
+  const auto gate = home.tmp() / "gate";
+  // The media player's script hangs until the test lets it go; the window list's ends at once.
+  bin.add_script("osascript",
+                 "case \"$2\" in *spotifyRunning*) while [ ! -e '" + gate.string() + "' ]; do sleep 0.01; done;; esac");
+  auto media = std::make_shared<Recorder>();
+  ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{"get_media_track", json::Value::object(), "main", media}));
+  ASSERT_TRUE(testing::until([&] { return bin.calls("osascript").size() == 1; }));
+  auto windows = std::make_shared<Recorder>();
+  ASSERT_TRUE(
+      dispatch_command(app, state, shell::Invocation{"list_open_windows", json::Value::object(), "main", windows}));
+  EXPECT_TRUE(testing::until([&] { return windows->answers().size() == 1; }));
+  EXPECT_TRUE(media->answers().empty()) << "the media reading is still running";
+  testing::write_file(gate, "");
+  app.wait_idle();
+  EXPECT_EQ(media->answers().size(), 1u);
+}
+
 TEST_F(CommandDispatch, QuitWritesTheLibrarySavesAskedBeforeIt) {
   with_windows({"main"});
   ASSERT_TRUE(setup_app(app, tray_config(shell::AppDescription{})));
