@@ -1,6 +1,6 @@
 import { Keyboard, Layers, PanelsTopLeft, Palette, RefreshCw, ShieldCheck, SlidersVertical, X } from 'lucide-react';
 import type { LucideIcon } from 'lucide-react';
-import { useEffect, useState } from 'react';
+import { type KeyboardEvent, useCallback, useEffect, useRef, useState } from 'react';
 import { errorText, nativeApi } from '../native/nativeApi';
 import { subscribeNative } from '../native/nativeEvents';
 import { useDockStore } from '../stores/dockStore';
@@ -15,6 +15,8 @@ import { useWidgetInputs } from './useWidgetInputs';
 import { WidgetsTab } from './WidgetsTab';
 import { WorkspacesTab } from './WorkspacesTab';
 import { LAYER } from '../rules/layers';
+import { namedKey } from '../rules/keyIdentity';
+import { tabKeyTarget } from '../rules/tabKeys';
 
 export interface SettingsPanelProps {
   isOpen: boolean;
@@ -50,6 +52,16 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
   const [autostartError, setAutostartError] = useState<string | null>(null);
   const [isInstalling, setIsInstalling] = useState(false);
   const [updateError, setUpdateError] = useState<string | null>(null);
+  const tabList = useRef<HTMLElement>(null);
+
+  // The selected tab is the tab list's one stop: the window opens with the focus there.
+  const focusSelectedTab = useCallback(() => {
+    tabList.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]')?.focus();
+  }, []);
+
+  useEffect(() => {
+    if (isOpen) focusSelectedTab();
+  }, [isOpen, focusSelectedTab]);
 
   // An armed row must not take the next key typed after the panel went away.
   useEffect(() => {
@@ -71,9 +83,10 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
       'settings-opened': () => {
         disarm();
         readAgain();
+        focusSelectedTab();
       },
     });
-  }, [isStandaloneWindow, disarm, readAgain]);
+  }, [isStandaloneWindow, disarm, readAgain, focusSelectedTab]);
 
   if (!isOpen) return null;
 
@@ -85,6 +98,17 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
   const showTab = (id: SettingsTabId) => {
     disarm();
     setActiveTab(id);
+  };
+
+  // The arrows (either pair), Home and End select a tab and take the focus with them.
+  const onTabListKey = (e: KeyboardEvent<HTMLElement>) => {
+    if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const at = TABS.findIndex((t) => t.id === activeTab);
+    const next = tabKeyTarget(namedKey(e), at, TABS.length);
+    if (next === null) return;
+    e.preventDefault();
+    showTab(TABS[next].id);
+    document.getElementById(`settings-tab-${TABS[next].id}`)?.focus();
   };
 
   const toggleAutostart = () => {
@@ -147,8 +171,10 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
 
       <div className="flex min-h-0 flex-1">
         <nav
+          ref={tabList}
           role="tablist"
           aria-orientation="vertical"
+          onKeyDown={onTabListKey}
           className="w-48 shrink-0 space-y-1 border-r border-white/10 p-3"
         >
           {TABS.map(({ id, label, Icon, color }) => (
@@ -159,6 +185,7 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
               id={`settings-tab-${id}`}
               aria-selected={activeTab === id}
               aria-controls="settings-tabpanel"
+              tabIndex={activeTab === id ? 0 : -1}
               onClick={() => showTab(id)}
               className={`flex w-full items-center gap-2.5 rounded-lg px-3 py-2 text-left text-sm focus:outline-none focus-visible:ring-2 focus-visible:ring-white/70 ${
                 activeTab === id ? 'bg-white/10 text-white' : 'text-white/60 hover:bg-white/5 hover:text-white'

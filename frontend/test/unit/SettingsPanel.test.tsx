@@ -621,6 +621,49 @@ describe('the updates tab', () => {
   });
 });
 
+describe('the tab list', () => {
+  const selected = () => screen.getAllByRole('tab').filter((el) => el.getAttribute('aria-selected') === 'true');
+
+  it.each([
+    ['{ArrowDown}', 'Ambientes'],
+    ['{ArrowRight}', 'Ambientes'],
+    ['{ArrowUp}', 'Atualizações'],
+    ['{ArrowLeft}', 'Atualizações'],
+    ['{End}', 'Atualizações'],
+    ['{ArrowDown}{ArrowDown}{Home}', 'Aparência'],
+    ['{ArrowLeft}{ArrowRight}', 'Aparência'],
+    ['{ArrowDown}{ArrowRight}{ArrowUp}', 'Ambientes'],
+  ])('from "Aparência", %s selects and focuses "%s", the one tab in the Tab order', async (keys, name) => {
+    const t = await openWindow();
+    await until(() => expect(document.activeElement).toBe(tab('Aparência')));
+    await t.user.keyboard(keys);
+    expect(selected()).toEqual([tab(name)]);
+    expect(document.activeElement).toBe(tab(name));
+    expect(screen.getAllByRole('tab').filter((el) => el.tabIndex === 0)).toEqual([tab(name)]);
+    expect(screen.getByRole('tabpanel', { name })).toBeTruthy();
+  });
+
+  it('Tab leaves the list from the selected tab and Shift+Tab comes back to it', async () => {
+    const t = await openWindow();
+    await t.user.keyboard('{ArrowDown}');
+    await t.user.tab();
+    expect(screen.getByRole('tabpanel').contains(document.activeElement)).toBe(true);
+    await t.user.tab({ shift: true });
+    expect(document.activeElement).toBe(tab('Ambientes'));
+    await t.user.tab({ shift: true });
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Fechar' }));
+  });
+
+  it('the window shown again puts the focus back on the selected tab', async () => {
+    const t = await openWindow();
+    await t.user.click(tab('Segurança'));
+    await t.user.tab({ shift: true });
+    expect(document.activeElement).not.toBe(tab('Segurança'));
+    await t.emit('settings-opened');
+    expect(document.activeElement).toBe(tab('Segurança'));
+  });
+});
+
 describe('closing', () => {
   it('the close button hides the window', async () => {
     const t = await openWindow();
