@@ -19,7 +19,7 @@ const VIEW_ICONS: Record<ClipCategory, LucideIcon> = {
 };
 
 const rowClass = (current: boolean) =>
-  `flex w-full items-center gap-2 rounded-lg px-2.5 py-1.5 text-left text-sm transition-colors ${focusRing} ${
+  `flex w-full items-center gap-2 rounded-lg px-2.5 py-1 text-left text-sm transition-colors ${focusRing} ${
     current ? 'bg-amber-500/20 text-amber-300' : 'text-white/70 hover:bg-white/5 hover:text-white'
   }`;
 
@@ -42,7 +42,7 @@ export function LibraryRail(props: LibraryRailProps) {
   return (
     <nav
       aria-label="Visualizações"
-      className="flex min-h-0 flex-col gap-4 overflow-y-auto border-r border-white/10 p-3"
+      className="flex min-h-0 flex-1 flex-col gap-3 overflow-y-auto border-r border-white/10 p-3"
     >
       <ul className="space-y-0.5">
         {BUILT_IN_VIEWS.map(({ id, label: text }) => {
@@ -131,7 +131,7 @@ function CollectionList({ collections, view, onView, onRemoveCollection }: Colle
   const list = useVirtualRows<ClipCollection>({
     items: collections,
     keyOf: keyOfCollection,
-    estimateSize: 32,
+    estimateSize: 28,
     gap: 2,
     keep: currentIndex,
     initialHeight: 320,
