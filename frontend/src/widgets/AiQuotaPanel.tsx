@@ -30,7 +30,12 @@ export function AiQuotaPanel({ quotas, onClose }: { quotas: readonly AIQuotaInfo
           Ao vivo
         </span>
       </div>
-      <ul className="max-h-60 space-y-2 overflow-y-auto">
+      {/* More entries than fit scroll: the list is a stop of its own, so the keys scroll it too. */}
+      <ul
+        tabIndex={0}
+        aria-label="Cotas por modelo"
+        className="max-h-60 space-y-2 overflow-y-auto rounded-xl outline-none focus-visible:ring-2 focus-visible:ring-white/70"
+      >
         {quotas.map((q) => (
           <li key={q.id} className="rounded-xl border border-white/5 bg-white/5 p-2.5">
             <div className="flex items-center justify-between gap-2">

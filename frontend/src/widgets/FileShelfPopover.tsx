@@ -28,7 +28,12 @@ export function FileShelfPopover({ files, onClear }: { files: ShelfEntry[]; onCl
         </span>
         <span className="text-[11px] text-white/50">{files.length} item(ns)</span>
       </div>
-      <ul className="max-h-48 space-y-1 overflow-y-auto">
+      {/* A long shelf scrolls: the list is a stop of its own, so the keys scroll it too. */}
+      <ul
+        tabIndex={0}
+        aria-label="Arquivos na prateleira"
+        className="max-h-48 space-y-1 overflow-y-auto rounded-lg outline-none focus-visible:ring-2 focus-visible:ring-white/70"
+      >
         {files.length === 0 ? (
           <li className="py-4 text-center text-xs text-white/50">Nenhum arquivo guardado no momento.</li>
         ) : (

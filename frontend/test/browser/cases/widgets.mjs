@@ -2,7 +2,7 @@
 // quota panel, each on a workspace that holds only that widget.
 import assert from 'node:assert/strict';
 import { staysFor, waitUntil } from '../rig/harness.mjs';
-import { config } from '../rig/fixtures.mjs';
+import { QUOTAS, config } from '../rig/fixtures.mjs';
 
 const workspaceWith = (...types) => {
   const c = config();
@@ -20,23 +20,6 @@ const track = (title, is_playing = true) => ({ title, artist: 'Artista', is_play
 
 const grid = (level) =>
   Array.from({ length: 9 }, (_, w) => [0, 1, 2, 3].map((d) => ((w * 4 + d) % 5 === 0 ? level : 0)));
-
-const QUOTAS = [
-  ['claude', 'Claude Code', 38, 50, 76, '2h 45m', 'warning', 4.2],
-  ['cursor', 'Cursor Pro', 485, 500, 97, '42m', 'exceeded', 19.9],
-  ['openai', 'OpenAI Codex', 120, 500, 24, '1d 12h', 'ok', 1.85],
-  ['gemini', 'Gemini 1.5 Pro', 14, 100, 14, '5h 10m', 'ok', 0.45],
-].map(([id, name, used_requests, total_requests, used_percentage, resets_in, status, cost_estimate_usd]) => ({
-  id,
-  name,
-  used_requests,
-  total_requests,
-  used_percentage,
-  resets_in,
-  status,
-  cost_estimate_usd,
-  source: 'auto',
-}));
 
 // The statistics reading the scripted shell answers; a case changes it.
 let metricsNow = null;
@@ -192,6 +175,32 @@ export const cases = [
         100,
         () => 'still open',
       );
+    },
+  },
+
+  {
+    name: "widgets: Tab from the quota tile reaches the panel's list, whose keys scroll the last entry into view",
+    open: openWith(workspaceWith('ai-quota'), { get_ai_quotas: { reply: QUOTAS } }),
+    async run(ctx) {
+      await ctx.waitForCalls('get_ai_quotas');
+      const tile = await shown(ctx, 'button[title^="Cotas de IA:"]');
+      await tile.focus();
+      await ctx.page.keyboard.press('Enter');
+      const list = await shown(ctx, '[role="dialog"][aria-label="Cotas de IA & Modelos"] ul');
+      const last = list.locator('li').last();
+      // Whether the last entry lies whole inside the list's box.
+      const lastShown = () =>
+        last.evaluate((li) => {
+          const box = li.parentElement.getBoundingClientRect();
+          const r = li.getBoundingClientRect();
+          return r.top >= box.top && r.bottom <= box.bottom + 0.5;
+        });
+      assert.equal(await lastShown(), false, 'the fourth entry starts out of sight');
+      await ctx.page.keyboard.press('Tab');
+      assert.equal(await list.evaluate((el) => el === document.activeElement), true, 'the list has the focus');
+      assert.equal(await list.getAttribute('aria-label'), 'Cotas por modelo');
+      await ctx.page.keyboard.press('End');
+      await waitUntil(lastShown, 5000, () => 'the fourth entry in view after End');
     },
   },
 

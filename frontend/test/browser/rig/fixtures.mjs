@@ -42,6 +42,24 @@ export const clip = (id, extra = {}) => ({
   ...extra,
 });
 
+/** The four quota entries, as the native side sends them: more than the quota panel's list shows at once. */
+export const QUOTAS = [
+  ['claude', 'Claude Code', 38, 50, 76, '2h 45m', 'warning', 4.2],
+  ['cursor', 'Cursor Pro', 485, 500, 97, '42m', 'exceeded', 19.9],
+  ['openai', 'OpenAI Codex', 120, 500, 24, '1d 12h', 'ok', 1.85],
+  ['gemini', 'Gemini 1.5 Pro', 14, 100, 14, '5h 10m', 'ok', 0.45],
+].map(([id, name, used_requests, total_requests, used_percentage, resets_in, status, cost_estimate_usd]) => ({
+  id,
+  name,
+  used_requests,
+  total_requests,
+  used_percentage,
+  resets_in,
+  status,
+  cost_estimate_usd,
+  source: 'auto',
+}));
+
 /** The clipboard widget's button on the bar, by its tooltip. */
 export const CLIPBOARD_TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 
