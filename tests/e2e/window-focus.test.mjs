@@ -1,16 +1,33 @@
 // The settings and library windows under real X keys: each opens with the focus inside it, again
 // each time it is shown; the settings' tab list is one Tab stop walked by the arrows, Home and End;
-// the library at its default size shows the rail's collections and footer whole.
+// the library at its default size shows the rail's collections and footer whole. On the bar, the
+// quota panel's list scrolls from the keyboard.
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binDir, startDock, stopAll, until, xwininfo } from './support.mjs';
+import { binDir, seedConfig, startDock, stopAll, until, xwininfo } from './support.mjs';
 
 let dock;
 
 before(async () => {
-  dock = await startDock();
+  // A bar with the quota widget; the library keeps the sample it starts with.
+  const seed = (home) =>
+    seedConfig(home, {
+      theme: 'glass',
+      auto_hide: false,
+      bar_position: 'bottom',
+      workspaces: [
+        {
+          id: 'work',
+          name: 'Trabalho',
+          color: '#3b82f6',
+          pinned_apps: [],
+          widgets: [{ id: 'quota-1', widget_type: 'ai-quota', size: 'tile', title: 'Cotas de IA' }],
+        },
+      ],
+    });
+  dock = await startDock({ seed });
 });
 
 after(async () => {
@@ -130,4 +147,29 @@ test("at its default size the library's rail shows the sample's three collection
     'Prompts de IA: whole',
     'Limpar soltos: whole',
   ]);
+});
+
+test("Tab from the quota tile reaches the panel's list, and End brings its last entry into view", async () => {
+  await dock.wd.switchTo(dock.handles.main);
+  dock.focus('main');
+  const tile = 'button[title^="Cotas de IA:"]';
+  await until('the quota tile', () => dock.wd.run('return !!document.querySelector(arguments[0])', tile));
+  await dock.wd.run('document.querySelector(arguments[0]).focus()', tile);
+  dock.key('Return');
+  const list = '[role="dialog"][aria-label="Cotas de IA & Modelos"] ul';
+  await until('the quota panel', () => dock.wd.run('return !!document.querySelector(arguments[0])', list));
+  // Whether the list's last entry lies whole inside the list's box.
+  const lastShown = () =>
+    dock.wd.run(
+      `const ul = document.querySelector(arguments[0]);
+       const box = ul.getBoundingClientRect();
+       const r = ul.lastElementChild.getBoundingClientRect();
+       return r.top >= box.top && r.bottom <= box.bottom + 0.5;`,
+      list,
+    );
+  assert.equal(await lastShown(), false, 'the last entry starts out of sight');
+  dock.key('Tab');
+  await focusIs('Cotas por modelo');
+  dock.key('End');
+  await until('the last entry in view', lastShown);
 });
