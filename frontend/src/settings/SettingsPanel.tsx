@@ -204,7 +204,9 @@ export function SettingsPanel({ isOpen, onClose, isStandaloneWindow = false }: S
           id="settings-tabpanel"
           role="tabpanel"
           aria-labelledby={`settings-tab-${activeTab}`}
-          className="min-w-0 flex-1 overflow-y-auto p-6"
+          // The next stop after the tab list, also for a tab without controls (and a panel that scrolls).
+          tabIndex={0}
+          className="min-w-0 flex-1 overflow-y-auto p-6 focus:outline-none focus-visible:ring-2 focus-visible:ring-inset focus-visible:ring-white/70"
         >
           <fieldset disabled={isLoading} aria-busy={isLoading} className="m-0 min-w-0 border-0 p-0">
             {activeTab === 'appearance' && (

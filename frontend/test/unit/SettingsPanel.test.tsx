@@ -643,13 +643,17 @@ describe('the tab list', () => {
     expect(screen.getByRole('tabpanel', { name })).toBeTruthy();
   });
 
-  it('Tab leaves the list from the selected tab and Shift+Tab comes back to it', async () => {
+  it.each([
+    ['{ArrowDown}', 'Ambientes'],
+    // A tab of static text only.
+    ['{End}{ArrowUp}', 'Segurança'],
+  ])('after %s, Tab leaves the list from "%s" for its panel and Shift+Tab comes back', async (keys, name) => {
     const t = await openWindow();
-    await t.user.keyboard('{ArrowDown}');
+    await t.user.keyboard(keys);
     await t.user.tab();
-    expect(screen.getByRole('tabpanel').contains(document.activeElement)).toBe(true);
+    expect(screen.getByRole('tabpanel', { name }).contains(document.activeElement)).toBe(true);
     await t.user.tab({ shift: true });
-    expect(document.activeElement).toBe(tab('Ambientes'));
+    expect(document.activeElement).toBe(tab(name));
     await t.user.tab({ shift: true });
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Fechar' }));
   });
