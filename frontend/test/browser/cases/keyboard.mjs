@@ -226,6 +226,8 @@ export const cases = [
     },
     async run(ctx) {
       await ctx.page.getByRole('region', { name: 'Timeline' }).getByText('texto a').waitFor();
+      // The window starts with the focus in its search field: a press on the title walks from the top.
+      await ctx.page.getByRole('heading', { level: 1 }).click();
       await tabThrough(ctx, ctx.page.locator('body'), 30);
     },
   },
