@@ -43,7 +43,9 @@ export function rowKeys(list: VirtualRows, count: number, { wrap = false }: { wr
   };
   return (e: KeyboardEvent<HTMLElement>) => {
     const key = namedKey(e);
-    if (!key || e.altKey || e.ctrlKey || e.metaKey || e.shiftKey || isTextField(e.target as Element)) return;
+    if (!key || e.altKey || e.metaKey || e.shiftKey || isTextField(e.target as Element)) return;
+    // Ctrl+Home and Ctrl+End go to the ends as Home and End do; Ctrl with any other key is not the list's.
+    if (e.ctrlKey && key !== 'Home' && key !== 'End') return;
     const { row, index: at } = rowIndexOf(e.target);
     switch (key) {
       case 'ArrowDown':
