@@ -374,7 +374,7 @@ test("Down on a running application's icon opens its window popover with the foc
   );
 });
 
-test("the clipboard popover's list: one Tab stop, the keys move the focus between rows, a row's menu from the keyboard", async () => {
+test("the clipboard popover's list: one Tab stop, the keys move the focus between rows and along a row's buttons", async () => {
   const LIST = 'ul[aria-label="Itens do clipboard"]';
   const widget = 'button[aria-label^="Clipboard Inteligente"]';
   dock.focus('main');
@@ -432,19 +432,48 @@ test("the clipboard popover's list: one Tab stop, the keys move the focus betwee
     );
     dock.key('Left');
     await until('row 1 again', onRow(1));
-    // The row's own menu, from the row's button as from the row.
-    const text = (await focusedIn()).text;
-    assert.match(text, /texto \d\d/);
-    dock.key('Right');
-    await until(
-      "the row's first button",
-      async () => (await focusedIn()).name === 'Definir atalho inline (ex: ;welcome)',
-    );
-    dock.key('shift+F10');
-    await until('the clip menu', openMenu);
-    assert.deepEqual(await openMenu(), { name: 'Opções do Clip', focused: 'Copiar conteúdo' });
-    dock.key('Return');
-    await until("the row's clip copied", () => clipboardText(dock.env) === text.match(/texto \d\d/)[0]);
+  } finally {
+    dock.key('Escape');
+  }
+});
+
+test("the Menu key and Shift+F10 on a clip row, or on one of its buttons, open that clip's menu with the focus in it", async () => {
+  const LIST = 'ul[aria-label="Itens do clipboard"]';
+  dock.focus('main');
+  await dock.wd.run('document.querySelector(arguments[0]).focus()', 'button[aria-label^="Clipboard Inteligente"]');
+  dock.key('Return');
+  const onRow = (index) => async () => {
+    const now = await focusedIn(LIST);
+    return now.inside && now.index === index;
+  };
+  await until('the first row focused', onRow(0));
+  try {
+    for (const [key, row, onButton] of [
+      ['shift+F10', 2, false],
+      ['Menu', 3, true],
+    ]) {
+      while (!(await onRow(row)())) {
+        const from = (await focusedIn(LIST)).index;
+        dock.key('Down');
+        await until('the next row', async () => (await focusedIn(LIST)).index === from + 1);
+      }
+      const text = (await focusedIn()).text.match(/texto \d\d/)[0];
+      if (onButton) {
+        dock.key('Right');
+        await until("the row's first button", async () => (await focusedIn()).index === null);
+      }
+      dock.key(key);
+      await until(`${key} to open the clip menu`, openMenu);
+      assert.deepEqual(await openMenu(), { name: 'Opções do Clip', focused: 'Copiar conteúdo' }, key);
+      dock.key('Return');
+      await until(`the clip of row ${row} copied`, () => clipboardText(dock.env) === text);
+      // The menu gives the focus back to where it was.
+      await until('the menu to close', async () => (await openMenu()) === null);
+      if (onButton) {
+        dock.key('Left');
+      }
+      await until(`row ${row} focused again`, onRow(row));
+    }
   } finally {
     dock.key('Escape');
   }
