@@ -1,4 +1,4 @@
-import { type DragEvent, type FocusEvent, type KeyboardEvent, useState } from 'react';
+import { type DragEvent, type FocusEvent, type KeyboardEvent, useEffect, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
 import { windowOf } from '../rules/apps';
 import { useDockStore } from '../stores/dockStore';
@@ -60,6 +60,12 @@ export function DockAppIcon({
     if (win) void focusWindow(win.id);
     else void launchApp(app.exec_path);
   };
+
+  // An application that stops running closes the keyboard's popover for good: it must not come
+  // back, taking the focus, when the application runs again.
+  useEffect(() => {
+    if (!running) setPopoverByKey(false);
+  }, [running]);
 
   const showPopover = running && (hovered || popoverByKey);
   const showName = !showPopover && (hovered || keyFocus);

@@ -233,6 +233,24 @@ describe('an icon from the keyboard', () => {
     },
   );
 
+  it('a keyboard popover whose application stops running does not come back when it runs again', async () => {
+    const bar = await mountBar({ activeWorkspaceId: 'personal' });
+    const icon = screen.getByRole('button', { name: 'Spotify' });
+    icon.focus();
+    fireEvent.keyDown(icon, { key: 'ArrowDown', code: 'ArrowDown' });
+    expect(screen.getByRole('dialog', { name: 'Spotify - Janela Ativa' })).toBeTruthy();
+    const running = (is_running: boolean) =>
+      act(() => {
+        const workspaces = structuredClone(bar.page.useDockStore.getState().workspaces);
+        workspaces.find((ws) => ws.id === 'personal')!.pinned_apps[0].is_running = is_running;
+        bar.page.useDockStore.setState({ workspaces });
+      });
+    running(false);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    running(true);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
   it('Down on an application that is not running opens nothing', async () => {
     await mountBar();
     const icon = screen.getByRole('button', { name: 'VS Code' });
