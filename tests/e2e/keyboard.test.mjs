@@ -11,7 +11,16 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, afterEach, before, test } from 'node:test';
-import { clipboardText, elementCentre, pasteScriptRunning, seedConfig, startDock, stopAll, until } from './support.mjs';
+import {
+  clipboardText,
+  elementCentre,
+  pasteScriptRunning,
+  putOnClipboard,
+  seedConfig,
+  startDock,
+  stopAll,
+  until,
+} from './support.mjs';
 
 let dock;
 
@@ -230,13 +239,6 @@ async function pressSelects(key, field, id) {
 
 test('quick paste reads Down, Up, Alt+digit and Enter wherever its focus is; Space presses a focused button', async () => {
   const field = `${QUICK_PASTE} [role="combobox"]`;
-  const openQuickPaste = async () => {
-    dock.focus('main');
-    dock.key('ctrl+alt+v');
-    await until('quick paste', () => dock.wd.run('return !!document.querySelector(arguments[0])', QUICK_PASTE));
-    await until('the search field focused', async () => (await active()).name === QUICK_PASTE_FIELD);
-    await until('the clips listed', () => dock.wd.run('return !!document.getElementById("quick-paste-option-0")'));
-  };
   // The clip an option lists (its content, one line).
   const optionText = (index) =>
     dock.wd.run(
@@ -247,6 +249,20 @@ test('quick paste reads Down, Up, Alt+digit and Enter wherever its focus is; Spa
     await until(`"${text}" pasted`, () => clipboardText(dock.env) === text);
     await until('the paste script to end', () => !pasteScriptRunning(dock));
     await until('quick paste to close', () => dock.wd.run('return !document.querySelector(arguments[0])', QUICK_PASTE));
+  };
+
+  const openQuickPaste = async () => {
+    dock.focus('main');
+    dock.key('ctrl+alt+v');
+    await until('quick paste', () => dock.wd.run('return !!document.querySelector(arguments[0])', QUICK_PASTE));
+    await until('the search field focused', async () => (await active()).name === QUICK_PASTE_FIELD);
+    await until('the clips listed', () => dock.wd.run('return !!document.getElementById("quick-paste-option-0")'));
+    // Opening reads the clipboard: a clip pasted before moves to the top. Once it has, the
+    // clipboard holds a text of no clip, so that a paste shows as a change.
+    const held = clipboardText(dock.env);
+    if (/^texto \d\d$/.test(held))
+      await until('the clipboard text first in the list', async () => (await optionText(0)) === held);
+    await putOnClipboard(dock, 'nenhum clip');
   };
 
   await openQuickPaste();
@@ -278,13 +294,14 @@ test('quick paste reads Down, Up, Alt+digit and Enter wherever its focus is; Spa
   dock.key('alt+4');
   await pasted(fourth);
 
-  // Space presses the focused button: "Biblioteca" shows the library window.
+  // Space presses the focused button: the paste button (Shift+Tab from the field reaches it)
+  // pastes the clip it previews.
   await openQuickPaste();
-  dock.key('Tab');
-  await until('the focus on "Biblioteca"', async () => (await active()).name === 'Biblioteca');
+  const first = await optionText(0);
+  dock.key('shift+Tab');
+  await until('the focus on the paste button', async () => (await active()).name === 'Colar no Aplicativo Ativo');
   dock.key('space');
-  await until('the library window on screen', () => dock.win('clipboard-library').viewable);
-  await until('quick paste to close', () => dock.wd.run('return !document.querySelector(arguments[0])', QUICK_PASTE));
+  await pasted(first);
 });
 
 test("the palette's list, a Tab stop of its own, takes Down and Enter", async () => {
@@ -447,6 +464,19 @@ test("the Menu key and Shift+F10 on a clip row, or on one of its buttons, open t
     return now.inside && now.index === index;
   };
   await until('the first row focused', onRow(0));
+  // Opening reads the clipboard: a clip copied before moves to the top. Once it has, the
+  // clipboard holds a text of no clip, so that a copy shows as a change.
+  const held = clipboardText(dock.env);
+  if (/^texto \d\d$/.test(held)) {
+    await until('the clipboard text first in the list', () =>
+      dock.wd.run(
+        'return document.querySelector(arguments[0]).innerText.includes(arguments[1])',
+        `${LIST} li[data-index="0"]`,
+        held,
+      ),
+    );
+  }
+  await putOnClipboard(dock, 'nenhum clip');
   try {
     for (const [key, row, onButton] of [
       ['shift+F10', 2, false],
