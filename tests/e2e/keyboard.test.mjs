@@ -1,14 +1,30 @@
 // Keys and the pointer as the X server delivers them to the real dock: Shift+Tab (which the
 // webview reports as the unnamed key ISO_Left_Tab) wraps inside the overlays and the snippet
-// dialog, Tab brings a bar item the sideways scroll hides whole into view, and the pointer's
-// diagonal path from an icon to its window popover below a bar at the top keeps the popover open.
+// dialog, Tab brings a bar item the sideways scroll hides whole into view, quick paste reads its
+// keys wherever its focus is, the Menu key and Shift+F10 open the focused item's own menu (the
+// webview aims their context-menu event at the item's corner), the clipboard popover's list and
+// the library's timeline are one Tab stop each whose keys move the focus from row to row, keyboard
+// focus shows the names a hover shows and opens a running application's window popover, and the
+// pointer's diagonal path from an icon to its window popover below a bar at the top keeps the
+// popover open.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { elementCentre, seedConfig, startDock, stopAll, until } from './support.mjs';
+import { after, afterEach, before, test } from 'node:test';
+import {
+  clipboardText,
+  elementCentre,
+  pasteScriptRunning,
+  putOnClipboard,
+  seedConfig,
+  startDock,
+  stopAll,
+  until,
+} from './support.mjs';
 
 let dock;
+
+const CLIP_COUNT = 56;
 
 const APPS = Array.from({ length: 60 }, (_, i) => ({
   id: `app-${i}`,
@@ -43,9 +59,10 @@ function seed(home) {
           : [],
     })),
   });
-  const clips = ['um', 'dois', 'três'].map((word, i) => ({
+  // More clips than the popover's list and the timeline show at once.
+  const clips = Array.from({ length: CLIP_COUNT }, (_, i) => ({
     id: `clip-${i}`,
-    content: `texto ${word}`,
+    content: `texto ${String(i + 1).padStart(2, '0')}`,
     clip_type: 'text',
     pinned: false,
     timestamp: '09:00',
@@ -173,6 +190,365 @@ test('Tab onto an application or widget that the bar has scrolled partly out of 
     );
   }
   assert.ok(items >= 60, `Tab went through ${items} items of the bar`);
+});
+
+// The focused element: its name, role and list position, and whether the given element holds it.
+const focusedIn = (css) =>
+  dock.wd.run(
+    `const el = document.activeElement;
+     const box = arguments[0] ? document.querySelector(arguments[0]) : null;
+     if (!el || el === document.body) return { name: 'the body', inside: false, index: null };
+     return {
+       name: el.getAttribute('aria-label') || el.getAttribute('title') || el.getAttribute('placeholder') || el.textContent.trim().slice(0, 40),
+       text: el.innerText?.trim().slice(0, 40) ?? '',
+       inside: !!box && box.contains(el),
+       index: el.hasAttribute('data-index') ? Number(el.getAttribute('data-index')) : null,
+       pressed: el.getAttribute('aria-pressed'),
+     };`,
+    css ?? null,
+  );
+
+// A test that failed half-way may leave an overlay, a menu or a popover open: Escape closes them.
+async function closeLayers() {
+  await dock.wd.switchTo(dock.handles.main);
+  dock.focus('main');
+  const open = () =>
+    dock.wd.run(
+      'return !!document.querySelector(\'[role="dialog"][aria-modal="true"], [role="menu"], [role="dialog"][aria-label="Clipboard Inteligente"]\')',
+    );
+  for (let i = 0; i < 4 && (await open()); i++) {
+    await dock.wd.run('document.querySelector(\'[role="dialog"], [role="menu"]\')?.querySelector("button")?.focus()');
+    dock.key('Escape');
+  }
+}
+
+afterEach(closeLayers);
+
+const QUICK_PASTE = '[role="dialog"][aria-label="Quick Paste"]';
+const PALETTE = '[role="dialog"][aria-label="Paleta de comandos"]';
+const activeOption = (field) =>
+  dock.wd.run('return document.querySelector(arguments[0]).getAttribute("aria-activedescendant")', field);
+
+/** Presses `key` and waits until the combobox `field` names the option `id`, the focus staying where it was. */
+async function pressSelects(key, field, id) {
+  await dock.wd.run('window.__focusedBefore = document.activeElement');
+  dock.key(key);
+  await until(`${key} to select ${id}`, async () => (await activeOption(field)) === id);
+  assert.ok(await dock.wd.run('return document.activeElement === window.__focusedBefore'), `${key} moved the focus`);
+}
+
+test('quick paste reads Down, Up, Alt+digit and Enter wherever its focus is; Space presses a focused button', async () => {
+  const field = `${QUICK_PASTE} [role="combobox"]`;
+  // The clip an option lists (its content, one line).
+  const optionText = (index) =>
+    dock.wd.run(
+      'return document.getElementById(arguments[0]).textContent.match(/texto \\d\\d/)[0]',
+      `quick-paste-option-${index}`,
+    );
+  const pasted = async (text) => {
+    await until(`"${text}" pasted`, () => clipboardText(dock.env) === text);
+    await until('the paste script to end', () => !pasteScriptRunning(dock));
+    await until('quick paste to close', () => dock.wd.run('return !document.querySelector(arguments[0])', QUICK_PASTE));
+  };
+
+  const openQuickPaste = async () => {
+    dock.focus('main');
+    dock.key('ctrl+alt+v');
+    await until('quick paste', () => dock.wd.run('return !!document.querySelector(arguments[0])', QUICK_PASTE));
+    await until('the search field focused', async () => (await active()).name === QUICK_PASTE_FIELD);
+    await until('the clips listed', () => dock.wd.run('return !!document.getElementById("quick-paste-option-0")'));
+    // Opening reads the clipboard: a clip pasted before moves to the top. Once it has, the
+    // clipboard holds a text of no clip, so that a paste shows as a change.
+    const held = clipboardText(dock.env);
+    if (/^texto \d\d$/.test(held))
+      await until('the clipboard text first in the list', async () => (await optionText(0)) === held);
+    await putOnClipboard(dock, 'nenhum clip');
+  };
+
+  await openQuickPaste();
+  dock.key('Tab');
+  await until('the focus on "Biblioteca"', async () => (await active()).name === 'Biblioteca');
+  await pressSelects('Down', field, 'quick-paste-option-1');
+  await pressSelects('Up', field, 'quick-paste-option-0');
+  const listed = await dock.wd.run(
+    'return Number(document.getElementById("quick-paste-option-0").getAttribute("aria-setsize"))',
+  );
+  await pressSelects('Up', field, `quick-paste-option-${listed - 1}`);
+  await pressSelects('Down', field, 'quick-paste-option-0');
+  await pressSelects('Down', field, 'quick-paste-option-1');
+  // The list's box, the next Tab stop, reads them too.
+  dock.key('Tab');
+  await until('the focus on the list', async () => (await active()).name !== 'Biblioteca');
+  await pressSelects('Down', field, 'quick-paste-option-2');
+  // Enter pastes the selected clip; it does not press "Biblioteca" or any button.
+  dock.key('shift+Tab');
+  await until('the focus back on "Biblioteca"', async () => (await active()).name === 'Biblioteca');
+  const third = await optionText(2);
+  dock.key('Return');
+  await pasted(third);
+
+  await openQuickPaste();
+  dock.key('Tab');
+  await until('the focus on "Biblioteca"', async () => (await active()).name === 'Biblioteca');
+  const fourth = await optionText(3);
+  dock.key('alt+4');
+  await pasted(fourth);
+
+  // Space presses the focused button: the paste button (Shift+Tab from the field reaches it)
+  // pastes the clip it previews.
+  await openQuickPaste();
+  const first = await optionText(0);
+  dock.key('shift+Tab');
+  await until('the focus on the paste button', async () => (await active()).name === 'Colar no Aplicativo Ativo');
+  dock.key('space');
+  await pasted(first);
+});
+
+test("the palette's list, a Tab stop of its own, takes Down and Enter", async () => {
+  const field = `${PALETTE} [role="combobox"]`;
+  dock.focus('main');
+  dock.key('ctrl+alt+p');
+  await until('the palette', () => dock.wd.run('return !!document.querySelector(arguments[0])', PALETTE));
+  await until('the search field focused', async () => (await focusedIn(field)).inside);
+  dock.key('Tab');
+  await until('the focus on the list', async () => {
+    const now = await focusedIn(PALETTE);
+    return now.inside && !(await focusedIn(field)).inside;
+  });
+  const calls = dock.calls('xdg-open').length;
+  // The second entry is the repository link; Enter there runs it.
+  await pressSelects('Down', field, 'command-palette-option-1');
+  dock.key('Return');
+  await until('the repository page asked for', () => dock.calls('xdg-open').length > calls);
+  await until('the palette to close', () => dock.wd.run('return !document.querySelector(arguments[0])', PALETTE));
+});
+
+/** The open menu: its name and the focused item's text. */
+const openMenu = () =>
+  dock.wd.run(`
+    const menu = document.querySelector('[role="menu"]');
+    if (!menu) return null;
+    const el = document.activeElement;
+    return { name: menu.getAttribute('aria-label'), focused: menu.contains(el) ? el.textContent.trim() : null };`);
+
+/** Focuses the bar's control `css` from the keyboard: focus its neighbour before it, then Tab. */
+async function tabOnto(css, before) {
+  dock.focus('main');
+  await dock.wd.run('document.querySelector(arguments[0]).focus()', before);
+  dock.key('Tab');
+  await until(`the focus on ${css}`, () =>
+    dock.wd.run('return document.activeElement === document.querySelector(arguments[0])', css),
+  );
+}
+
+test("the Menu key and Shift+F10 on a focused application icon open that application's menu, with the focus in it", async () => {
+  const icon = 'button[aria-label="Aplicativo 2"]';
+  for (const key of ['shift+F10', 'Menu']) {
+    await tabOnto(icon, 'button[aria-label="Aplicativo 1"]');
+    dock.key(key);
+    await until(`${key} to open a menu`, openMenu);
+    assert.deepEqual(await openMenu(), { name: 'Aplicativo 2', focused: 'Abrir aplicativo' }, key);
+    const items = await dock.wd.run(
+      'return [...document.querySelectorAll(\'[role="menu"] [role="menuitem"]\')].map((b) => b.lastElementChild.textContent.trim())',
+    );
+    assert.deepEqual(items, ['Abrir aplicativo', 'Copiar caminho', 'Desafixar da barra', 'Remover deste ambiente']);
+    dock.key('Escape');
+    await until('the menu to close', async () => (await openMenu()) === null);
+    await until('the focus back on the icon', () =>
+      dock.wd.run('return document.activeElement === document.querySelector(arguments[0])', icon),
+    );
+  }
+});
+
+test('keyboard focus on a workspace dot or an application icon shows the name a hover shows', async () => {
+  const tip = () =>
+    dock.wd.run(`
+      const tip = document.activeElement?.parentElement?.querySelector('[role="tooltip"]');
+      if (!tip) return null;
+      const r = tip.getBoundingClientRect();
+      return { text: tip.textContent, shown: r.width > 0 && r.top >= 0 && r.bottom <= innerHeight };`);
+  await tabOnto('button[aria-label="Ambiente 2 (Ctrl+Alt+2)"]', 'button[aria-label="Trabalho (Ctrl+Alt+1)"]');
+  await until("the dot's name", async () => (await tip())?.text === 'Ambiente 2 (Ctrl+Alt+2)');
+  assert.equal((await tip()).shown, true);
+  dock.key('Tab');
+  await until("the icon's name", async () => (await tip())?.text === 'Aplicativo 1');
+  dock.key('Tab');
+  await until("the next icon's name", async () => (await tip())?.text === 'Aplicativo 2');
+  assert.equal(await dock.wd.run('return document.querySelectorAll(\'[role="tooltip"]\').length'), 1);
+});
+
+test("Down on a running application's icon opens its window popover with the focus in it; Escape gives it back", async () => {
+  const icon = 'button[aria-label="Aplicativo 1"]';
+  const popover = '[role="dialog"][aria-label="Aplicativo 1 - Janela Ativa"]';
+  await tabOnto(icon, 'button[aria-label="Ambiente 2 (Ctrl+Alt+2)"]');
+  dock.key('Down');
+  await until('the window popover with the focus', async () => (await focusedIn(popover)).inside);
+  assert.equal((await focusedIn(popover)).name, 'Clique para trazer para frente');
+  dock.key('Escape');
+  await until('the popover to close', () => dock.wd.run('return !document.querySelector(arguments[0])', popover));
+  await until('the focus back on the icon', () =>
+    dock.wd.run('return document.activeElement === document.querySelector(arguments[0])', icon),
+  );
+});
+
+test("the clipboard popover's list: one Tab stop, the keys move the focus between rows and along a row's buttons", async () => {
+  const LIST = 'ul[aria-label="Itens do clipboard"]';
+  const widget = 'button[aria-label^="Clipboard Inteligente"]';
+  dock.focus('main');
+  await dock.wd.run('document.querySelector(arguments[0]).focus()', widget);
+  dock.key('Return');
+  const onRow = (index) => async () => {
+    const now = await focusedIn(LIST);
+    assert.ok(now.inside || now.name !== 'the body', 'the focus fell to the body');
+    return now.inside && now.index === index;
+  };
+  await until('the first row focused', onRow(0));
+  // The library keeps the newest 50 of the clips neither pinned nor with a shortcut.
+  const last = Math.min(CLIP_COUNT, 50) - 1;
+  try {
+    for (const [key, index] of [
+      ['End', last],
+      ['Home', 0],
+      ['Down', 1],
+      ['Up', 0],
+      ['Up', last],
+      ['Page_Up', null],
+      ['Home', 0],
+      ['Page_Down', null],
+    ]) {
+      const before = await focusedIn(LIST);
+      dock.key(key);
+      if (index !== null) await until(`${key} to focus row ${index}`, onRow(index));
+      else {
+        await until(`${key} to move the focus`, async () => {
+          const now = await focusedIn(LIST);
+          assert.ok(now.inside, `${key} took the focus out of the list to ${now.name}`);
+          return now.index !== before.index;
+        });
+      }
+    }
+    dock.key('Home');
+    await until('row 0', onRow(0));
+    dock.key('Down');
+    await until('row 1', onRow(1));
+    const tabStops = await dock.wd.run(
+      'return [...document.querySelector(arguments[0]).querySelectorAll("*")].filter((el) => el.tabIndex >= 0).length',
+      LIST,
+    );
+    assert.equal(tabStops, 1, 'Tab stops inside the list');
+    // Shift+Tab leaves the list for the last category; Tab comes back to the same row.
+    dock.key('shift+Tab');
+    await until('the focus on a category', async () => (await focusedIn()).pressed !== null);
+    dock.key('Tab');
+    await until('row 1 again', onRow(1));
+    // Right and Left walk the row's buttons.
+    dock.key('Right');
+    await until(
+      "the row's first button",
+      async () => (await focusedIn()).name === 'Definir atalho inline (ex: ;welcome)',
+    );
+    dock.key('Left');
+    await until('row 1 again', onRow(1));
+  } finally {
+    dock.key('Escape');
+  }
+});
+
+test("the Menu key and Shift+F10 on a clip row, or on one of its buttons, open that clip's menu with the focus in it", async () => {
+  const LIST = 'ul[aria-label="Itens do clipboard"]';
+  dock.focus('main');
+  await dock.wd.run('document.querySelector(arguments[0]).focus()', 'button[aria-label^="Clipboard Inteligente"]');
+  dock.key('Return');
+  const onRow = (index) => async () => {
+    const now = await focusedIn(LIST);
+    return now.inside && now.index === index;
+  };
+  await until('the first row focused', onRow(0));
+  // Opening reads the clipboard: a clip copied before moves to the top. Once it has, the
+  // clipboard holds a text of no clip, so that a copy shows as a change.
+  const held = clipboardText(dock.env);
+  if (/^texto \d\d$/.test(held)) {
+    await until('the clipboard text first in the list', () =>
+      dock.wd.run(
+        'return document.querySelector(arguments[0]).innerText.includes(arguments[1])',
+        `${LIST} li[data-index="0"]`,
+        held,
+      ),
+    );
+  }
+  await putOnClipboard(dock, 'nenhum clip');
+  try {
+    for (const [key, row, onButton] of [
+      ['shift+F10', 2, false],
+      ['Menu', 3, true],
+    ]) {
+      while (!(await onRow(row)())) {
+        const from = (await focusedIn(LIST)).index;
+        dock.key('Down');
+        await until('the next row', async () => (await focusedIn(LIST)).index === from + 1);
+      }
+      const text = (await focusedIn()).text.match(/texto \d\d/)[0];
+      if (onButton) {
+        dock.key('Right');
+        await until("the row's first button", async () => (await focusedIn()).index === null);
+      }
+      dock.key(key);
+      await until(`${key} to open the clip menu`, openMenu);
+      assert.deepEqual(await openMenu(), { name: 'Opções do Clip', focused: 'Copiar conteúdo' }, key);
+      dock.key('Return');
+      await until(`the clip of row ${row} copied`, () => clipboardText(dock.env) === text);
+      // The menu gives the focus back to where it was.
+      await until('the menu to close', async () => (await openMenu()) === null);
+      if (onButton) {
+        dock.key('Left');
+      }
+      await until(`row ${row} focused again`, onRow(row));
+    }
+  } finally {
+    dock.key('Escape');
+  }
+});
+
+test('the library timeline: Up and Down move the focus between cards, each shown whole; the list is one Tab stop', async () => {
+  dock.focus('main');
+  dock.key('ctrl+alt+l');
+  await until('the library window on screen', () => dock.win('clipboard-library').viewable);
+  await dock.wd.switchTo(dock.handles['clipboard-library']);
+  try {
+    await until('the cards', () =>
+      dock.wd.run('return !!document.querySelector(\'section[aria-label="Timeline"] li[data-index="0"]\')'),
+    );
+    dock.focus('clipboard-library');
+    const card = () =>
+      dock.wd.run(`
+        const el = document.activeElement;
+        const box = document.querySelector('section[aria-label="Timeline"] ul').parentElement;
+        if (!el || !box.contains(el) || !el.hasAttribute('data-index')) return null;
+        const r = el.getBoundingClientRect();
+        const b = box.getBoundingClientRect();
+        return { index: Number(el.getAttribute('data-index')), whole: r.top >= b.top - 1 && r.bottom <= b.bottom + 1 };`);
+    await dock.wd.run('document.querySelector(\'section[aria-label="Timeline"] li[data-index="0"]\').focus()');
+    await until('the first card focused', async () => (await card())?.index === 0);
+    for (let i = 1; i <= 8; i++) {
+      dock.key('Down');
+      await until(`Down to card ${i}`, async () => (await card())?.index === i);
+      assert.equal((await card()).whole, true, `card ${i} is partly hidden`);
+    }
+    dock.key('Up');
+    await until('Up to card 7', async () => (await card())?.index === 7);
+    assert.equal((await card()).whole, true, 'card 7 is partly hidden');
+    const tabStops = await dock.wd.run(
+      'return [...document.querySelector(\'section[aria-label="Timeline"] ul\').querySelectorAll("*")].filter((el) => el.tabIndex >= 0).length',
+    );
+    assert.equal(tabStops, 1, 'Tab stops inside the timeline');
+    // Shift+Tab goes to the search field, Tab back to the same card.
+    dock.key('shift+Tab');
+    await until('the search field', () => dock.wd.run('return document.activeElement?.type === "search"'));
+    dock.key('Tab');
+    await until('card 7 again', async () => (await card())?.index === 7);
+  } finally {
+    await dock.wd.switchTo(dock.handles.main);
+  }
 });
 
 test('below a bar at the top, the diagonal path from an icon to "Fechar Janela" keeps the window popover open', async () => {

@@ -5,6 +5,7 @@ import { subscribeNative } from '../native/nativeEvents';
 import { CLIPBOARD_STORAGE_KEY } from '../rules/settings';
 import { useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
+import type { MenuPoint } from '../rules/menuKeys';
 import type { PinnedApp } from '../types';
 import { afterNextPaint } from '../lib/afterNextPaint';
 import { lazyView } from '../lib/lazyView';
@@ -122,8 +123,8 @@ export function DockApp() {
   const conceal = useCallback(() => setRevealed(false), []);
   useEdgeReveal(isNativeShell && !isLoading && autoHide, hidden, barPosition, barSpanRef, reveal, conceal);
 
-  const onAppContextMenu = useCallback((e: MouseEvent, app: PinnedApp) => {
-    setContextMenu({ type: 'app', app, x: e.clientX, y: e.clientY });
+  const onAppContextMenu = useCallback((at: MenuPoint, app: PinnedApp) => {
+    setContextMenu({ type: 'app', app, x: at.clientX, y: at.clientY });
   }, []);
   const onDockContextMenu = useCallback((e: MouseEvent) => {
     setContextMenu({ type: 'dock', x: e.clientX, y: e.clientY });

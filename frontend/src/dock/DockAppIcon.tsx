@@ -1,4 +1,4 @@
-import { type DragEvent, type MouseEvent, useRef, useState } from 'react';
+import { type DragEvent, type FocusEvent, type KeyboardEvent, useEffect, useState } from 'react';
 import { useTimeout } from '../hooks/useTimeout';
 import { windowOf } from '../rules/apps';
 import { useDockStore } from '../stores/dockStore';
@@ -7,8 +7,9 @@ import type { PinnedApp } from '../types';
 import { appIconFor } from './appIcons';
 import { WindowPopover } from './WindowPopover';
 import { useAimedHover } from './useAimedHover';
-import { useShiftInside } from '../hooks/useShiftInside';
-import { LAYER } from '../rules/layers';
+import { namedKey } from '../rules/keyIdentity';
+import { type MenuPoint, menuPointOf, opensContextMenu } from '../rules/menuKeys';
+import { hasVisibleFocus, NameTip } from './NameTip';
 
 const BOUNCE_MS = 800;
 
@@ -20,27 +21,12 @@ export interface DockAppIconProps {
   /** The name and the window popover open below the icon (a bar at the window's top edge), toward the inside. */
   below: boolean;
   activeColor: string;
-  onContextMenu: (e: MouseEvent, app: PinnedApp) => void;
+  /** A right-click at the event's point, or the Menu key or Shift+F10 on the focused icon. */
+  onContextMenu: (at: MenuPoint, app: PinnedApp) => void;
   onDragStart: (e: DragEvent, index: number) => void;
   onDragOver: (e: DragEvent) => void;
   onDrop: (e: DragEvent, index: number) => void;
   onDragEnd?: (e: DragEvent) => void;
-}
-
-/** An application's name over (or under) its icon. */
-function NameTip({ name, below }: { name: string; below: boolean }) {
-  const ref = useRef<HTMLDivElement>(null);
-  const shift = useShiftInside(ref);
-  return (
-    <div
-      ref={ref}
-      role="tooltip"
-      style={{ zIndex: LAYER.iconPopup, ...shift }}
-      className={`pointer-events-none absolute ${below ? 'top-full mt-3' : 'bottom-full mb-2.5'} left-1/2 -translate-x-1/2 whitespace-nowrap rounded-lg bg-black/85 px-2 py-1 text-[11px] font-medium text-white shadow-lg`}
-    >
-      {name}
-    </div>
-  );
 }
 
 /** One pinned application: launch or bring to front, running mark, window popover, drag to reorder. */
@@ -58,6 +44,9 @@ export function DockAppIcon({
 }: DockAppIconProps) {
   const win = useReadingsStore((s) => windowOf(app, s.openWindows));
   const { hovered, handlers: hoverHandlers } = useAimedHover();
+  // A keyboard focus on the button shows what a hover shows; Down or Up opens the window popover.
+  const [keyFocus, setKeyFocus] = useState(false);
+  const [popoverByKey, setPopoverByKey] = useState(false);
   const [bouncing, setBouncing] = useState(false);
   const bounceEnd = useTimeout();
 
@@ -72,26 +61,58 @@ export function DockAppIcon({
     else void launchApp(app.exec_path);
   };
 
+  // An application that stops running closes the keyboard's popover for good: it must not come
+  // back, taking the focus, when the application runs again.
+  useEffect(() => {
+    if (!running) setPopoverByKey(false);
+  }, [running]);
+
+  const showPopover = running && (hovered || popoverByKey);
+  const showName = !showPopover && (hovered || keyFocus);
+
+  const onKeyDown = (e: KeyboardEvent<HTMLButtonElement>) => {
+    if (opensContextMenu(e)) {
+      e.preventDefault();
+      e.stopPropagation();
+      onContextMenu(menuPointOf(e.currentTarget), app);
+      return;
+    }
+    const key = namedKey(e);
+    if ((key === 'ArrowDown' || key === 'ArrowUp') && running && !e.altKey && !e.ctrlKey && !e.metaKey) {
+      e.preventDefault();
+      setPopoverByKey(true);
+    }
+  };
+  // The keyboard's popover closes once the focus has left the icon and its popover.
+  const onBlurHolder = (e: FocusEvent<HTMLDivElement>) => {
+    if (!(e.relatedTarget instanceof Node && e.currentTarget.contains(e.relatedTarget))) setPopoverByKey(false);
+  };
+
   const lift = hovered && !bouncing ? '-translate-y-2 scale-110' : '';
   const fill = hovered ? 'from-white/30 to-white/10' : 'from-white/20 to-white/5';
 
   return (
-    <div className="relative flex flex-col items-center" {...hoverHandlers}>
-      {hovered && running && (
+    <div className="relative flex flex-col items-center" {...hoverHandlers} onBlur={onBlurHolder}>
+      {showPopover && (
         <WindowPopover
           below={below}
+          takeFocus={popoverByKey}
+          onDismiss={() => setPopoverByKey(false)}
           appName={app.name}
           windowInfo={win}
           onFocus={() => win && void useDockStore.getState().focusWindow(win.id)}
           onCloseWindow={() => win && void useDockStore.getState().closeWindow(win.id)}
         />
       )}
-      {hovered && !running && <NameTip name={app.name} below={below} />}
+      {showName && <NameTip name={app.name} below={below} />}
       <button
         type="button"
         aria-label={app.name}
         draggable
         onClick={onClick}
+        onKeyDown={onKeyDown}
+        onFocus={(e) => setKeyFocus(hasVisibleFocus(e.currentTarget))}
+        onBlur={() => setKeyFocus(false)}
         onContextMenu={(e) => {
           e.preventDefault();
           e.stopPropagation();

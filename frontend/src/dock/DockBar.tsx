@@ -28,6 +28,7 @@ import { nativeApi } from '../native/nativeApi';
 import { useDockStore } from '../stores/dockStore';
 import { useReadingsStore } from '../stores/readingsStore';
 import { useUpdateStore } from '../stores/updateStore';
+import type { MenuPoint } from '../rules/menuKeys';
 import type { PinnedApp } from '../types';
 import { widgetFor } from '../widgets/registry';
 import { DockAppIcon } from './DockAppIcon';
@@ -39,7 +40,8 @@ export const UPDATE_CHECK_PERIOD_MS = 4 * 60 * 60 * 1000;
 
 export interface DockBarProps {
   onOpenSettings?: () => void;
-  onAppContextMenu: (e: MouseEvent, app: PinnedApp) => void;
+  /** An application's menu, at a right-click's point or, from the keyboard, at its icon. */
+  onAppContextMenu: (at: MenuPoint, app: PinnedApp) => void;
   onDockContextMenu: (e: MouseEvent) => void;
 }
 

@@ -1,5 +1,7 @@
 import { ExternalLink, X } from 'lucide-react';
-import { useRef } from 'react';
+import { useEffect, useRef } from 'react';
+import { useDismiss } from '../hooks/useDismiss';
+import { useFocusReturn } from '../hooks/useFocusScope';
 import type { WindowInfo } from '../types';
 import { LAYER } from '../rules/layers';
 import { useShiftInside } from '../hooks/useShiftInside';
@@ -11,13 +13,36 @@ export interface WindowPopoverProps {
   onCloseWindow: () => void;
   /** Opens below the icon (a bar at the window's top edge) rather than above it. */
   below: boolean;
+  /**
+   * Opened from the keyboard: "Trazer para frente" takes the focus (not the close button, where
+   * a stray Enter would close the window), Escape or a press outside calls `onDismiss`, and the
+   * focus goes back to the icon.
+   */
+  takeFocus?: boolean;
+  onDismiss?: () => void;
 }
 
+const NOTHING = () => {};
+
 /** The open window of a running application, above its icon: bring it to the front or close it. */
-export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow, below }: WindowPopoverProps) {
+export function WindowPopover({
+  appName,
+  windowInfo,
+  onFocus,
+  onCloseWindow,
+  below,
+  takeFocus = false,
+  onDismiss = NOTHING,
+}: WindowPopoverProps) {
   const title = windowInfo ? windowInfo.title : `${appName} - Janela Ativa`;
   const ref = useRef<HTMLDivElement>(null);
+  const front = useRef<HTMLButtonElement>(null);
   const shift = useShiftInside(ref);
+  useDismiss(ref, onDismiss, { enabled: takeFocus });
+  useFocusReturn(ref, takeFocus);
+  useEffect(() => {
+    if (takeFocus) front.current?.focus({ preventScroll: true });
+  }, [takeFocus]);
   return (
     // The padding toward the icon bridges the gap, so the pointer can cross it without leaving;
     // below the icon it leaves the running dot in sight.
@@ -49,6 +74,7 @@ export function WindowPopover({ appName, windowInfo, onFocus, onCloseWindow, bel
           </button>
         </div>
         <button
+          ref={front}
           type="button"
           title="Clique para trazer para frente"
           onClick={() => windowInfo && onFocus()}

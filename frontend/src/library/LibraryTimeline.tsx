@@ -1,6 +1,7 @@
 import { Clipboard, Pin, Search, X } from 'lucide-react';
 import { type KeyboardEvent, type MouseEvent, useMemo } from 'react';
 import { usePreviewImage } from '../hooks/usePreviewImage';
+import { rowKeys, useRovingRow } from '../hooks/useRovingRows';
 import { type VirtualRowProps, useVirtualRows } from '../hooks/useVirtualRows';
 import { isMonoClip, localImagePreview } from '../rules/clips';
 import { namedKey } from '../rules/keyIdentity';
@@ -55,55 +56,28 @@ const keyOfClip = (clip: ClipItem) => clip.id;
 function CardList(props: LibraryTimelineProps) {
   const { clips, selectedId } = props;
   // A text card is about 84 px high, an image card about 150; 8 px apart.
-  // The selected card stays rendered, so a card that has the focus keeps it while scrolled away.
+  // The list is one Tab stop: the card that had the focus last (at first the selected one), which
+  // stays rendered wherever the list is scrolled; the arrows and the page keys move the focus.
   const selectedIndex = useMemo(() => clips.findIndex((clip) => clip.id === selectedId), [clips, selectedId]);
+  const roving = useRovingRow(clips, keyOfClip, selectedIndex);
   const list = useVirtualRows<ClipItem>({
     items: clips,
     keyOf: keyOfClip,
     estimateSize: 84,
     gap: 8,
-    keep: selectedIndex,
+    keep: roving.index,
   });
   // Previews are drawn for the cards' width (less the card's padding), in steps so that
   // resizing the window does not draw them again at every pixel.
   const width = Math.ceil(Math.max((list.virtualizer.scrollRect?.width ?? 0) - 28, 1) / 160) * 160;
-  // The engine's own Home and End scroll to the end of the rows measured so far, which is an
-  // estimate: the list scrolls to the first or last card itself, measuring on the way, and the
-  // card takes the focus once it is rendered. PageUp and PageDown scroll a page and take the focus
-  // along, to the card at the same height in the box, so it never stays on a card out of sight.
-  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
-    const key = namedKey(e);
-    if (e.altKey || e.shiftKey || e.metaKey) return;
-    if (key === 'Home') {
-      e.preventDefault();
-      list.virtualizer.scrollToIndex(0, { align: 'start' });
-      list.focusRow(0);
-    } else if (key === 'End') {
-      e.preventDefault();
-      list.virtualizer.scrollToEnd();
-      list.focusRow(clips.length - 1);
-    } else if ((key === 'PageUp' || key === 'PageDown') && !e.ctrlKey) {
-      const box = list.scrollRef.current;
-      if (!box) return;
-      e.preventDefault();
-      const from = box.scrollTop;
-      const to = Math.max(
-        0,
-        Math.min(box.scrollHeight - box.clientHeight, from + (key === 'PageDown' ? 1 : -1) * box.clientHeight),
-      );
-      const card = (e.target as Element).closest?.('[data-index]');
-      const at = card ? Number(card.getAttribute('data-index')) : -1;
-      const start = at >= 0 ? (list.virtualizer.measurementsCache[at]?.start ?? from) : from;
-      const height = Math.min(Math.max(start - from, 0), box.clientHeight - 1);
-      let index = list.virtualizer.getVirtualItemForOffset(to + height)?.index ?? at;
-      // At either end of the list the page moves no further: the focus goes to the end card.
-      if (to === from) index = key === 'PageDown' ? clips.length - 1 : 0;
-      if (to !== from) list.virtualizer.scrollToOffset(to);
-      list.focusRow(index, true);
-    }
-  };
+  const onKeyDown = rowKeys(list, clips.length);
   return (
-    <div ref={list.scrollRef} className="min-h-0 flex-1 overflow-y-auto pr-1" onKeyDown={onKeyDown}>
+    <div
+      ref={list.scrollRef}
+      className="min-h-0 flex-1 overflow-y-auto pr-1"
+      onKeyDown={onKeyDown}
+      onFocus={roving.onFocus}
+    >
       <ul style={list.listStyle}>
         {list.rows.map((row) => {
           const clip = clips[row.index];
@@ -113,6 +87,7 @@ function CardList(props: LibraryTimelineProps) {
               rowProps={list.rowProps(row)}
               clip={clip}
               selected={clip.id === selectedId}
+              tabStop={row.index === roving.index}
               previewWidth={width}
               {...props}
             />
@@ -127,10 +102,12 @@ interface ClipCardProps extends Pick<LibraryTimelineProps, 'onSelect' | 'onToggl
   rowProps: VirtualRowProps;
   clip: ClipItem;
   selected: boolean;
+  /** The list's one Tab stop; the other cards and every card's buttons are reached with the arrows. */
+  tabStop: boolean;
   previewWidth: number;
 }
 
-function ClipCard({ rowProps, clip, selected, previewWidth, onSelect, onTogglePin, onRemove }: ClipCardProps) {
+function ClipCard({ rowProps, clip, selected, tabStop, previewWidth, onSelect, onTogglePin, onRemove }: ClipCardProps) {
   const select = () => onSelect(clip.id);
   const onKeyDown = (e: KeyboardEvent) => {
     const key = namedKey(e);
@@ -147,7 +124,7 @@ function ClipCard({ rowProps, clip, selected, previewWidth, onSelect, onTogglePi
   return (
     <li
       {...rowProps}
-      tabIndex={0}
+      tabIndex={tabStop ? 0 : -1}
       aria-current={selected}
       onClick={select}
       onKeyDown={onKeyDown}
@@ -164,6 +141,7 @@ function ClipCard({ rowProps, clip, selected, previewWidth, onSelect, onTogglePi
         <span className="ml-auto font-normal text-white/40">{clip.timestamp}</span>
         <button
           type="button"
+          tabIndex={-1}
           onClick={own(() => onTogglePin(clip.id))}
           title="Fixar / Desafixar"
           aria-label="Fixar / Desafixar"
@@ -174,6 +152,7 @@ function ClipCard({ rowProps, clip, selected, previewWidth, onSelect, onTogglePi
         </button>
         <button
           type="button"
+          tabIndex={-1}
           onClick={own(() => onRemove(clip.id))}
           title="Excluir item"
           aria-label="Excluir item"

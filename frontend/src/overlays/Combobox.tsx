@@ -1,16 +1,8 @@
-// The overlay list of quick paste and the command palette: a text field with the combobox role
-// that owns the keys, a listbox of options, and an empty state beside the listbox (a listbox holds
-// only options). The field keeps the focus; the active option is named by aria-activedescendant.
-import {
-  type InputHTMLAttributes,
-  type KeyboardEvent,
-  type ReactNode,
-  type Ref,
-  type RefObject,
-  useEffect,
-  useRef,
-  useState,
-} from 'react';
+// The overlay list of quick paste and the command palette: a text field with the combobox role,
+// a listbox of options, and an empty state beside the listbox (a listbox holds only options). The
+// active option is named by aria-activedescendant. The keys are read in the field and in the
+// list's box, or, for an overlay that reads them wherever its focus is, on the page's window.
+import { type InputHTMLAttributes, type ReactNode, type Ref, type RefObject, useEffect, useRef, useState } from 'react';
 import { Search } from 'lucide-react';
 import { useDismiss } from '../hooks/useDismiss';
 import { useModalFocus } from '../hooks/useFocusScope';
@@ -26,8 +18,16 @@ export interface ComboboxOptions {
   /** Enter on the selected option, or a click on an option. */
   onPick: (index: number) => void;
   /** Keys of the overlay's own, before the common ones; true when the key was taken. */
-  onKey?: (e: KeyboardEvent<HTMLInputElement>) => boolean;
+  onKey?: (e: ComboboxKey) => boolean;
+  /**
+   * The keys are read on the page's window while the overlay is open, whichever of its controls
+   * has the focus (a focused button then takes Space, not Enter).
+   */
+  keysOnWindow?: boolean;
 }
+
+/** What the keys read of a key-down, a page's or a component's. */
+export type ComboboxKey = Pick<KeyboardEvent, 'key' | 'code' | 'altKey' | 'ctrlKey' | 'preventDefault'>;
 
 export interface Combobox {
   listId: string;
@@ -37,17 +37,18 @@ export interface Combobox {
   select: (index: number) => void;
   /** Counts the moves made with the keys: the list brings each one's option into view. */
   moves: number;
-  onKeyDown: (e: KeyboardEvent<HTMLInputElement>) => void;
+  /** The keys, for the field and the list's box; none when they are read on the window. */
+  onKeyDown?: (e: ComboboxKey) => void;
   onPick: (index: number) => void;
 }
 
 /** Selection and keys: Down and Up move with wrap-around, Enter picks the selected option. */
-export function useCombobox({ id, count, onPick, onKey }: ComboboxOptions): Combobox {
+export function useCombobox({ id, count, onPick, onKey, keysOnWindow = false }: ComboboxOptions): Combobox {
   const [chosen, setSelected] = useState(0);
   const [moves, setMoves] = useState(0);
   // A list that shrank below the choice selects its first option: the selection always names one shown.
   const selected = shownIndex(chosen, count);
-  const onKeyDown = (e: KeyboardEvent<HTMLInputElement>) => {
+  const onKeyDown = (e: ComboboxKey) => {
     if (onKey?.(e)) return;
     const key = namedKey(e);
     if (key === 'ArrowDown' || key === 'ArrowUp') {
@@ -59,6 +60,17 @@ export function useCombobox({ id, count, onPick, onKey }: ComboboxOptions): Comb
       if (selected < count) onPick(selected);
     }
   };
+  const latest = useRef(onKeyDown);
+  latest.current = onKeyDown;
+  useEffect(() => {
+    if (!keysOnWindow) return undefined;
+    const onWindowKey = (e: KeyboardEvent) => {
+      // A key another handler already took (a layer's Escape) is not read twice.
+      if (!e.defaultPrevented) latest.current(e);
+    };
+    window.addEventListener('keydown', onWindowKey);
+    return () => window.removeEventListener('keydown', onWindowKey);
+  }, [keysOnWindow]);
   return {
     listId: `${id}-list`,
     optionId: (index) => `${id}-option-${index}`,
@@ -66,7 +78,7 @@ export function useCombobox({ id, count, onPick, onKey }: ComboboxOptions): Comb
     selected,
     select: setSelected,
     moves,
-    onKeyDown,
+    onKeyDown: keysOnWindow ? undefined : onKeyDown,
     onPick,
   };
 }
@@ -177,7 +189,7 @@ export interface ComboboxListProps<T> {
 }
 
 // The box that scrolls the options is a Tab stop of its own, so that a keyboard can scroll it to
-// read them (the field's Up and Down move the selection instead).
+// read them: there as in the field, Up and Down move the selection and bring it into view.
 const LIST_BOX = 'outline-none focus-visible:ring-2 focus-visible:ring-inset focus-visible:ring-amber-400';
 
 export function ComboboxList<T>(props: ComboboxListProps<T>) {
@@ -223,7 +235,7 @@ function AllOptions<T>(props: ComboboxListProps<T>) {
     if (option && typeof option.scrollIntoView === 'function') option.scrollIntoView({ block: 'nearest' });
   });
   return (
-    <div className={`${props.className} ${LIST_BOX}`} tabIndex={0}>
+    <div className={`${props.className} ${LIST_BOX}`} tabIndex={0} onKeyDown={combobox.onKeyDown}>
       {items.length === 0 && props.empty}
       <ul ref={listRef} id={combobox.listId} role="listbox" aria-label={props.label}>
         {items.map((item, index) => (
@@ -246,7 +258,12 @@ function VirtualOptions<T>(props: ComboboxListProps<T> & { virtual: NonNullable<
   });
   useRevealOnMove(combobox, list.reveal);
   return (
-    <div ref={list.scrollRef as RefObject<HTMLDivElement>} className={`${props.className} ${LIST_BOX}`} tabIndex={0}>
+    <div
+      ref={list.scrollRef as RefObject<HTMLDivElement>}
+      className={`${props.className} ${LIST_BOX}`}
+      tabIndex={0}
+      onKeyDown={combobox.onKeyDown}
+    >
       {items.length === 0 && props.empty}
       <ul
         id={combobox.listId}

@@ -148,6 +148,8 @@ function QuickPasteBody({ onClose }: { onClose: () => void }) {
     id: 'quick-paste',
     count: list.length,
     onPick: pasteAt,
+    // Wherever the focus is inside quick paste: Enter on "Biblioteca" pastes too.
+    keysOnWindow: true,
     onKey: (e) => {
       const d = altDigit(e);
       if (d === null || d < 1 || d > listNow().length) return false;

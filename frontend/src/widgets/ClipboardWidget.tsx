@@ -172,8 +172,8 @@ export function ClipboardWidget() {
     closeEditor() {
       setEditor(null);
     },
-    openMenu(clip, e: MouseEvent) {
-      setMenu({ clip, ...clipMenuPosition(e.clientX, e.clientY, window.innerWidth) });
+    openMenu(clip, at) {
+      setMenu({ clip, ...clipMenuPosition(at.clientX, at.clientY, window.innerWidth) });
     },
     closeMenu() {
       setMenu(null);

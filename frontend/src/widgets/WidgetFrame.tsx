@@ -70,11 +70,14 @@ export function IconButton(props: {
   className?: string;
   /** Replaces the tile look (a row's small buttons have their own). */
   look?: string;
+  /** -1 for a button reached with the arrows of the list that holds it. */
+  tabIndex?: number;
   children: ReactNode;
 }) {
   return (
     <button
       type="button"
+      tabIndex={props.tabIndex}
       title={props.label}
       aria-label={props.label}
       onClick={(e) => {

@@ -165,6 +165,27 @@ describe('QuickPaste', () => {
     expect(paste).toHaveBeenCalledWith('ghp_abcdefghijklmnopqrstuvwxyz');
   });
 
+  it('reads its keys wherever the focus is inside it: on "Biblioteca" the arrows move, Enter pastes, Space presses', async () => {
+    const openLibrary = vi.spyOn(nativeApi, 'openClipboardLibraryWindow').mockResolvedValue();
+    const user = userEvent.setup();
+    const { onClose, input } = open();
+    // The field takes the focus as the overlay opens; then the button has it (jsdom has no Tab order).
+    await waitFor(() => expect(document.activeElement).toBe(input));
+    const button = screen.getByRole('button', { name: /Biblioteca/ });
+    button.focus();
+    await user.keyboard('{ArrowDown}{ArrowDown}');
+    expect(selectedIndex()).toBe(2);
+    await user.keyboard('{ArrowUp}{ArrowUp}{ArrowUp}');
+    expect(selectedIndex()).toBe(3);
+    await user.keyboard('{Enter}');
+    expect(paste).toHaveBeenCalledWith('/tmp/norvix-clips/clip-2.png');
+    expect(openLibrary).not.toHaveBeenCalled();
+    expect(document.activeElement).toBe(button);
+    await user.keyboard(' ');
+    expect(openLibrary).toHaveBeenCalledTimes(1);
+    expect(onClose).toHaveBeenCalled();
+  });
+
   it('with an empty library Enter does nothing and Down keeps index 0', async () => {
     useClipboardStore.setState({ clips: [] });
     const user = userEvent.setup();

@@ -202,6 +202,64 @@ describe('application icons', () => {
   });
 });
 
+describe('an icon from the keyboard', () => {
+  it.each([
+    ['the Menu key', { key: 'ContextMenu', code: 'ContextMenu' }],
+    ['Shift+F10', { key: 'F10', code: 'F10', shiftKey: true }],
+  ])("%s on a focused icon opens that application's menu, not the bar's", async (_name, key) => {
+    const bar = await mountBar();
+    const icon = screen.getByRole('button', { name: 'VS Code' });
+    icon.focus();
+    const e = createEvent.keyDown(icon, key);
+    fireEvent(icon, e);
+    expect(e.defaultPrevented).toBe(true);
+    expect(bar.onAppContextMenu).toHaveBeenCalledTimes(1);
+    expect(bar.onAppContextMenu.mock.calls[0][1]).toMatchObject({ id: 'code' });
+    expect(bar.onDockContextMenu).not.toHaveBeenCalled();
+  });
+
+  it.each(['ArrowDown', 'ArrowUp'])(
+    "%s on a running application's icon opens its window popover with the focus on its front button; Escape gives the focus back",
+    async (key) => {
+      await mountBar({ activeWorkspaceId: 'personal' });
+      const icon = screen.getByRole('button', { name: 'Spotify' });
+      icon.focus();
+      fireEvent.keyDown(icon, { key, code: key });
+      const popover = screen.getByRole('dialog', { name: 'Spotify - Janela Ativa' });
+      expect(document.activeElement).toBe(within(popover).getByTitle('Clique para trazer para frente'));
+      fireEvent.keyDown(document.activeElement!, { key: 'Escape', code: 'Escape' });
+      expect(screen.queryByRole('dialog')).toBeNull();
+      expect(document.activeElement).toBe(icon);
+    },
+  );
+
+  it('a keyboard popover whose application stops running does not come back when it runs again', async () => {
+    const bar = await mountBar({ activeWorkspaceId: 'personal' });
+    const icon = screen.getByRole('button', { name: 'Spotify' });
+    icon.focus();
+    fireEvent.keyDown(icon, { key: 'ArrowDown', code: 'ArrowDown' });
+    expect(screen.getByRole('dialog', { name: 'Spotify - Janela Ativa' })).toBeTruthy();
+    const running = (is_running: boolean) =>
+      act(() => {
+        const workspaces = structuredClone(bar.page.useDockStore.getState().workspaces);
+        workspaces.find((ws) => ws.id === 'personal')!.pinned_apps[0].is_running = is_running;
+        bar.page.useDockStore.setState({ workspaces });
+      });
+    running(false);
+    expect(screen.queryByRole('dialog')).toBeNull();
+    running(true);
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('Down on an application that is not running opens nothing', async () => {
+    await mountBar();
+    const icon = screen.getByRole('button', { name: 'VS Code' });
+    icon.focus();
+    fireEvent.keyDown(icon, { key: 'ArrowDown', code: 'ArrowDown' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+});
+
 describe('window popover', () => {
   it('brings the matching window to the front and closes it, then refreshes the list', async () => {
     const bar = await mountBar({}, { list_open_windows: [win(3, 'Firefox'), win(77, 'proj - Visual Studio Code')] });

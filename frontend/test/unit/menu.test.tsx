@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { type ReactNode, useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { DockContextMenu } from '../../src/dock/DockContextMenu';
-import { menuKeyTarget } from '../../src/rules/menuKeys';
+import { menuKeyTarget, opensContextMenu } from '../../src/rules/menuKeys';
 import type { ClipItem } from '../../src/types';
 import { ClipMenu } from '../../src/widgets/clipboard/ClipMenu';
 import type { ClipActions } from '../../src/widgets/clipboard/types';
@@ -25,6 +25,29 @@ describe('menuKeyTarget', () => {
     ['a', 1, 4, null],
   ])('%s from %i of %i goes to %s', (key, at, count, expected) => {
     expect(menuKeyTarget(key, at, count)).toBe(expected);
+  });
+});
+
+describe('opensContextMenu', () => {
+  const press = (key: string, mods = '', code = key) => ({
+    key,
+    code,
+    shiftKey: mods.includes('shift'),
+    ctrlKey: mods.includes('ctrl'),
+    altKey: mods.includes('alt'),
+    metaKey: mods.includes('meta'),
+  });
+  it.each<[string, ReturnType<typeof press>, boolean]>([
+    ['the Menu key', press('ContextMenu'), true],
+    ['the Menu key the engine could not name', press('Unidentified', '', 'ContextMenu'), true],
+    ['Shift+F10', press('F10', 'shift'), true],
+    ['F10 alone', press('F10'), false],
+    ['Ctrl+Shift+F10', press('F10', 'ctrl shift'), false],
+    ['Alt+Menu', press('ContextMenu', 'alt'), false],
+    ['Shift+F9', press('F9', 'shift'), false],
+    ['Enter', press('Enter'), false],
+  ])('%s: %s', (_name, e, expected) => {
+    expect(opensContextMenu(e)).toBe(expected);
   });
 });
 

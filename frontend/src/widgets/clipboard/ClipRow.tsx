@@ -16,6 +16,8 @@ import { type ReactNode, useRef } from 'react';
 import { useDismiss } from '../../hooks/useDismiss';
 import { IconButton } from '../WidgetFrame';
 import { namedKey } from '../../rules/keyIdentity';
+import { menuPointOf, opensContextMenu } from '../../rules/menuKeys';
+import { isTextField } from '../../rules/textField';
 import { normalizeShortcut } from '../../rules/snippets';
 import { usePreviewImage } from '../../hooks/usePreviewImage';
 import type { VirtualRowProps } from '../../hooks/useVirtualRows';
@@ -34,6 +36,8 @@ export interface ClipRowProps {
   rowProps?: VirtualRowProps;
   clip: ClipItem;
   index: number;
+  /** The list's one Tab stop; the other rows and every row's buttons are reached with the arrows. */
+  tabStop?: boolean;
   /** The copied mark when it names this clip. */
   copied: CopiedMark | null;
   ocrOpen: boolean;
@@ -103,6 +107,7 @@ function SmallButton(props: {
       type="button"
       title={props.title}
       disabled={props.disabled}
+      tabIndex={-1}
       onClick={(e) => {
         e.stopPropagation();
         props.onClick();
@@ -119,7 +124,7 @@ const ROW_BUTTON =
   'rounded p-0.5 transition-opacity focus:opacity-100 focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400';
 
 function RowButton(props: { label: string; onClick: () => void; className: string; children: ReactNode }) {
-  return <IconButton {...props} look={ROW_BUTTON} />;
+  return <IconButton {...props} look={ROW_BUTTON} tabIndex={-1} />;
 }
 
 function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string; actions: ClipActions }) {
@@ -157,7 +162,17 @@ function ShortcutEditor({ clip, text, actions }: { clip: ClipItem; text: string;
 }
 
 /** One clip of the popover's list. */
-export function ClipRow({ rowProps, clip, index, copied, ocrOpen, extracting, editorText, actions }: ClipRowProps) {
+export function ClipRow({
+  rowProps,
+  clip,
+  index,
+  tabStop = false,
+  copied,
+  ocrOpen,
+  extracting,
+  editorText,
+  actions,
+}: ClipRowProps) {
   const isImage = clip.clip_type === 'image';
   const mono = isMonoClip(clip);
   const marked = (control: CopyControl) => copied !== null && copied.control === control;
@@ -165,11 +180,18 @@ export function ClipRow({ rowProps, clip, index, copied, ocrOpen, extracting, ed
   return (
     <li
       {...rowProps}
-      // Reached with Up and Down (not with Tab, which walks the row's buttons); Enter copies as a click does.
-      tabIndex={-1}
+      // Enter copies as a click does; the Menu key or Shift+F10, on the row or one of its buttons,
+      // opens the row's menu beside it.
+      tabIndex={tabStop ? 0 : -1}
       className="group cursor-pointer rounded-lg border border-transparent bg-white/[0.03] px-2 py-1.5 text-xs transition-colors hover:border-white/10 hover:bg-white/[0.07] focus:outline-none focus-visible:ring-2 focus-visible:ring-amber-400"
       onClick={() => actions.copyText(clip.id, clip.content, 'wsl')}
       onKeyDown={(e) => {
+        if (opensContextMenu(e) && !isTextField(e.target as Element)) {
+          e.preventDefault();
+          e.stopPropagation();
+          actions.openMenu(clip, menuPointOf(e.currentTarget));
+          return;
+        }
         if (e.target !== e.currentTarget || namedKey(e) !== 'Enter') return;
         e.preventDefault();
         actions.copyText(clip.id, clip.content, 'wsl');

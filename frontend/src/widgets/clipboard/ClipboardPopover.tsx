@@ -1,13 +1,12 @@
 import { Clipboard, Image as ImageIcon, Palette, Search, Trash2, Zap } from 'lucide-react';
-import { type KeyboardEvent, type MutableRefObject, useEffect, useRef } from 'react';
+import { type MutableRefObject, useEffect, useRef } from 'react';
 import { createPortal } from 'react-dom';
 import { useDismiss } from '../../hooks/useDismiss';
 import { useFocusReturn } from '../../hooks/useFocusScope';
+import { rowKeys, useRovingRow } from '../../hooks/useRovingRows';
 import { useVirtualRows } from '../../hooks/useVirtualRows';
 import { CLIP_CATEGORIES, popoverPlacement } from '../../rules/clipPopover';
 import { namedKey } from '../../rules/keyIdentity';
-import { menuKeyTarget } from '../../rules/menuKeys';
-import { isTextField } from '../../rules/textField';
 import type { ClipCategory } from '../../rules/clipViews';
 import { useClipboardStore } from '../../stores/clipboardStore';
 import type { BarPosition, ClipItem, Unrecognised } from '../../types';
@@ -54,8 +53,10 @@ const keyOfClip = (clip: ClipItem) => clip.id;
 const LIST_MAX_HEIGHT = 192;
 
 /**
- * The filtered clips, only those in view rendered; rows differ in height and are measured. Up and
- * Down move the focus from row to row, round from either end.
+ * The filtered clips, only those in view rendered; rows differ in height and are measured. The
+ * list is one Tab stop (the row that had the focus last); Up and Down move the focus from row to
+ * row, round from either end, Home, End and the page keys as far, Left and Right along a row's
+ * buttons.
  */
 function ClipList({
   clips,
@@ -66,6 +67,7 @@ function ClipList({
   actions,
   focusRow,
 }: ClipboardPopoverProps & { focusRow: MutableRefObject<FocusRow | null> }) {
+  const roving = useRovingRow(clips, keyOfClip);
   // A one-line row is about 32 px high (an image row about 60), 4 px apart.
   const list = useVirtualRows<ClipItem>({
     items: clips,
@@ -73,6 +75,7 @@ function ClipList({
     estimateSize: 32,
     gap: 4,
     initialHeight: LIST_MAX_HEIGHT,
+    keep: roving.index,
   });
   focusRow.current = (index) => {
     if (index < 0 || index >= clips.length) return false;
@@ -80,21 +83,13 @@ function ClipList({
     list.focusRow(index);
     return true;
   };
-  const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
-    const key = namedKey(e);
-    if ((key !== 'ArrowDown' && key !== 'ArrowUp') || isTextField(e.target as Element)) return;
-    const row = (e.target as Element).closest('[data-index]');
-    const next = menuKeyTarget(key, row ? Number(row.getAttribute('data-index')) : -1, clips.length);
-    if (next === null) return;
-    e.preventDefault();
-    focusRow.current?.(next);
-  };
   return (
     <div
       ref={list.scrollRef}
       className="overflow-y-auto pr-1"
       style={{ maxHeight: LIST_MAX_HEIGHT }}
-      onKeyDown={onKeyDown}
+      onKeyDown={rowKeys(list, clips.length, { wrap: true })}
+      onFocus={roving.onFocus}
     >
       <ul aria-label="Itens do clipboard" style={list.listStyle}>
         {list.rows.map((row) => {
@@ -105,6 +100,7 @@ function ClipList({
               rowProps={list.rowProps(row)}
               clip={clip}
               index={row.index}
+              tabStop={row.index === roving.index}
               copied={copied?.id === clip.id ? copied : null}
               ocrOpen={ocrShown.has(clip.id)}
               extracting={isExtractingOcrId === clip.id}

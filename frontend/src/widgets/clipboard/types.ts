@@ -1,4 +1,4 @@
-import type { MouseEvent } from 'react';
+import type { MenuPoint } from '../../rules/menuKeys';
 import type { ClipItem } from '../../types';
 
 /** The control that copied last: the row or "WSL" button, the OCR copy, "Win", "Imagem", or none. */
@@ -20,7 +20,8 @@ export interface ClipActions {
   openEditor: (clip: ClipItem) => void;
   setEditorText: (text: string) => void;
   closeEditor: () => void;
-  openMenu: (clip: ClipItem, e: MouseEvent) => void;
+  /** The clip's menu at a right-click's point, or beside its row from the keyboard. */
+  openMenu: (clip: ClipItem, at: MenuPoint) => void;
   closeMenu: () => void;
   quickPaste: () => void;
   openLibrary: () => void;

@@ -225,10 +225,27 @@ export const cases = [
       },
     },
     async run(ctx) {
-      await ctx.page.getByRole('region', { name: 'Timeline' }).getByText('texto a').waitFor();
+      const timeline = ctx.page.getByRole('region', { name: 'Timeline' });
+      await timeline.getByText('texto a').waitFor();
       // The window starts with the focus in its search field: a press on the title walks from the top.
       await ctx.page.getByRole('heading', { level: 1 }).click();
-      await tabThrough(ctx, ctx.page.locator('body'), 30);
+      // Every Tab stop of the page, once each (the timeline is one of them).
+      const stops = await ctx.page.evaluate(
+        () =>
+          [
+            ...document.querySelectorAll(
+              'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]',
+            ),
+          ].filter((el) => el.tabIndex >= 0 && el.getClientRects().length > 0).length,
+      );
+      assert.ok(stops >= 10, `${stops} Tab stops`);
+      await tabThrough(ctx, ctx.page.locator('body'), stops);
+      // A card's own buttons are reached with Right from the card, each with a ring.
+      await timeline.locator('li[data-index="0"]').focus();
+      for (const step of ['first', 'second']) {
+        await ctx.page.keyboard.press('ArrowRight');
+        assert.match(await ringInside(timeline, `Right to the card's ${step} button`), /^button /);
+      }
     },
   },
   {
