@@ -291,14 +291,17 @@ export function fakeChooser(dir) {
   const file = path.join(dir, 'bin', 'zenity');
   const open = path.join(dir, 'chooser-open');
   const close = path.join(dir, 'chooser-close');
+  const pid = path.join(dir, 'chooser-pid');
   fs.writeFileSync(
     file,
-    `#!/bin/sh\nrm -f '${close}'\ntouch '${open}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nrm -f '${open}'\nexit 1\n`,
+    `#!/bin/sh\nrm -f '${close}'\necho $$ > '${pid}'\ntouch '${open}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nrm -f '${open}'\nexit 1\n`,
     { mode: 0o755 },
   );
   return {
     isOpen: () => fs.existsSync(open),
     close: () => fs.writeFileSync(close, ''),
+    // Its process, once it has started.
+    pid: () => Number(fs.readFileSync(pid, 'utf8')),
   };
 }
 

@@ -40,6 +40,30 @@ def stub(rules, rule_dir, name):
     return "".join(lines) + "exit 0\n"
 
 
+def running(pid):
+    """Whether the process runs (a zombie waiting for its parent does not)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def kill_listed(pid_file):
+    """Kills the processes whose ids the file lists, one a line; for clean-ups."""
+    with open(pid_file) as f:
+        for pid in f.read().split():
+            try:
+                os.kill(int(pid), 9)
+            except ProcessLookupError:
+                pass
+
+
+def read_stand_in(name):
+    with open(os.path.join(PLATFORM_BIN, name), encoding="utf-8") as f:
+        return f.read()
+
+
 class FakeDesktop:
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="norvix-platform-")
