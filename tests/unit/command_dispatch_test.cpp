@@ -23,6 +23,7 @@
 #include "shell/worker_pool.hpp"
 #include "support/command_names.hpp"
 #include "support/harness.hpp"
+#include "support/log.hpp"
 #include "support/process.hpp"
 #include "support/waiting.hpp"
 
@@ -446,6 +447,32 @@ TEST_F(CommandDispatch, QuitEndsTheChildProgramsStillRunning) {
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_NE(answers[0]["error"].get<std::string>().find(process::kClosingMessage), std::string::npos) << answers[0];
   EXPECT_EQ(started().size(), 2 * asked.size());
+}
+
+TEST_F(CommandDispatch, ARefusedLibrarySaveLeavesAWarnRecord) {
+  with_windows({"main", "clipboard-library"});
+  log::set_console_to_stderr(true);
+  const json::Value loaded = call("load_clipboard_library").second.at(0)["reply"]["revision"];
+  ClipboardLibraryData library;
+  library.clips.push_back(ClipItem{.id = "a", .content = "a", .clip_type = "text"});
+  const auto save = [&](const char* window) {
+    auto r = std::make_shared<Recorder>();
+    EXPECT_TRUE(dispatch_command(
+        app, state,
+        shell::Invocation{
+            "save_clipboard_library", {{"data", json::to_value(library)}, {"revision", loaded}}, window, r}));
+    app.wait_idle();
+    return r->answers().at(0);
+  };
+  EXPECT_EQ(save("clipboard-library"), (json::Value{{"reply", nullptr}}));
+  // The dock window's copy is older than the library window's save.
+  const json::Value refused = save("main");
+  ASSERT_TRUE(refused["error"].is_string()) << refused;
+  const std::string logged = testing::read_file(log::file_path());
+  EXPECT_NE(logged.find("[app_lib][WARN] Salvamento da biblioteca de clipboard (janela main) recusado: " +
+                        refused["error"].get<std::string>() + "\n"),
+            std::string::npos)
+      << logged;
 }
 
 TEST_F(CommandDispatch, APasteGivesTheFocusBackBeforeTheKeystrokeUnlessThereIsNothingToPaste) {
