@@ -297,7 +297,7 @@ class TextRecognitionLimitTest(FakeDesktopTest):
                           "loader.exec_module(osa)\n"
                           "osa.RECOGNITION_TIMEOUT = 0.5\n"
                           "sys.exit(osa.main(sys.argv[2:]))\n")
-        done = subprocess.run([sys.executable, "-c", run_with_limit, os.path.join(PLATFORM_BIN, "osascript"),
+        done = subprocess.run([sys.executable, "-B", "-c", run_with_limit, os.path.join(PLATFORM_BIN, "osascript"),
                                "-l", "JavaScript", "-e", self.OCR], capture_output=True, timeout=30,
                               env={"PATH": self.fake.bin, "HOME": self.fake.home, "NORVIX_OCR_PATH": image})
         self.assertEqual(done.returncode, 1)
