@@ -2,8 +2,8 @@
 
 Each fake is a small program in a private bin folder that is the whole PATH of the program under
 test, so no real xclip, wmctrl or tesseract is ever reached. A fake records its argv, its standard
-input and the NORVIX_* variables, then answers by the first rule whose "when" text occurs in its
-space-joined arguments."""
+input and the PATH, NORVIX_* and OMP_* variables, then answers by the first rule whose "when" text
+occurs in its space-joined arguments."""
 import os
 import shlex
 import shutil
@@ -20,7 +20,7 @@ STUB_HEAD = r"""#!/bin/bash
 here="${0%/*}"; name="${0##*/}"
 rec="$here/calls/${EPOCHREALTIME/./}-$$-$name"
 /bin/cat >"$rec.stdin"
-for v in $(compgen -e); do case "$v" in PATH|NORVIX_*) printf '%s=%s\0' "$v" "${!v}";; esac; done >"$rec.env"
+for v in $(compgen -e); do case "$v" in PATH|NORVIX_*|OMP_*) printf '%s=%s\0' "$v" "${!v}";; esac; done >"$rec.env"
 if (( $# )); then printf '%s\0' "$@"; fi >"$rec.argv"  # last: a call counts once its argv is there
 joined="$*"
 """

@@ -257,6 +257,13 @@ class TextRecognitionTest(FakeDesktopTest):
         self.assertOk(done)
         self.assertEqual(done.stdout.decode(), "Primeira linha\nSegunda linha\n")
 
+    def test_the_recognition_runs_on_one_thread(self):
+        self.fake.tool("tesseract", {"when": "--list-langs", "stdout": LANGS}, {"stdout": "texto\n"})
+        self.assertOk(self.ocr(self.fake.file("shot.png", PNG)))
+        recognition = self.fake.calls("tesseract")[-1]
+        self.assertNotIn("--list-langs", recognition["argv"])
+        self.assertEqual(recognition["env"].get("OMP_THREAD_LIMIT"), "1")
+
     def test_languages_follow_what_is_installed_and_paths_are_absolute(self):
         self.fake.tool("tesseract", {"when": "--list-langs", "stdout": "List of available languages (2):\neng\nosd\n"})
         self.fake.file("-", PNG)
