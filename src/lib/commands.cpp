@@ -22,6 +22,8 @@
 #include "lib/windows.hpp"
 #include "media/media.hpp"
 #include "shell/worker_pool.hpp"
+#include "support/log.hpp"
+#include "support/process.hpp"
 #include "updater/updater.hpp"
 
 namespace norvix {
@@ -203,6 +205,10 @@ void load_clipboard_library(Call& c, const NoArgs& /*args*/) {
 void save_clipboard_library(Call& c, const LibraryArgs& a) {
   // The revision is checked here, when the save runs, not when it was queued.
   const LibrarySaveOutcome saved = ClipboardService::save_from(a.data, c.inv.window_label, a.revision);
+  if (!saved.status) {
+    log::warn("app_lib", "Salvamento da biblioteca de clipboard (janela " + c.inv.window_label +
+                             ") recusado: " + saved.status.error());
+  }
   // A save refused before writing (another window's newer save, a file too large to read back)
   // changed nothing: nobody is told.
   if (saved.announce) {
@@ -403,8 +409,11 @@ enum class Runs {
   // The bar's periodic readings (media track, window list), each in a lane of its own: a reading
   // asked while the same one still waits is answered by it.
   poll,
-  // Focus, close, launch and media keys, in the order the user gave them.
+  // Focus, close and media keys, in the order the user gave them.
   desktop,
+  // Applications, documents and folders handed to `open`: one at a time, and never ahead of a
+  // focus or a close, which need no launch to have ended.
+  launch,
   // The file chooser, which waits for the user; a second one waits for the first.
   dialog,
 };
@@ -573,7 +582,7 @@ std::span<const Entry> command_rows() {
       NORVIX_COMMAND(close_window, desktop, WindowArgs, void),
       NORVIX_COMMAND(select_file, dialog, NoArgs, std::optional<std::string>),
       NORVIX_COMMAND(set_autostart, ui, AutostartArgs, void),
-      NORVIX_COMMAND(launch_app, desktop, PathArgs, std::string),
+      NORVIX_COMMAND(launch_app, launch, PathArgs, std::string),
       NORVIX_COMMAND(extract_icon, ui, PathArgs, void),
       NORVIX_COMMAND(check_fullscreen_app, ui, NoArgs, bool),
       NORVIX_COMMAND(check_for_updates, worker, NoArgs, UpdateInfo),
@@ -642,12 +651,15 @@ bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invoca
   return true;
 }
 
-bool finish_library_writes() {
-  return lane(Runs::library).wait_idle_until(std::chrono::steady_clock::now() + kLibraryWritesAtExit);
+void wind_up() {
+  const auto deadline = std::chrono::steady_clock::now() + kLibraryWritesAtExit;
+  (void)lane(Runs::library).wait_idle_until(deadline);
+  // A file chooser, a text recognition, a media or window script: nobody will hear their answer.
+  process::end_waited_children(deadline);
 }
 
 void leave(shell::App& app, int code) {
-  (void)finish_library_writes();
+  wind_up();
   app.exit(code);
 }
 

@@ -15,15 +15,17 @@ namespace norvix {
 bool dispatch_command(shell::App& app, AppState& state, shell::Invocation invocation);
 
 // How long the ways out of the program (the status-bar item quit, restart_and_update, SIGTERM)
-// wait for the library's saves, so that nothing hung keeps the process alive.
+// wait for the library's saves and the child programs still running, so that nothing hung keeps
+// the process alive.
 inline constexpr std::chrono::milliseconds kLibraryWritesAtExit{std::chrono::seconds(10)};
 
-// Waits, up to kLibraryWritesAtExit, until every library save and load asked so far has run;
-// answers whether they all did. For the ways out of the program.
-bool finish_library_writes();
+// What every way out of the program does before it ends: waits for the library's saves asked so
+// far to be written, then ends the child programs the commands still wait for (a
+// file chooser, a text recognition, a media or window script), all within kLibraryWritesAtExit.
+void wind_up();
 
-// Ends the program with `code` once the library's saves asked so far are written (see
-// finish_library_writes): the status-bar item quit and restart_and_update.
+// Ends the program with `code` once wind_up() is done: the status-bar item quit and
+// restart_and_update.
 void leave(shell::App& app, int code);
 
 // The argument errors, worded by the shell side of the boundary.

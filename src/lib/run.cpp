@@ -131,8 +131,9 @@ void run(const shell::Runner& runner) {
   handlers.dispatch = [state](shell::App& app, shell::Invocation invocation) {
     return dispatch_command(app, *state, std::move(invocation));
   };
-  // A logout ends the program with SIGTERM: the library's last saves are written first.
-  handlers.before_termination = [](shell::App& /*app*/) { (void)finish_library_writes(); };
+  // A logout ends the program with SIGTERM: the library's last saves are written first, and the
+  // child programs still running are ended.
+  handlers.before_termination = [](shell::App& /*app*/) { wind_up(); };
 
   auto status = runner(*startup.description, std::move(handlers));
   if (!status) {

@@ -24,8 +24,8 @@ Status setup_app(shell::App& app, const shell::TrayConfig& tray,
 // Answers whether it was made again.
 bool show_dock_window(shell::App& app, const std::optional<shell::WindowConfig>& main_config);
 
-// The status-bar menu. Quit first lets the library's saves asked before it finish (within
-// kLibraryWritesAtExit).
+// The status-bar menu. Quit first lets the library's saves asked before it finish and ends the
+// child programs still running (wind_up, within kLibraryWritesAtExit).
 void on_tray_menu_event(shell::App& app, const std::string& id,
                         const std::optional<shell::WindowConfig>& main_config = std::nullopt);
 

@@ -15,9 +15,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 
+#include "support/log.hpp"
 #include "support/text.hpp"
 
 extern char** environ;
@@ -60,7 +63,29 @@ struct Fds {
   std::vector<int> close_in_child;
 };
 
-Result<pid_t> start(const Command& cmd, const Fds& fds) {
+constexpr std::string_view kLogTarget = "app_lib::process";
+
+// The children output() and run() wait for, by process group (each leads its own), so that the
+// ways out of the program can end what is still running. A child leaves the set before it is
+// reaped, under the lock, so a group is never signalled after its number may have been reused.
+struct Waited {
+  std::mutex mutex;
+  std::set<pid_t> groups;
+  bool closing = false;  // the program is on its way out: nothing new is started to be waited for
+};
+
+Waited& waited() {
+  // Never destroyed: workers may still wait for children while the program ends.
+  static auto* w = new Waited();
+  return *w;
+}
+
+// How a child is started: waited for in a process group of its own, which the dock ends at a time
+// limit or on its way out; or left to run in a session of its own, out of every group the dock
+// may end (an application, a browser, an installer).
+enum class Kind { waited, detached };
+
+Result<pid_t> start(const Command& cmd, const Fds& fds, Kind kind) {
   if (auto s = check(cmd); !s) return err(s.error());
   std::vector<std::string> envs = build_env(cmd);
   std::vector<char*> argv;
@@ -90,15 +115,56 @@ Result<pid_t> start(const Command& cmd, const Fds& fds) {
   sigaddset(&defaults, SIGTERM);
   posix_spawnattr_setsigmask(&attr, &empty);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setpgroup(&attr, 0);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (kind == Kind::waited) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  } else {
+    flags |= POSIX_SPAWN_SETSID;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   pid_t pid = -1;
-  const int rc = posix_spawnp(&pid, cmd.program.c_str(), &actions, &attr, argv.data(), envp.data());
+  int rc = 0;
+  if (kind == Kind::waited) {
+    // Started and noted in one step: the way out ends it, or it is never started.
+    Waited& w = waited();
+    std::lock_guard lock(w.mutex);
+    if (w.closing) {
+      rc = -1;
+    } else {
+      rc = posix_spawnp(&pid, cmd.program.c_str(), &actions, &attr, argv.data(), envp.data());
+      if (rc == 0) w.groups.insert(pid);
+    }
+  } else {
+    rc = posix_spawnp(&pid, cmd.program.c_str(), &actions, &attr, argv.data(), envp.data());
+  }
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
+  if (rc < 0) return err(std::string(kClosingMessage));
   if (rc != 0) return err(text::os_error(rc));
   return pid;
+}
+
+// A waited child that has ended leaves the set of groups; then it may be reaped.
+void forget(pid_t pid) {
+  Waited& w = waited();
+  std::lock_guard lock(w.mutex);
+  w.groups.erase(pid);
+}
+
+// Reaps the waited child if it has ended: answers whether it did, with its status.
+bool reap_if_ended(pid_t pid, int& status) {
+  Waited& w = waited();
+  std::lock_guard lock(w.mutex);
+  int st = 0;
+  const pid_t reaped = ::waitpid(pid, &st, WNOHANG);
+  if (reaped == pid || (reaped < 0 && errno != EINTR)) {
+    w.groups.erase(pid);
+    status = reaped == pid ? st : -1;
+    return true;
+  }
+  return false;
 }
 
 int wait_for(pid_t pid) {
@@ -148,20 +214,63 @@ bool ended_by(pid_t pid, const std::optional<Clock::time_point>& deadline) {
   return true;
 }
 
-constexpr auto kGraceAfterTerm = std::chrono::milliseconds(500);
+// Whether a process of group `pgid` still runs (a zombie waiting for its parent does not).
+bool group_runs(pid_t pgid) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int fd = ::open(("/proc/" + name + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char buf[512];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0) continue;
+    const std::string_view stat(buf, static_cast<size_t>(n));
+    // "pid (comm) state ppid pgrp ...": the name may hold anything, so read from its last ')'.
+    const size_t close = stat.rfind(')');
+    if (close == std::string_view::npos) continue;
+    char state = 0;
+    long ppid = 0;
+    long pgrp = 0;
+    if (std::sscanf(std::string(stat.substr(close + 1)).c_str(), " %c %ld %ld", &state, &ppid, &pgrp) != 3) continue;
+    if (pgrp == pgid && state != 'Z') return true;
+  }
+  return false;
+}
 
-// Ends the child's process group: asked first, then killed.
+// Waits until no process of the groups runs, or until `until`.
+void wait_groups_gone(const std::vector<pid_t>& groups, Clock::time_point until) {
+  for (;;) {
+    bool running = false;
+    for (pid_t g : groups) running = running || group_runs(g);
+    if (!running || Clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// Ends the child's process group: every program of it is asked to end (SIGTERM), given a short
+// grace, and what still runs then is killed. The child is not reaped yet, so its number still
+// names its group.
 void end_group(pid_t pid) {
   ::kill(-pid, SIGTERM);
-  (void)ended_by(pid, Clock::now() + kGraceAfterTerm);
+  wait_groups_gone({pid}, Clock::now() + kEndGrace);
   ::kill(-pid, SIGKILL);
+}
+
+// The child ran past its time limit and was ended: the log says which program and its limit.
+std::string timed_out(const Command& cmd) {
+  std::string message = timed_out_message(cmd);
+  log::warn(kLogTarget, message);
+  return message;
 }
 
 // Waits for the child until the deadline, ending its group when it passes; answers whether it
 // ended by itself. The child is reaped either way.
 bool wait_within(pid_t pid, const std::optional<Clock::time_point>& deadline, int& status) {
-  const bool in_time = !deadline || ended_by(pid, deadline);
+  const bool in_time = ended_by(pid, deadline);
   if (!in_time) end_group(pid);
+  forget(pid);
   status = wait_for(pid);
   return in_time;
 }
@@ -215,7 +324,7 @@ Result<Output> output(const Command& cmd, std::string_view input) {
     close_all();
     return err(text::os_error(e));
   }
-  auto pid = start(cmd, Fds{in_pipe[0], out_pipe[1], err_pipe[1], {}});
+  auto pid = start(cmd, Fds{in_pipe[0], out_pipe[1], err_pipe[1], {}}, Kind::waited);
   close_fd(in_pipe[0]);
   close_fd(out_pipe[1]);
   close_fd(err_pipe[1]);
@@ -254,12 +363,7 @@ Result<Output> output(const Command& cmd, std::string_view input) {
       if (n > 0) written += static_cast<size_t>(n);
       if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) close_fd(in_pipe[1]);
     }
-    int st = 0;
-    const pid_t reaped = ::waitpid(*pid, &st, WNOHANG);
-    if (reaped == *pid || (reaped < 0 && errno != EINTR)) {
-      ended = true;
-      status = reaped == *pid ? st : -1;
-    }
+    ended = reap_if_ended(*pid, status);
   }
   if (ended) {
     // What it wrote before it ended; a program it started may hold the pipes open much longer.
@@ -267,6 +371,7 @@ Result<Output> output(const Command& cmd, std::string_view input) {
     if (err_pipe[0] >= 0) read_available(err_pipe[0], result.stderr_bytes);
   } else {
     end_group(*pid);
+    forget(*pid);
     wait_for(*pid);
   }
   close_all();
@@ -275,21 +380,48 @@ Result<Output> output(const Command& cmd, std::string_view input) {
   while (sigtimedwait(&pipe_only, nullptr, &none) > 0) {
   }
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  if (!ended) return err(timed_out_message(cmd));
+  if (!ended) return err(timed_out(cmd));
   decode(status, result.success, result.code);
   return result;
 }
 
 Result<bool> run(const Command& cmd) {
   const auto deadline = deadline_of(cmd);
-  auto pid = start(cmd, Fds{});
+  auto pid = start(cmd, Fds{}, Kind::waited);
   if (!pid) return err(pid.error());
   int status = 0;
-  if (!wait_within(*pid, deadline, status)) return err(timed_out_message(cmd));
+  if (!wait_within(*pid, deadline, status)) return err(timed_out(cmd));
   bool success = false;
   int code = -1;
   decode(status, success, code);
   return success;
+}
+
+void end_waited_children(std::chrono::steady_clock::time_point deadline) {
+  Waited& w = waited();
+  std::vector<pid_t> groups;
+  {
+    std::lock_guard lock(w.mutex);
+    w.closing = true;
+    groups.assign(w.groups.begin(), w.groups.end());
+    // Asked under the lock: none of these has been reaped, so each number is still its group's.
+    for (pid_t g : groups) ::kill(-g, SIGTERM);
+  }
+  if (groups.empty()) return;
+  log::info(kLogTarget, "Encerrando " + std::to_string(groups.size()) + " programa(s) ainda em execução");
+  // The short grace, cut to what is left of the caller's bound.
+  wait_groups_gone(groups, std::min(deadline, Clock::now() + kEndGrace));
+  std::lock_guard lock(w.mutex);
+  for (pid_t g : groups) {
+    // A leader its waiter reaped meanwhile leaves its number to the programs of its group, if any.
+    if (w.groups.contains(g) || group_runs(g)) ::kill(-g, SIGKILL);
+  }
+}
+
+void reopen() {
+  Waited& w = waited();
+  std::lock_guard lock(w.mutex);
+  w.closing = false;
 }
 
 std::string timed_out_message(const Command& cmd) {
@@ -298,7 +430,7 @@ std::string timed_out_message(const Command& cmd) {
 }
 
 Status spawn(const Command& cmd) {
-  auto pid = start(cmd, Fds{});
+  auto pid = start(cmd, Fds{}, Kind::detached);
   if (!pid) return err(pid.error());
   // Reap it whenever it ends, so no zombie is left behind.
   std::thread([p = *pid] { wait_for(p); }).detach();

@@ -22,6 +22,12 @@ inline constexpr std::chrono::milliseconds kDefaultTimeLimit{std::chrono::second
 inline constexpr std::chrono::milliseconds kScriptTimeLimit{std::chrono::seconds(10)};
 // Added to the limit a program keeps itself (curl's --max-time), which should end it first.
 inline constexpr std::chrono::milliseconds kOwnLimitGrace{std::chrono::seconds(15)};
+// How long the programs of a child's group have, once asked to end (SIGTERM), before they are
+// killed: time to close their windows and files.
+inline constexpr std::chrono::milliseconds kEndGrace{500};
+
+// The failure of a child asked for once the program is on its way out.
+inline constexpr std::string_view kClosingMessage = "o Norvix Dock está sendo encerrado";
 
 struct Command {
   std::string program;
@@ -43,8 +49,9 @@ struct Output {
   std::string stderr_bytes;
 };
 
-// Each child runs in a process group of its own, so that one ended for its time limit takes the
-// programs it started with it.
+// Each child that is waited for runs in a process group of its own, so that one ended for its
+// time limit takes the programs it started with it: the group is asked to end (SIGTERM), given
+// kEndGrace, then killed, and a Warn record names the program and its limit.
 
 // Runs, collects both outputs and waits. `input` goes to its standard input (none: the null
 // device). Reading stops when the child ends, so a program it started that kept its streams
@@ -58,8 +65,17 @@ Status run_checked(const Command& cmd, std::string_view failed, std::string_view
 // Runs sharing this program's standard streams and waits; answers whether it exited 0.
 Result<bool> run(const Command& cmd);
 
-// Starts and returns at once. The child is still reaped when it ends.
+// Starts and returns at once, in a session of its own: what the user opened lives on, whatever
+// becomes of the dock's children. The child is still reaped when it ends.
 Status spawn(const Command& cmd);
+
+// For the ways out of the program: every child output() and run() still wait for is asked to end
+// with the programs of its group, given kEndGrace (at most until `deadline`), then killed; from
+// now on they start nothing more (kClosingMessage).
+void end_waited_children(std::chrono::steady_clock::time_point deadline);
+// Lets waited children start again after end_waited_children(): for tests that go on after a
+// way out of the program.
+void reopen();
 
 // A search path with `ours` put just before the first system folder (/usr/bin and its kin): our
 // stand-ins then win over the system's programs of the same name, while folders listed ahead of

@@ -1,6 +1,6 @@
 // A dock window closed by the window manager comes back with a second start of the program and
 // from the tray, and the dock window stays on every desktop however often it is hidden and shown
-// from the tray; the tray's quit writes the library's last save first.
+// from the tray; the tray's quit writes the library's last save first and ends the file chooser.
 // openbox manages the windows; tint2 hosts the tray icon (the indicator's XEmbed fallback).
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -162,4 +162,6 @@ test('quitting from the tray writes the library save asked while the file choose
   await chooseFromTray('quit');
   await until('the dock to end', () => ended(dock.pid), 20000);
   assert.ok(holdsNew(), 'the file holds the library saved before quitting');
+  // Nobody would hear the chooser's answer: it went with the dock.
+  await until('the chooser ended', () => ended(chooser.pid()));
 });

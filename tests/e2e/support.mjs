@@ -291,14 +291,17 @@ export function fakeChooser(dir) {
   const file = path.join(dir, 'bin', 'zenity');
   const open = path.join(dir, 'chooser-open');
   const close = path.join(dir, 'chooser-close');
+  const pid = path.join(dir, 'chooser-pid');
   fs.writeFileSync(
     file,
-    `#!/bin/sh\nrm -f '${close}'\ntouch '${open}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nrm -f '${open}'\nexit 1\n`,
+    `#!/bin/sh\nrm -f '${close}'\necho $$ > '${pid}'\ntouch '${open}'\nwhile [ ! -e '${close}' ]; do sleep 0.05; done\nrm -f '${open}'\nexit 1\n`,
     { mode: 0o755 },
   );
   return {
     isOpen: () => fs.existsSync(open),
     close: () => fs.writeFileSync(close, ''),
+    // Its process, once it has started.
+    pid: () => Number(fs.readFileSync(pid, 'utf8')),
   };
 }
 
@@ -330,9 +333,10 @@ export function elementCentre(dock, css) {
 
 /**
  * A real click of the X pointer at a point of the dock window (a trusted user gesture for the
- * page), after the pointer is seen over `hoverCss` when one is given.
+ * page), after the pointer is seen over `hoverCss` when one is given. Meanwhile the pointer aims
+ * at the centre of `aimCss` (by default the target itself; a button inside a row, say).
  */
-export async function clickAt(dock, [x, y], hoverCss) {
+export async function clickAt(dock, [x, y], hoverCss, aimCss = hoverCss) {
   const [ox, oy] = dock.origin();
   // What the click-through loop does once the pointer is over the bar or a popover.
   assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
@@ -340,21 +344,24 @@ export async function clickAt(dock, [x, y], hoverCss) {
   if (hoverCss) {
     // WebKit updates :hover from motion. On a busy machine the page's own click-through loop,
     // acting on an older reading of the pointer, may have let the window ignore the pointer just
-    // as it arrived, and the target may still be settling (a popover is placed once measured).
-    // So each look asks again, aims at where the target is now and nudges the pointer a pixel
-    // from where the last look left it, as a hand on the mouse does.
-    // The point keeps its place within the target (a button inside a row).
-    const first = (await elementCentre(dock, hoverCss)) ?? [x, y];
+    // as it arrived, and the target may still be settling (a popover is placed once measured, a
+    // button's label and so its width change with a status). So each look asks again, aims at
+    // where the element is now, read once (a point kept from an earlier reading may lie beside
+    // a button that has since narrowed), and nudges the pointer a pixel from where the last look
+    // left it, as a hand on the mouse does.
     let step = 1;
-    // On failure, say what the page had under the pointer: the target gone, or something over it.
+    // On failure, say what the page had under the pointer and at the target's centre.
     const seen = () =>
       dock.wd
         .run(
           `const el = document.querySelector(arguments[0]);
            const r = el?.getBoundingClientRect();
+           const name = (e) => (e ? e.tagName + '.' + e.className : 'nothing');
            const top = r && document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
-           return el ? 'over its centre: ' + (top ? top.tagName + '.' + top.className : 'nothing') : 'target gone';`,
+           const under = document.elementFromPoint(arguments[1], arguments[2]);
+           return el ? 'over its centre: ' + name(top) + '; under the pointer: ' + name(under) : 'target gone';`,
           hoverCss,
+          ...pointerInPage(dock),
         )
         .catch((e) => String(e));
     await until(
@@ -362,16 +369,22 @@ export async function clickAt(dock, [x, y], hoverCss) {
       async () => {
         step = -step;
         await dock.invoke('set_ignore_cursor_events', { ignore: false });
-        const [cx, cy] = (await elementCentre(dock, hoverCss)) ?? first;
+        const [cx, cy] = (await elementCentre(dock, aimCss)) ?? [x, y];
         const [nx, ny] = dock.origin();
-        const [px, py] = [nx + x + cx - first[0] + step, ny + y + cy - first[1]];
-        dock.x('xdotool', ['mousemove', String(Math.round(px)), String(Math.round(py))]);
+        dock.x('xdotool', ['mousemove', String(Math.round(nx + cx + step)), String(Math.round(ny + cy))]);
         return dock.wd.run('return !!document.querySelector(arguments[0])?.matches(":hover")', hoverCss);
       },
       30000,
     );
   }
   dock.x('xdotool', ['click', '1']);
+}
+
+// The X pointer in the dock page's coordinates.
+function pointerInPage(dock) {
+  const at = dock.x('xdotool', ['getmouselocation']);
+  const [ox, oy] = dock.origin();
+  return [Number(at.match(/x:(-?\d+)/)[1]) - ox, Number(at.match(/y:(-?\d+)/)[1]) - oy];
 }
 
 export const LABELS = ['main', 'settings', 'clipboard-library'];

@@ -171,7 +171,7 @@ test('with a full list every control of every row takes a click at its centre', 
   const cross = `${ROWS}:nth-child(3) button[title="Excluir este item"]`;
   await dock.wd.run('document.querySelector(arguments[0]).scrollIntoView({ block: "nearest" })', cross);
   const removed = await dock.wd.run('return document.querySelector(arguments[0]).closest("li").textContent', cross);
-  await clickAt(dock, await centre(cross), `${ROWS}:nth-child(3)`);
+  await clickAt(dock, await centre(cross), `${ROWS}:nth-child(3)`, cross);
   await until('the clip removed from the file', () => libraryFile().clips.length === before - 1);
   assert.ok(!libraryFile().clips.some((c) => removed.includes(c.content)));
 });

@@ -34,6 +34,8 @@ const LEVELS = Array.from({ length: 36 }, (_, i) => (i + 4) % 5);
 before(async () => {
   dock = await startDock({
     platform: true,
+    // The links' browser, and the launcher our `open` hands documents and folders to.
+    fakes: ['xdg-open', 'gio'],
     seed(home) {
       const bin = path.join(home, '..', 'bin');
       fs.mkdirSync(bin, { recursive: true });
@@ -95,16 +97,23 @@ test('every widget of the first sample workspace is on the bar', async () => {
 });
 
 test("the system statistics show this machine's figures", async () => {
-  const title = await until('a live reading', async () => {
-    const t = await attr(WORK['system-stats'], 'title');
-    return t && t !== 'CPU: 12% | RAM: 48%' ? t : null;
+  // The title and the figure of one reading, read together: a new reading may come at any time.
+  const reading = () =>
+    wd.run(
+      `const e = document.querySelector(arguments[0]);
+       return e && { title: e.getAttribute('title'), memory: e.querySelector('[data-figure="memory"]')?.textContent };`,
+      WORK['system-stats'],
+    );
+  const { title, memory } = await until('a live reading', async () => {
+    const r = await reading();
+    return r?.title && r.title !== 'CPU: 12% | RAM: 48%' ? r : null;
   });
   // When it is asked (at mount, then once a period) is counted in the widget's unit test, on a fake
   // clock; a bound in milliseconds here would only measure how busy the machine is.
   const [, cpu, ram] = title.match(/^CPU: (\d+)% \| RAM: (\d+)%$/).map(Number);
   assert.ok(cpu >= 0 && cpu <= 100, title);
   assert.ok(Math.abs(ram - memoryPercent()) < 5, `${title} against ${memoryPercent().toFixed(1)} % in /proc/meminfo`);
-  assert.equal(await text(`${WORK['system-stats']} [data-figure="memory"]`), `${ram}%`);
+  assert.equal(memory, `${ram}%`);
 });
 
 test('the contributions come from curl for the default user', async () => {
@@ -149,6 +158,6 @@ test('"Explorador" on the shelf opens the home folder in the file manager', asyn
   await click(PERSONAL['drop-zone']);
   await until('the shelf', () => count('[role="dialog"][aria-label="Prateleira de Arquivos"]'));
   await click('[role="dialog"][aria-label="Prateleira de Arquivos"] button[title="Abrir pasta no Windows Explorer"]');
-  await until('xdg-open', () => dock.calls('xdg-open').length);
-  assert.deepEqual(dock.calls('xdg-open'), [dock.home]);
+  await until('gio', () => dock.calls('gio').length);
+  assert.deepEqual(dock.calls('gio'), [`open ${dock.home}`]);
 });

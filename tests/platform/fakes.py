@@ -2,8 +2,8 @@
 
 Each fake is a small program in a private bin folder that is the whole PATH of the program under
 test, so no real xclip, wmctrl or tesseract is ever reached. A fake records its argv, its standard
-input and the NORVIX_* variables, then answers by the first rule whose "when" text occurs in its
-space-joined arguments."""
+input and the PATH, NORVIX_* and OMP_* variables, then answers by the first rule whose "when" text
+occurs in its space-joined arguments."""
 import os
 import shlex
 import shutil
@@ -20,7 +20,7 @@ STUB_HEAD = r"""#!/bin/bash
 here="${0%/*}"; name="${0##*/}"
 rec="$here/calls/${EPOCHREALTIME/./}-$$-$name"
 /bin/cat >"$rec.stdin"
-for v in $(compgen -e); do case "$v" in PATH|NORVIX_*) printf '%s=%s\0' "$v" "${!v}";; esac; done >"$rec.env"
+for v in $(compgen -e); do case "$v" in PATH|NORVIX_*|OMP_*) printf '%s=%s\0' "$v" "${!v}";; esac; done >"$rec.env"
 if (( $# )); then printf '%s\0' "$@"; fi >"$rec.argv"  # last: a call counts once its argv is there
 joined="$*"
 """
@@ -38,6 +38,30 @@ def stub(rules, rule_dir, name):
         lines.append(f"if [[ \"$joined\" == *{shlex.quote(rule.get('when', ''))}* ]]; then "
                      f"/bin/cat {shlex.quote(out)}; exit {int(rule.get('rc', 0))}; fi\n")
     return "".join(lines) + "exit 0\n"
+
+
+def running(pid):
+    """Whether the process runs (a zombie waiting for its parent does not)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
+
+
+def kill_listed(pid_file):
+    """Kills the processes whose ids the file lists, one a line; for clean-ups."""
+    with open(pid_file) as f:
+        for pid in f.read().split():
+            try:
+                os.kill(int(pid), 9)
+            except ProcessLookupError:
+                pass
+
+
+def read_stand_in(name):
+    with open(os.path.join(PLATFORM_BIN, name), encoding="utf-8") as f:
+        return f.read()
 
 
 class FakeDesktop:

@@ -1,8 +1,7 @@
 import os
-import signal
 import unittest
 
-from fakes import PLATFORM_BIN, FakeDesktopTest
+from fakes import PLATFORM_BIN, FakeDesktopTest, kill_listed, running
 
 
 class OpenApplicationTest(FakeDesktopTest):
@@ -26,17 +25,11 @@ class OpenApplicationTest(FakeDesktopTest):
         # The dock reads open's streams until open ends; an application that kept them would hold it.
         self.entry("term.desktop", "Name=Terminal")
         pids = self.fake.file("pids")
-        self.addCleanup(self.kill_all, pids)
+        self.addCleanup(kill_listed, pids)
         for launcher, args in [("gtk-launch", ["-a", "Terminal"]), ("xdg-open", ["-a", "explorer.exe"])]:
             with self.subTest(launcher):
                 self.fake.file(f"bin/{launcher}", f"#!/bin/sh\n/bin/sleep 60 &\necho $! >> {pids}\n", 0o755)
                 self.assertOk(self.fake.run("open", *args, timeout=20))
-
-    @staticmethod
-    def kill_all(pid_file):
-        with open(pid_file) as f:
-            for pid in f.read().split():
-                os.kill(int(pid), signal.SIGKILL)
 
     def test_a_users_entry_hides_the_systems_entry_of_the_same_id(self):
         self.fake.tool("gtk-launch")
@@ -63,19 +56,23 @@ class OpenApplicationTest(FakeDesktopTest):
         self.assertEqual(self.fake.calls(), [])
 
     def test_the_windows_file_explorer_opens_the_home_folder(self):
-        self.fake.tool("xdg-open")
         self.fake.tool("gtk-launch")
         self.entry("explorer.desktop", "Name=explorer.exe")
-        for name in ["explorer.exe", "Explorer.EXE", "explorer.exe.app"]:
-            with self.subTest(name):
-                self.assertOk(self.fake.run("open", "-a", name))
-                self.assertEqual(self.fake.argvs("xdg-open")[-1], [self.fake.home])
+        # gio when it is there, else xdg-open.
+        for opener, argv in [("xdg-open", [self.fake.home]), ("gio", ["open", self.fake.home])]:
+            self.fake.tool(opener)
+            for name in ["explorer.exe", "Explorer.EXE", "explorer.exe.app"]:
+                with self.subTest(opener=opener, name=name):
+                    self.assertOk(self.fake.run("open", "-a", name))
+                    self.assertEqual(self.fake.argvs(opener)[-1], argv)
         self.assertEqual(self.fake.calls("gtk-launch"), [])
 
     def test_the_file_explorer_fails_when_the_folder_cannot_be_opened(self):
-        self.assertFailed(self.fake.run("open", "-a", "explorer.exe"), "xdg-open is not installed")
+        self.assertFailed(self.fake.run("open", "-a", "explorer.exe"), "neither gio nor xdg-open is installed")
         self.fake.tool("xdg-open", {"rc": 4})
         self.assertFailed(self.fake.run("open", "-a", "explorer.exe"), "xdg-open could not open explorer.exe")
+        self.fake.tool("gio", {"rc": 2})
+        self.assertFailed(self.fake.run("open", "-a", "explorer.exe"), "no application could open explorer.exe")
 
     def test_started_programs_do_not_see_the_stand_in_programs(self):
         self.fake.tool("spotify")
@@ -94,7 +91,28 @@ class OpenPathTest(FakeDesktopTest):
         self.assertOk(self.fake.run("open", document))
         self.assertOk(self.fake.run("open", entry))
         self.assertEqual([(c["tool"], c["argv"]) for c in self.fake.calls()],
-                         [("xdg-open", [document]), ("gio", ["launch", entry])])
+                         [("gio", ["open", document]), ("gio", ["launch", entry])])
+
+    def test_a_document_whose_viewer_stays_open_is_handed_over_and_lives_on(self):
+        # gio returns once the viewer runs; xdg-open without a desktop environment runs the viewer
+        # in the foreground and waits for it, here for longer than the run below allows.
+        document = self.fake.file("docs/notes.txt", "x")
+        pids = self.fake.file("pids")
+        self.addCleanup(kill_listed, pids)
+        launchers = {"gio": f"/bin/sleep 60 &\necho $! >> {pids}\n", "xdg-open": f"echo $$ >> {pids}\nexec /bin/sleep 60\n"}
+        for launcher, body in launchers.items():
+            with self.subTest(launcher):
+                for name in launchers:
+                    if os.path.exists(os.path.join(self.fake.bin, name)):
+                        os.remove(os.path.join(self.fake.bin, name))
+                self.fake.file(f"bin/{launcher}", f"#!/bin/sh\n{body}", 0o755)
+                self.assertOk(self.fake.run("open", document, timeout=20))
+                with open(pids) as f:
+                    viewer = int(f.read().split()[-1])
+                # Alive after open ended, and in a session of its own: ending open's group spares it.
+                self.assertTrue(running(viewer), launcher)
+                self.assertNotEqual(os.getsid(viewer), os.getsid(0))
+                self.assertNotEqual(os.getpgid(viewer), os.getpgid(0))
 
     def test_an_executable_is_started(self):
         program = self.fake.tool("my-app")

@@ -1,9 +1,11 @@
 import os
+import re
 import subprocess
+import sys
 import unittest
 
 import core_scripts
-from fakes import PLATFORM_BIN, FakeDesktopTest
+from fakes import PLATFORM_BIN, FakeDesktopTest, kill_listed, read_stand_in, running
 
 PNG = b"\x89PNG\r\n\x1a\n" + b"\x00\x00\x00\rIHDR-fake-image-bytes"
 FORMAT = "{{playerName}}\x1f{{status}}\x1f{{title}}\x1f{{artist}}"
@@ -255,6 +257,13 @@ class TextRecognitionTest(FakeDesktopTest):
         self.assertOk(done)
         self.assertEqual(done.stdout.decode(), "Primeira linha\nSegunda linha\n")
 
+    def test_the_recognition_runs_on_one_thread(self):
+        self.fake.tool("tesseract", {"when": "--list-langs", "stdout": LANGS}, {"stdout": "texto\n"})
+        self.assertOk(self.ocr(self.fake.file("shot.png", PNG)))
+        recognition = self.fake.calls("tesseract")[-1]
+        self.assertNotIn("--list-langs", recognition["argv"])
+        self.assertEqual(recognition["env"].get("OMP_THREAD_LIMIT"), "1")
+
     def test_languages_follow_what_is_installed_and_paths_are_absolute(self):
         self.fake.tool("tesseract", {"when": "--list-langs", "stdout": "List of available languages (2):\neng\nosd\n"})
         self.fake.file("-", PNG)
@@ -271,6 +280,37 @@ class TextRecognitionTest(FakeDesktopTest):
         self.fake.tool("tesseract", {"when": "--list-langs", "stdout": LANGS}, {"rc": 1})
         self.assertEqual(self.ocr(image).returncode, 1)
         self.assertEqual(self.ocr(image + ".gone").returncode, 1)
+
+
+class TextRecognitionLimitTest(FakeDesktopTest):
+    OCR = core_scripts.constant("kOcrScript")
+
+    def test_the_limit_is_below_the_docks_own(self):
+        ours = re.search(r"^RECOGNITION_TIMEOUT = (\d+)", read_stand_in("osascript"), re.M)
+        docks = re.search(r"kDefaultTimeLimit\{std::chrono::seconds\((\d+)\)\}", core_scripts.read("src/support/process.hpp"))
+        self.assertLess(int(ours.group(1)), int(docks.group(1)))
+
+    def test_a_recognition_past_its_limit_is_ended(self):
+        pids = self.fake.file("pids")
+        self.addCleanup(kill_listed, pids)
+        # A tesseract that never ends, as one stuck on a huge image does.
+        self.fake.file("bin/tesseract", "#!/bin/sh\ncase \"$1\" in --list-langs) exit 0;; esac\n"
+                       f"echo $$ >> {pids}\nexec /bin/sleep 600\n", 0o755)
+        image = self.fake.file("shot.png", PNG)
+        # The stand-in itself, with a limit short enough for a test.
+        run_with_limit = ("import sys, importlib.machinery, importlib.util\n"
+                          "loader = importlib.machinery.SourceFileLoader('osa', sys.argv[1])\n"
+                          "osa = importlib.util.module_from_spec(importlib.util.spec_from_loader('osa', loader))\n"
+                          "loader.exec_module(osa)\n"
+                          "osa.RECOGNITION_TIMEOUT = 0.5\n"
+                          "sys.exit(osa.main(sys.argv[2:]))\n")
+        done = subprocess.run([sys.executable, "-B", "-c", run_with_limit, os.path.join(PLATFORM_BIN, "osascript"),
+                               "-l", "JavaScript", "-e", self.OCR], capture_output=True, timeout=30,
+                              env={"PATH": self.fake.bin, "HOME": self.fake.home, "NORVIX_OCR_PATH": image})
+        self.assertEqual(done.returncode, 1)
+        self.assertIn(b"text recognition did not end in 0.5 s", done.stderr)
+        with open(pids) as f:
+            self.assertFalse(running(int(f.read().split()[0])))
 
 
 class MediaTest(FakeDesktopTest):

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <tuple>
@@ -22,6 +23,8 @@
 #include "shell/worker_pool.hpp"
 #include "support/command_names.hpp"
 #include "support/harness.hpp"
+#include "support/log.hpp"
+#include "support/process.hpp"
 #include "support/waiting.hpp"
 
 namespace norvix {
@@ -74,6 +77,7 @@ class CommandDispatch : public ::testing::Test {
   CommandDispatch() {
     for (const char* p : {"osascript", "curl", "open", "sips", "base64"}) bin.add(p);
     IGNORE_CURSOR_STATE.store(false);
+    process::reopen();  // after a test that quit
     state.metrics_service = MetricsService::create();
   }
 
@@ -371,6 +375,104 @@ TEST_F(CommandDispatch, QuitWritesTheLibrarySavesAskedBeforeIt) {
   EXPECT_EQ(app.exit_code(), 0);
   EXPECT_EQ(ClipboardService::load(), big);
   app.wait_idle();
+}
+
+TEST_F(CommandDispatch, ALaunchNeverHoldsAFocusACloseOrAMediaKey) {
+  with_windows({"main"});
+  const auto gate = home.tmp() / "gate";
+  // An `open` that has not handed its document over yet, until the test lets it go.
+  bin.add_script("open", "while [ ! -e '" + gate.string() + "' ]; do sleep 0.01; done");
+  auto launch = std::make_shared<Recorder>();
+  ASSERT_TRUE(
+      dispatch_command(app, state, shell::Invocation{"launch_app", {{"path", "/home/u/notas.txt"}}, "main", launch}));
+  ASSERT_TRUE(testing::until([&] { return bin.calls("open").size() == 1; }));
+  const std::vector<std::pair<std::string, json::Value>> asked = {
+      {"focus_window", {{"hwnd", 41}}},
+      {"close_window", {{"hwnd", 42}}},
+      {"send_media_command", {{"command", "playpause"}}},
+  };
+  for (const auto& [name, args] : asked) {
+    auto r = std::make_shared<Recorder>();
+    ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{name, args, "main", r}));
+    EXPECT_TRUE(testing::until([&] { return r->answers().size() == 1; })) << name;
+  }
+  EXPECT_TRUE(launch->answers().empty()) << "the launch is still under way";
+  testing::write_file(gate, "");
+  app.wait_idle();
+  EXPECT_EQ(launch->answers(),
+            (std::vector<json::Value>{json::Value{{"reply", "Aplicativo iniciado: /home/u/notas.txt"}}}));
+}
+
+TEST_F(CommandDispatch, QuitEndsTheChildProgramsStillRunning) {
+  with_windows({"main"});
+  ASSERT_TRUE(setup_app(app, tray_config(shell::AppDescription{})));
+  app.wait_idle();
+  const auto pids = home.tmp() / "pids";
+  // Every script waits (for the user, a stuck player, a long recognition) with a program of its
+  // own: the chooser's window, tesseract.
+  bin.add_script("osascript",
+                 "sleep 600 &\necho $! >> '" + pids.string() + "'\necho $$ >> '" + pids.string() + "'\nwait");
+  const std::vector<std::pair<std::string, json::Value>> asked = {
+      {"select_file", json::Value::object()},
+      {"extract_image_ocr", {{"windowsPath", "/tmp/print.png"}}},
+      {"get_media_track", json::Value::object()},
+      {"list_open_windows", json::Value::object()},
+  };
+  std::vector<std::shared_ptr<Recorder>> recorders;
+  for (const auto& [name, args] : asked) {
+    recorders.push_back(std::make_shared<Recorder>());
+    ASSERT_TRUE(dispatch_command(app, state, shell::Invocation{name, args, "main", recorders.back()}));
+  }
+  const auto started = [&] {
+    std::istringstream in(std::filesystem::exists(pids) ? testing::read_file(pids) : "");
+    std::vector<pid_t> all;
+    for (pid_t p = 0; in >> p;) all.push_back(p);
+    return all;
+  };
+  ASSERT_TRUE(testing::until([&] { return started().size() == 2 * asked.size(); }));
+  ASSERT_TRUE(app.choose_tray_item("quit"));
+  EXPECT_EQ(app.exit_code(), 0);
+  for (pid_t pid : started()) {
+    EXPECT_TRUE(testing::until([&] {
+      if (::kill(pid, 0) != 0) return true;
+      const std::string stat = testing::read_file("/proc/" + std::to_string(pid) + "/stat");
+      return stat.substr(stat.rfind(')') + 2, 1) == "Z";
+    })) << "pid "
+        << pid;
+  }
+  app.wait_idle();
+  for (size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(recorders[i]->answers().size(), 1u) << asked[i].first;
+  // Nothing more is started on the way out.
+  const auto [handled, answers] = call("select_file");
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_NE(answers[0]["error"].get<std::string>().find(process::kClosingMessage), std::string::npos) << answers[0];
+  EXPECT_EQ(started().size(), 2 * asked.size());
+}
+
+TEST_F(CommandDispatch, ARefusedLibrarySaveLeavesAWarnRecord) {
+  with_windows({"main", "clipboard-library"});
+  log::set_console_to_stderr(true);
+  const json::Value loaded = call("load_clipboard_library").second.at(0)["reply"]["revision"];
+  ClipboardLibraryData library;
+  library.clips.push_back(ClipItem{.id = "a", .content = "a", .clip_type = "text"});
+  const auto save = [&](const char* window) {
+    auto r = std::make_shared<Recorder>();
+    EXPECT_TRUE(dispatch_command(
+        app, state,
+        shell::Invocation{
+            "save_clipboard_library", {{"data", json::to_value(library)}, {"revision", loaded}}, window, r}));
+    app.wait_idle();
+    return r->answers().at(0);
+  };
+  EXPECT_EQ(save("clipboard-library"), (json::Value{{"reply", nullptr}}));
+  // The dock window's copy is older than the library window's save.
+  const json::Value refused = save("main");
+  ASSERT_TRUE(refused["error"].is_string()) << refused;
+  const std::string logged = testing::read_file(log::file_path());
+  EXPECT_NE(logged.find("[app_lib][WARN] Salvamento da biblioteca de clipboard (janela main) recusado: " +
+                        refused["error"].get<std::string>() + "\n"),
+            std::string::npos)
+      << logged;
 }
 
 TEST_F(CommandDispatch, APasteGivesTheFocusBackBeforeTheKeystrokeUnlessThereIsNothingToPaste) {

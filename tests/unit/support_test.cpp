@@ -6,7 +6,9 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <thread>
 
 #include "support/harness.hpp"
 #include "support/log.hpp"
@@ -120,6 +122,109 @@ TEST(Process, AChildPastItsTimeLimitIsEndedWithWhatItStarted) {
   EXPECT_EQ(r->stdout_bytes, "fine");
 }
 
+// The session and process group in a copy of /proc/<pid>/stat: {session, group}.
+std::pair<long, long> session_and_group(const std::filesystem::path& stat_file) {
+  const std::string stat = read_file(stat_file);
+  std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+  char state = 0;
+  long ppid = 0;
+  long group = 0;
+  long session = 0;
+  rest >> state >> ppid >> group >> session;
+  return {session, group};
+}
+
+TEST(Process, AtItsTimeLimitEveryProgramOfTheGroupIsAskedBeforeItIsKilled) {
+  FakeBin bin;
+  TempHome home;
+  log::set_console_to_stderr(true);
+  const auto pids = home.tmp() / "pids";
+  const auto asked = home.tmp() / "asked";
+  const auto ready = home.tmp() / "ready";
+  // Two programs the child started: one that needs a moment to end once asked (it saves its
+  // work), one that ignores the request. The child itself ends at once when asked.
+  bin.add_script("polite", "trap 'sleep 0.1; echo saved >> \"" + asked.string() + "\"; exit 0' TERM\ntouch \"" +
+                               ready.string() + "\"\nwhile :; do sleep 0.02; done");
+  bin.add_script("deaf", "trap '' TERM\nwhile :; do sleep 0.02; done");
+  bin.add_script("hangs", "polite &\necho $! >> '" + pids.string() + "'\ndeaf &\necho $! >> '" + pids.string() +
+                              "'\necho $$ >> '" + pids.string() + "'\nwait");
+  for (const bool collect : {true, false}) {
+    SCOPED_TRACE(collect ? "output" : "run");
+    std::filesystem::remove(pids);
+    std::filesystem::remove(asked);
+    std::filesystem::remove(ready);
+    const process::Command cmd{"hangs", {}, {}, std::chrono::seconds(2)};
+    const std::string failure = collect ? process::output(cmd).error() : process::run(cmd).error();
+    EXPECT_EQ(failure, "hangs não terminou em 2 s e foi encerrado");
+    ASSERT_TRUE(std::filesystem::exists(ready)) << "the program was ready before the limit";
+    EXPECT_EQ(read_file(asked), "saved\n") << "asked, and given the time to end";
+    std::istringstream in(read_file(pids));
+    pid_t pid = 0;
+    int ended = 0;
+    while (in >> pid) {
+      EXPECT_TRUE(testing::until([&] { return gone(pid); })) << "pid " << pid;
+      ++ended;
+    }
+    EXPECT_EQ(ended, 3);
+  }
+  const std::string logged = read_file(log::file_path());
+  EXPECT_NE(logged.find("[app_lib::process][WARN] hangs não terminou em 2 s e foi encerrado\n"), std::string::npos)
+      << logged;
+}
+
+TEST(Process, OnTheWayOutTheChildrenWaitedForAreEndedAndNoMoreStart) {
+  FakeBin bin;
+  TempHome home;
+  log::set_console_to_stderr(true);
+  const auto pids = home.tmp() / "pids";
+  // A file chooser: no time limit, waits for the user, with a window program of its own.
+  bin.add_script("chooser",
+                 "sleep 600 &\necho $! >> '" + pids.string() + "'\necho $$ >> '" + pids.string() + "'\nwait");
+  bin.add("quick", "fine");
+  const process::Command chooser{"chooser", {}, {}, process::kNoTimeLimit};
+  std::optional<Result<process::Output>> collected;
+  std::optional<Result<bool>> ran;
+  std::thread a([&] { collected = process::output(chooser); });
+  std::thread b([&] { ran = process::run(chooser); });
+  const auto lines = [&] {
+    std::istringstream in(std::filesystem::exists(pids) ? read_file(pids) : "");
+    std::vector<pid_t> all;
+    for (pid_t p = 0; in >> p;) all.push_back(p);
+    return all;
+  };
+  ASSERT_TRUE(testing::until([&] { return lines().size() == 4; }));
+  process::end_waited_children(std::chrono::steady_clock::now() + std::chrono::seconds(10));
+  a.join();
+  b.join();
+  for (pid_t pid : lines()) EXPECT_TRUE(testing::until([&] { return gone(pid); })) << "pid " << pid;
+  ASSERT_TRUE(collected && collected->ok());
+  EXPECT_FALSE((*collected)->success);
+  ASSERT_TRUE(ran && ran->ok());
+  EXPECT_FALSE(**ran);
+  // Nothing more is started to be waited for; a program the user opens still is.
+  EXPECT_EQ(process::output({"quick", {}, {}}).error(), process::kClosingMessage);
+  EXPECT_EQ(process::run({"quick", {}, {}}).error(), process::kClosingMessage);
+  EXPECT_TRUE(process::spawn({"quick", {}, {}}).ok());
+  process::reopen();
+  EXPECT_EQ(process::output({"quick", {}, {}})->stdout_bytes, "fine");
+}
+
+TEST(Process, AStartedProgramRunsInASessionOfItsOwn) {
+  FakeBin bin;
+  TempHome home;
+  const auto stat = home.tmp() / "stat";
+  bin.add_script("app", "cat /proc/$$/stat > '" + stat.string() + ".part'; mv '" + stat.string() + ".part' '" +
+                            stat.string() + "'");
+  ASSERT_TRUE(process::spawn({"app", {}, {}}).ok());
+  ASSERT_TRUE(testing::until([&] { return std::filesystem::exists(stat); }));
+  // "pid (comm) state ppid group session ..."
+  const long pid = std::stol(read_file(stat));
+  const auto [session, group] = session_and_group(stat);
+  EXPECT_EQ(session, pid);
+  EXPECT_EQ(group, pid);
+  EXPECT_NE(session, ::getsid(0));
+}
+
 TEST(Process, StartedChildrenAreReaped) {
   FakeBin bin;
   bin.add("quick");
@@ -166,6 +271,7 @@ TEST(ProcessOutput, AnswersWhenTheChildEndsWithWhatItSaid) {
 
 TEST(ProcessOutput, AChildPastItsLimitIsKilled) {
   FakeBin bin;
+  TempHome home;  // the log record it leaves
   testing::TempDir marks;
   const auto pid_file = marks.path() / "pid";
   bin.add_script("slow", "echo $$ > " + pid_file.string() + "\nexec sleep 60");
