@@ -98,27 +98,29 @@ test('quick paste gives the focus back through the manager and pastes into the a
 });
 
 test("a quick click on the bar's empty part leaves the window where it is", async () => {
-  const bar = await dock.wd.run(`
-    const r = document.querySelector('[data-testid="dock-bar"]').getBoundingClientRect();
-    return { left: r.left, top: r.top, bottom: r.bottom };`);
+  const barNow = () =>
+    dock.wd.run(`
+      const r = document.querySelector('[data-testid="dock-bar"]').getBoundingClientRect();
+      return { left: r.left, top: r.top, bottom: r.bottom };`);
   const at = dock.origin();
-  xdotool(
-    'mousemove',
-    String(Math.round(at[0] + bar.left + 3)),
-    String(Math.round(at[1] + (bar.top + bar.bottom) / 2)),
-  );
   // The window takes the press only once the page has seen the pointer over the bar; the page
-  // hears of the pointer from motion, so it is nudged while it waits. Each nudge leaves the pointer
-  // a pixel from where the last one did: a move and its undo between two readings of a busy
-  // shell or page show no move at all.
+  // hears of the pointer from motion, so it is nudged while it waits. Each nudge aims at the bar's
+  // edge where it is now (the centred bar moves as its widgets' figures change width) and a pixel
+  // from where the last one did: a move and its undo between two readings of a busy shell or page
+  // show no move at all.
   let step = 1;
   // A busy machine may take long to schedule the page and its web process: the bound is generous,
   // what is checked is only that the page saw the pointer before the press.
   await until(
     'the bar under the pointer',
-    () => {
+    async () => {
       step = -step;
-      xdotool('mousemove_relative', '--', String(step), '0');
+      const bar = await barNow();
+      xdotool(
+        'mousemove',
+        String(Math.round(at[0] + bar.left + 4 + step)),
+        String(Math.round(at[1] + (bar.top + bar.bottom) / 2)),
+      );
       return dock.wd.run('return document.querySelector(\'[data-testid="dock-bar"]\').matches(":hover")');
     },
     30000,
