@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "json/text_reader.hpp"
+#include "support/memory.hpp"
 #include "support/result.hpp"
 
 namespace norvix::json {
@@ -193,15 +194,41 @@ void write_text(std::string& out, const T& v, bool pretty, unsigned indent) {
   }
 }
 
+// About the size of the pretty text of `v` when nothing needs escaping (an unknown value counts
+// little): reserved once up front (in 2 MiB pages when that big), a library of screenshots is not
+// copied again each time the text outgrows its buffer, nor faulted in 4 KiB at a time.
+template <class T>
+size_t text_size_hint(const T& v, unsigned indent) {
+  if constexpr (IsRecord<T>) {
+    size_t n = indent + 4;
+    std::apply(
+        [&](const auto&... f) { ((n += indent + 8 + f.name.size() + text_size_hint(v.*(f.member), indent + 2)), ...); },
+        fields_of<T>());
+    return n;
+  } else if constexpr (IsOptional<T>::value) {
+    return v ? text_size_hint(*v, indent) : 4;
+  } else if constexpr (IsVector<T>::value) {
+    size_t n = indent + 4;
+    for (const auto& e : v) n += indent + 4 + text_size_hint(e, indent + 2);
+    return n;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return v.size() + 2;
+  } else {
+    return 24;
+  }
+}
+
 template <class T>
 std::string to_compact(const T& v) {
   std::string out;
+  memory::reserve(out, text_size_hint(v, 0));
   write_text(out, v, false, 0);
   return out;
 }
 template <class T>
 std::string to_pretty(const T& v) {
   std::string out;
+  memory::reserve(out, text_size_hint(v, 0));
   write_text(out, v, true, 0);
   return out;
 }

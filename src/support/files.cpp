@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "support/memory.hpp"
 #include "support/text.hpp"
 
 namespace norvix::files {
@@ -167,7 +168,7 @@ namespace {
 Result<std::string> read_fd(int fd, std::uintmax_t limit, bool& too_long, std::uintmax_t size_hint = 0) {
   std::string out;
   // The whole size at once when it is known: a library of screenshots is a hundred megabytes.
-  if (size_hint > 0 && size_hint <= limit) out.reserve(static_cast<size_t>(size_hint));
+  if (size_hint > 0 && size_hint <= limit) memory::reserve(out, static_cast<size_t>(size_hint));
   char buf[65536];
   too_long = false;
   for (;;) {
