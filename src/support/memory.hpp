@@ -17,7 +17,8 @@ void return_big_blocks();
 // same block costs one fault per 2 MiB. Nothing happens to blocks smaller than one such page.
 void prefer_huge_pages(const void* data, size_t size);
 
-// `s` with room for `capacity` bytes, in 2 MiB pages where it is that big.
+// `s` with room for `capacity` bytes, in 2 MiB pages where it is that big, and from a megabyte on
+// with its pages made at once rather than faulted in one by one.
 void reserve(std::string& s, size_t capacity);
 
 }  // namespace norvix::memory

@@ -424,7 +424,9 @@ TEST(ClipboardStore, TheNewestFileSetAsideIsNamedAndOtherNamesAreNot) {
     for (const auto& name : c.names) write_file(dir / name, "{}");
     const auto aside = ClipboardService::set_aside_library();
     EXPECT_EQ(aside ? std::optional(aside->file_name) : std::nullopt, c.named);
-    if (aside) EXPECT_FALSE(aside->over_limit);
+    if (aside) {
+      EXPECT_FALSE(aside->over_limit);
+    }
   }
   // A folder of that name is not a file the user can open.
   write_file(dir / "clipboard_library.json.invalid-1700000000000-10", "{}");
