@@ -1,6 +1,6 @@
 // A library file larger than the dock reads (the limit lowered for the test): it is set aside
-// under a name of its own, and the page's first save, the popover's clipboard read, never
-// replaces it.
+// under a name of its own, the page's first save, the popover's clipboard read, never replaces
+// it, and the library window tells the user where it was kept.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
