@@ -18,6 +18,8 @@
 //                 again later, once both pages have settled
 //   saves         dock RSS after the 5th and the 30th of 30 saves of a one-picture library, each with
 //                 a new 2 MiB picture, sent from the dock's page
+//   big save      a change to 50 × 2 MB previews (≈ 100 MB) saved from the dock's page, from the call
+//                 to its reply, beside its floor: the same file copied and flushed (cp, then fsync)
 //   captures      dock and web RSS after 150 captures of a new 1.5 MB screenshot on the X clipboard
 //                 through the library window's "+ Capturar Print" (the history keeps 50), and after a
 //                 fresh start with the library file that remains
@@ -34,7 +36,7 @@
 //   BENCH_BARE       another executable measured the same way in the same run (e.g. a baseline)
 //   BENCH_LIBRARIES  comma-separated subset of: default, clips-10000, clips-50000, collections-1000,
 //                    text-5mb, image-20mb, previews-50x2mb; "none" for none
-//   BENCH_PICTURES   comma-separated subset of: thumbnails, saves, captures; "none" for none
+//   BENCH_PICTURES   comma-separated subset of: thumbnails, saves, big-save, captures; "none" for none
 //   BENCH_PICTURE_RUNS starts per picture measure and executable (default 3)
 //   BENCH_CAPTURES   captures in the captures measure (default 150)
 //   BENCH_STEP_LIMIT seconds one step may take before the start is abandoned (default 180)
@@ -804,6 +806,66 @@ async function savesOnce(exe, display, tmp, config, libraryFile, n) {
   return result;
 }
 
+// A change to a library of 100 MB (50 previews of 2 MiB) saved from the dock's page as its store
+// saves it: the page's own copy (its pictures held by address) with one clip more and the revision
+// it is based on, timed from the call to the reply; the median of three. Beside it, in the same
+// data folder and the same run, its floor: the library file's bytes copied and flushed to disk
+// (cp, then fsync), also the median of three.
+async function bigSaveOnce(exe, display, tmp, config, libraryFile, n) {
+  const result = {};
+  const start = await launch(exe, display, tmp, config, libraryFile, n);
+  try {
+    const { main, library, settle, wd } = await start.driver();
+    await start.widgetShown();
+    await start.libraryShown();
+    await settle(library);
+    await settle(main);
+    const saves = [];
+    for (let i = 1; i <= 3; i++) {
+      await wd.switchTo(main);
+      const r = await wd.runAsync(
+        `const done = arguments[arguments.length - 1];
+         const n = arguments[0];
+         const ipc = window.__NORVIX_IPC__;
+         ipc.invoke('load_clipboard_library').then((lib) => {
+           const clip = { id: 'bench-save-' + n, content: 'texto ' + n, clip_type: 'text', pinned: false,
+             timestamp: '09:00', is_sensitive: false, image_preview: null, windows_path: null, wsl_path: null,
+             dimensions: null, ocr_text: null, shortcut: null, collection_id: null };
+           const data = { clips: [clip, ...lib.clips], collections: lib.collections };
+           const t = performance.now();
+           return ipc.invoke('save_clipboard_library', { data, revision: lib.revision })
+             .then(() => done({ ms: performance.now() - t }));
+         }).catch((e) => done({ error: String(e) }));`,
+        i,
+      );
+      if (r.error) throw new Error(`save ${i}: ${r.error}`);
+      saves.push(r.ms);
+      await settle(library);
+      await settle(main);
+    }
+    result.page_save = median(saves);
+    const file = path.join(start.data, 'clipboard_library.json');
+    const copy = path.join(start.data, 'floor-copy.json');
+    const floors = [];
+    for (let i = 0; i < 3; i++) {
+      const t = performance.now();
+      fs.copyFileSync(file, copy);
+      const fd = fs.openSync(copy, 'r+');
+      fs.fsyncSync(fd);
+      fs.closeSync(fd);
+      floors.push(performance.now() - t);
+      fs.rmSync(copy);
+    }
+    result.save_floor = median(floors);
+    result.save_ratio = result.page_save / result.save_floor;
+  } catch (e) {
+    result.error = e.message;
+  } finally {
+    await start.stop();
+  }
+  return result;
+}
+
 // The library window shown by its shortcut, as a user opens it.
 async function showLibrary({ wd, library, waitFor, keysToMain }) {
   keysToMain('ctrl+alt+l');
@@ -930,6 +992,16 @@ const PICTURES = {
       ['dock_rss_5th_save', 'dock RSS after the 5th', 'MiB', null],
       ['dock_rss_30th_save', 'after the 30th', 'MiB', null],
       ['dock_rss_growth', 'growth', 'MiB', 24],
+    ],
+  },
+  'big-save': {
+    label: 'a change saved to 50 × 2 MB previews (≈ 100 MB)',
+    library: 'previews-50x2mb',
+    once: bigSaveOnce,
+    figures: [
+      ['page_save', "page's save to its reply", 's', null],
+      ['save_floor', 'floor (cp + fsync)', 's', null],
+      ['save_ratio', 'ratio', '×', 1.5],
     ],
   },
   captures: {

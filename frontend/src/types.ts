@@ -97,6 +97,8 @@ export interface ClipboardLibraryData extends Wire.ClipboardLibraryData {
 
 export type ClipboardImageResult = Wire.ClipboardImageResult;
 
+export type SetAsideLibrary = Wire.SetAsideLibrary;
+
 export type SystemMetrics = Wire.SystemMetrics;
 
 export type MediaTrackInfo = Wire.MediaTrackInfo;

@@ -66,15 +66,28 @@ struct ClipboardImageResult {
 };
 NORVIX_RECORD(ClipboardImageResult, windows_path, wsl_path, data_url, dimensions)
 
+// A library file that a load set aside ("clipboard_library.json.invalid-<ms>") and that is still
+// in the data folder: the user's clips are there, not in the sample library shown instead.
+struct SetAsideLibrary {
+  std::string file_name;
+  std::string folder;
+  bool over_limit = false;  // larger than the dock reads; otherwise not a library it could read
+
+  bool operator==(const SetAsideLibrary&) const = default;
+};
+NORVIX_RECORD(SetAsideLibrary, file_name, folder, over_limit)
+
 // A library as loaded, with the number of the newest save it holds (0 before the first save of
 // this process); the page names it when it saves, so a copy older than another window's save is
-// known. The file itself holds no number.
+// known. The file itself holds no number. `set_aside` names the newest file set aside, while one
+// is there.
 struct LoadedClipboardLibrary {
   std::vector<ClipItem> clips;
   std::vector<ClipCollection> collections;
   std::optional<std::uint64_t> revision;
+  std::optional<SetAsideLibrary> set_aside;
 };
-NORVIX_RECORD(LoadedClipboardLibrary, clips, collections, revision)
+NORVIX_RECORD(LoadedClipboardLibrary, clips, collections, revision, set_aside)
 
 // What `clipboard-library-updated` carries: the library saved, its revision and the window that
 // saved it (so that window knows the event is its own).
@@ -109,6 +122,8 @@ struct ClipboardService {
   // since by another window is refused with kChangedElsewhere and writes nothing; a window's own
   // later saves are not refused (its copy holds its earlier edits). No `based_on`: no check.
   static LoadedClipboardLibrary load_with_revision();
+  // The newest library file set aside that is still in the data folder.
+  static std::optional<SetAsideLibrary> set_aside_library();
   static LibrarySaveOutcome save_from(const ClipboardLibraryData& library, const std::string& writer,
                                       std::optional<std::uint64_t> based_on);
   static const char* const kChangedElsewhere;

@@ -164,7 +164,8 @@ ClipboardLibraryData load_locked() {
 
 LoadedClipboardLibrary loaded_locked() {
   ClipboardLibraryData library = load_locked();
-  return {std::move(library.clips), std::move(library.collections), revisions().current};
+  return {std::move(library.clips), std::move(library.collections), revisions().current,
+          ClipboardService::set_aside_library()};
 }
 
 std::shared_ptr<const std::string> reply_text(const LoadedClipboardLibrary& library) {
@@ -175,6 +176,14 @@ std::shared_ptr<const std::string> reply_text(const LoadedClipboardLibrary& libr
 
 const char* const ClipboardService::kChangedElsewhere =
     "A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de novo sobre ela.";
+
+std::optional<SetAsideLibrary> ClipboardService::set_aside_library() {
+  auto path = get_library_path();
+  if (!path) return std::nullopt;
+  auto aside = files::newest_set_aside(*path);
+  if (!aside) return std::nullopt;
+  return SetAsideLibrary{aside->filename().string(), path->parent_path().string(), files::is_over_limit(*aside)};
+}
 
 ClipboardLibraryData ClipboardService::load() {
   std::lock_guard lock(file_mutex());

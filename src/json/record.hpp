@@ -20,9 +20,11 @@
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "json/text_reader.hpp"
+#include "support/memory.hpp"
 #include "support/result.hpp"
 
 namespace norvix::json {
@@ -193,15 +195,41 @@ void write_text(std::string& out, const T& v, bool pretty, unsigned indent) {
   }
 }
 
+// About the size of the pretty text of `v` when nothing needs escaping (an unknown value counts
+// little): reserved once up front (in 2 MiB pages when that big), a library of screenshots is not
+// copied again each time the text outgrows its buffer, nor faulted in 4 KiB at a time.
+template <class T>
+size_t text_size_hint(const T& v, unsigned indent) {
+  if constexpr (IsRecord<T>) {
+    size_t n = indent + 4;
+    std::apply(
+        [&](const auto&... f) { ((n += indent + 8 + f.name.size() + text_size_hint(v.*(f.member), indent + 2)), ...); },
+        fields_of<T>());
+    return n;
+  } else if constexpr (IsOptional<T>::value) {
+    return v ? text_size_hint(*v, indent) : 4;
+  } else if constexpr (IsVector<T>::value) {
+    size_t n = indent + 4;
+    for (const auto& e : v) n += indent + 4 + text_size_hint(e, indent + 2);
+    return n;
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    return v.size() + 2;
+  } else {
+    return 24;
+  }
+}
+
 template <class T>
 std::string to_compact(const T& v) {
   std::string out;
+  memory::reserve(out, text_size_hint(v, 0));
   write_text(out, v, false, 0);
   return out;
 }
 template <class T>
 std::string to_pretty(const T& v) {
   std::string out;
+  memory::reserve(out, text_size_hint(v, 0));
   write_text(out, v, true, 0);
   return out;
 }
@@ -528,11 +556,75 @@ void read(const Value& v, T& out) {
   }
 }
 
+// The same reading, with the strings taken out of `v` rather than copied: a command's argument may
+// be a library of screenshots, a hundred megabytes that the argument no longer needs once read.
+template <class T>
+void read_taking(Value& v, T& out) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    if (!v.is_string()) return read(std::as_const(v), out);
+    out = std::move(v.get_ref<std::string&>());
+  } else if constexpr (IsOptional<T>::value) {
+    if (v.is_null()) {
+      out = std::nullopt;
+      return;
+    }
+    typename T::value_type x{};
+    read_taking(v, x);
+    out = std::move(x);
+  } else if constexpr (IsVector<T>::value) {
+    if (!v.is_array()) return read(std::as_const(v), out);
+    out.clear();
+    out.reserve(v.size());
+    for (auto& e : v) {
+      typename T::value_type x{};
+      read_taking(e, x);
+      out.push_back(std::move(x));
+    }
+  } else if constexpr (IsRecord<T>) {
+    if (!v.is_object()) return read(std::as_const(v), out);
+    std::apply(
+        [&](const auto&... f) {
+          (([&] {
+             using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+             auto it = v.find(std::string(f.name));
+             if (it == v.end()) {
+               if constexpr (IsOptional<M>::value) {
+                 out.*(f.member) = std::nullopt;
+               } else {
+                 if (!f.has_default) throw Error("missing field `" + std::string(f.name) + "`");
+                 out.*(f.member) = M{};
+               }
+             } else {
+               read_taking(*it, out.*(f.member));
+             }
+           }()),
+           ...);
+        },
+        fields_of<T>());
+  } else {
+    read(std::as_const(v), out);
+  }
+}
+
 template <class T>
 Result<T> from_value(const Value& v) {
   try {
     T out{};
     read(v, out);
+    return out;
+  } catch (const Error& e) {
+    return err(e.what());
+  } catch (const nlohmann::json::exception& e) {
+    return err(e.what());
+  }
+}
+
+// from_value for a value the caller hands over: its strings are taken, not copied.
+template <class T>
+Result<T> from_value_taken(Value& v) {
+  try {
+    T out{};
+    read_taking(v, out);
     return out;
   } catch (const Error& e) {
     return err(e.what());

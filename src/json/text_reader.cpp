@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "support/memory.hpp"
 #include "support/text.hpp"
 
 namespace norvix::json {
@@ -176,9 +177,9 @@ unsigned TextReader::read_hex4(size_t at) {
   return v;
 }
 
-// Copies one multi-byte UTF-8 sequence starting at i, refusing overlong forms,
-// surrogates and code points above U+10FFFF.
-void TextReader::append_utf8_checked(std::string& out, size_t& i) {
+// The length of the multi-byte UTF-8 sequence starting at i, refusing overlong forms, surrogates
+// and code points above U+10FFFF.
+size_t TextReader::utf8_checked(size_t i) {
   const auto b0 = static_cast<unsigned char>(text_[i]);
   size_t len = 0;
   unsigned min = 0;
@@ -215,8 +216,7 @@ void TextReader::append_utf8_checked(std::string& out, size_t& i) {
     pos_ = i;
     fail("invalid unicode code point");
   }
-  out.append(text_.data() + i, len);
-  i += len;
+  return len;
 }
 
 std::string TextReader::read_string() {
@@ -229,12 +229,12 @@ std::string TextReader::read_string_text(bool lone_surrogates_ok) {
   skip_ws();
   if (current() != '"') fail("expected a string");
   size_t i = pos_ + 1;
+  // The text is copied in whole runs between escapes, checked in place first: a picture's text is
+  // megabytes without one escape, copied once.
+  size_t plain = i;  // start of the bytes not yet copied
   std::string out;
   for (;;) {
-    // Plain ASCII run.
-    const size_t run = text::json_plain_end(text_, i);
-    out.append(text_.data() + i, run - i);
-    i = run;
+    i = text::json_plain_end(text_, i);
     if (i >= text_.size()) {
       pos_ = text_.size();
       fail("EOF while parsing a string");
@@ -242,6 +242,12 @@ std::string TextReader::read_string_text(bool lone_surrogates_ok) {
     const auto c = static_cast<unsigned char>(text_[i]);
     if (c == '"') {
       pos_ = i + 1;
+      if (out.empty()) {
+        memory::reserve(out, i - plain);
+        out.append(text_.data() + plain, i - plain);
+        return out;
+      }
+      out.append(text_.data() + plain, i - plain);
       return out;
     }
     if (c < 0x20) {
@@ -249,10 +255,11 @@ std::string TextReader::read_string_text(bool lone_surrogates_ok) {
       fail("control character (\\u0000-\\u001F) found while parsing a string");
     }
     if (c >= 0x80) {
-      append_utf8_checked(out, i);
+      i += utf8_checked(i);
       continue;
     }
     // Escape.
+    out.append(text_.data() + plain, i - plain);
     if (i + 1 >= text_.size()) {
       pos_ = text_.size();
       fail("EOF while parsing a string");
@@ -315,6 +322,7 @@ std::string TextReader::read_string_text(bool lone_surrogates_ok) {
         pos_ = i - 1;
         fail("invalid escape");
     }
+    plain = i;
   }
 }
 

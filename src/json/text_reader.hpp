@@ -77,7 +77,7 @@ class TextReader {
   void skip_value_inner();
   std::string read_string_text(bool lone_surrogates_ok);
   bool next_key(std::string& key, bool lone_surrogates_ok);
-  void append_utf8_checked(std::string& out, size_t& i);
+  size_t utf8_checked(size_t i);
   unsigned read_hex4(size_t at);
 
   std::string_view text_;

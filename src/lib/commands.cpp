@@ -69,9 +69,10 @@ struct Call {
 using Handler = void (*)(Call&);
 
 // Reads the argument `key` of `command` into `out`; answers the shell's message when it cannot.
-template <class T>
-std::optional<std::string> take(std::string_view command, const json::Value& args, std::string_view key, T& out) {
-  const json::Value* value = nullptr;
+// Arguments the call hands over (not const) have their strings taken: a save's is the library.
+template <class T, class V>
+std::optional<std::string> take(std::string_view command, V& args, std::string_view key, T& out) {
+  V* value = nullptr;
   if (args.is_object()) {
     auto it = args.find(key);
     if (it != args.end()) value = &*it;
@@ -84,7 +85,12 @@ std::optional<std::string> take(std::string_view command, const json::Value& arg
       return missing_argument_message(command, key);
     }
   }
-  auto read = json::from_value<T>(*value);
+  auto read = [&] {
+    if constexpr (std::is_const_v<V>)
+      return json::from_value<T>(*value);
+    else
+      return json::from_value_taken<T>(*value);
+  }();
   if (!read) return invalid_argument_message(command, key, read.error());
   out = std::move(*read);
   return std::nullopt;
@@ -92,8 +98,8 @@ std::optional<std::string> take(std::string_view command, const json::Value& arg
 
 // A command's arguments are a record whose fields are the argument keys, taken in their order;
 // only the first that fails is reported.
-template <class Args>
-Result<Args> read_args(std::string_view command, const json::Value& args) {
+template <class Args, class V>
+Result<Args> read_args(std::string_view command, V& args) {
   Args out{};
   std::optional<std::string> failed;
   std::apply(

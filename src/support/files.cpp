@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "support/memory.hpp"
 #include "support/text.hpp"
 
 namespace norvix::files {
@@ -167,7 +168,7 @@ namespace {
 Result<std::string> read_fd(int fd, std::uintmax_t limit, bool& too_long, std::uintmax_t size_hint = 0) {
   std::string out;
   // The whole size at once when it is known: a library of screenshots is a hundred megabytes.
-  if (size_hint > 0 && size_hint <= limit) out.reserve(static_cast<size_t>(size_hint));
+  if (size_hint > 0 && size_hint <= limit) memory::reserve(out, static_cast<size_t>(size_hint));
   char buf[65536];
   too_long = false;
   for (;;) {
@@ -278,6 +279,46 @@ Result<fs::path> move_aside(const fs::path& path) {
     if (e == 0) return target;
     if (e != EEXIST) return err(text::os_error(e));
   }
+}
+
+namespace {
+
+// The digits of `text` as a number; nullopt when it is empty, holds anything else, or overflows.
+std::optional<unsigned long long> whole_number(std::string_view text) {
+  if (text.empty() || text.size() > 19) return std::nullopt;
+  unsigned long long v = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + static_cast<unsigned long long>(c - '0');
+  }
+  return v;
+}
+
+}  // namespace
+
+std::optional<fs::path> newest_set_aside(const fs::path& path) {
+  const std::string prefix = path.filename().string() + ".invalid-";
+  std::error_code ec;
+  std::optional<fs::path> newest;
+  std::pair<unsigned long long, unsigned long long> newest_key{};
+  for (fs::directory_iterator it(path.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    // "<ms>" or "<ms>-<n>", as move_aside names them; anything else is not ours.
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const size_t dash = rest.find('-');
+    const auto millis = whole_number(rest.substr(0, dash));
+    const auto counter = dash == std::string_view::npos ? std::optional(0ULL) : whole_number(rest.substr(dash + 1));
+    if (!millis || !counter) continue;
+    std::error_code type_ec;
+    if (!it->is_regular_file(type_ec)) continue;
+    const std::pair key{*millis, *counter};
+    if (!newest || key > newest_key) {
+      newest = it->path();
+      newest_key = key;
+    }
+  }
+  return newest;
 }
 
 }  // namespace norvix::files

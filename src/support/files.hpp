@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,10 @@ void remove_stale_temporaries(const std::filesystem::path& path);
 // Moves an unreadable file out of the way ("<name>.invalid-<ms>") so that defaults written
 // later never destroy it; answers the new path.
 Result<std::filesystem::path> move_aside(const std::filesystem::path& path);
+
+// The newest file that move_aside made of `path` and that is still beside it (a regular file named
+// "<name>.invalid-<ms>" or "<name>.invalid-<ms>-<n>"), or nullopt when there is none.
+std::optional<std::filesystem::path> newest_set_aside(const std::filesystem::path& path);
 
 // Milliseconds since the Unix epoch (0 before it).
 long long now_millis();

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <cwctype>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace norvix::text {
 
 namespace {
@@ -112,11 +116,24 @@ void append_utf8(std::string& out, uint32_t cp) {
 }
 
 size_t json_plain_end(std::string_view bytes, size_t from) {
-  constexpr uint64_t ones = 0x0101010101010101ULL;
-  constexpr uint64_t highs = 0x8080808080808080ULL;
   const char* const data = bytes.data();
   const size_t n = bytes.size();
   size_t i = from;
+#if defined(__SSE2__)
+  // Sixteen bytes a compare: as signed bytes, both the control characters and every byte of 0x80
+  // and above are below 0x20.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    const __m128i stop =
+        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)));
+    if (const int mask = _mm_movemask_epi8(stop); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#else
+  constexpr uint64_t ones = 0x0101010101010101ULL;
+  constexpr uint64_t highs = 0x8080808080808080ULL;
   for (; i + 8 <= n; i += 8) {
     uint64_t w;
     std::memcpy(&w, data + i, 8);
@@ -126,10 +143,31 @@ size_t json_plain_end(std::string_view bytes, size_t from) {
     const uint64_t look = (w - ones * 0x20) | ((quote - ones) & ~quote) | ((backslash - ones) & ~backslash) | w;
     if ((look & highs) != 0) break;
   }
+#endif
   for (; i < n; ++i) {
     const auto c = static_cast<unsigned char>(data[i]);
     if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) break;
   }
+  return i;
+}
+
+size_t ascii_end(std::string_view bytes, size_t from) {
+  const char* const data = bytes.data();
+  const size_t n = bytes.size();
+  size_t i = from;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+    if (const int mask = _mm_movemask_epi8(v); mask != 0) return i + static_cast<size_t>(__builtin_ctz(mask));
+  }
+#else
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w;
+    std::memcpy(&w, data + i, 8);
+    if ((w & 0x8080808080808080ULL) != 0) break;
+  }
+#endif
+  while (i < n && static_cast<unsigned char>(data[i]) < 0x80) ++i;
   return i;
 }
 
@@ -138,13 +176,8 @@ size_t utf8_sequence(std::string_view bytes, size_t i) {
 }
 
 bool is_valid_utf8(std::string_view bytes) {
-  for (size_t i = 0; i < bytes.size();) {
-    // Eight ASCII bytes at a time: data files are mostly ASCII, and may be a hundred megabytes.
-    uint64_t w;
-    if (i + 8 <= bytes.size() && (std::memcpy(&w, bytes.data() + i, 8), (w & 0x8080808080808080ULL) == 0)) {
-      i += 8;
-      continue;
-    }
+  // ASCII runs at memory speed: data files are mostly ASCII, and may be a hundred megabytes.
+  for (size_t i = ascii_end(bytes, 0); i < bytes.size(); i = ascii_end(bytes, i)) {
     const size_t n = valid_seq(bytes, i);
     if (n == 0) return false;
     i += n;

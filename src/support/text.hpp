@@ -10,8 +10,10 @@ namespace norvix::text {
 std::string utf8_lossy(std::string_view bytes);
 bool is_valid_utf8(std::string_view bytes);
 // The first index at or after `from` whose byte is a control character, '"', '\\' or not ASCII
-// (what a JSON string must look at); the size when there is none. Eight bytes at a time.
+// (what a JSON string must look at); the size when there is none. Sixteen bytes at a time.
 size_t json_plain_end(std::string_view bytes, size_t from);
+// The first index at or after `from` whose byte is not ASCII; the size when there is none.
+size_t ascii_end(std::string_view bytes, size_t from);
 // Length of the valid UTF-8 sequence that starts at bytes[i] (i < size), or 0 when none does.
 size_t utf8_sequence(std::string_view bytes, size_t i);
 // Appends one code point (at most U+10FFFF) in UTF-8.

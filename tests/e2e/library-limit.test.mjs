@@ -1,12 +1,21 @@
 // A library file larger than the dock reads (the limit lowered for the test): it is set aside
-// under a name of its own, and the page's first save, the popover's clipboard read, never
-// replaces it.
+// under a name of its own, the page's first save, the popover's clipboard read, never replaces
+// it, and the library window tells the user where it was kept.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { clickAt, elementCentre, putOnClipboard, seedClipboardDock, startDock, stopAll, until } from './support.mjs';
+import {
+  clickAt,
+  elementCentre,
+  putOnClipboard,
+  seedClipboardDock,
+  startDock,
+  stays,
+  stopAll,
+  until,
+} from './support.mjs';
 
 const TOOLTIP = 'Clipboard Inteligente, OCR & Inline Shortcuts (Ctrl+Alt+V p/ Quick Paste)';
 const LIMIT = 64 * 1024;
@@ -63,4 +72,28 @@ test('a library file over the limit is set aside whole, and the first save write
     log,
     new RegExp(`Biblioteca de clipboard ilegível \\(maior que o limite de ${LIMIT} bytes\\); arquivo preservado em `),
   );
+});
+
+test('the library window tells where the library was kept and why, until the user dismisses it', async () => {
+  const aside = fs.readdirSync(dock.dataDir).find((n) => n.startsWith('clipboard_library.json.invalid-'));
+  assert.ok(aside);
+  dock.focus('main');
+  dock.key('ctrl+alt+l');
+  await until('the library window on screen', () => dock.win('clipboard-library').viewable);
+  await dock.wd.switchTo(dock.handles['clipboard-library']);
+  const notice = () => dock.wd.run('return document.querySelector("[role=alert] p")?.innerText ?? null');
+  const shown = await until('the notice', notice);
+  assert.equal(
+    shown,
+    `Sua biblioteca foi guardada em "${aside}", na pasta de dados (${dock.dataDir}), porque era maior do que o ` +
+      'Norvix Dock consegue ler; a biblioteca de exemplo está em uso no lugar dela.',
+  );
+  await dock.wd.run('document.querySelector("[role=alert] button[aria-label=\\"Dispensar aviso\\"]").click()');
+  await until('the notice dismissed', async () => (await notice()) === null);
+  // The file is still there: a reload of the page does not bring back what the user dismissed.
+  await dock.wd.run('location.reload()');
+  await until('the library page again', async () =>
+    (await dock.wd.run('return document.body?.innerText ?? ""')).includes('Timeline Visual'),
+  );
+  await stays('no notice', async () => (await notice()) === null, 1500);
 });

@@ -25,7 +25,7 @@ TEST(CommandsDispatch, NamesMatchExactly) {
                            "plugin:event|listen", "get-workspaces"}) {
     EXPECT_EQ(runner.call(name).last, (Json{{"unhandled", name}})) << name;
   }
-  // Every one of the 37 is recognised and answers exactly once, with or without its arguments.
+  // Every command of the list is recognised and answers exactly once, with or without its arguments.
   for (const auto view : kAllCommands) {
     const std::string name(view);
     const Json last = runner.call(name).last;

@@ -1,5 +1,6 @@
 #pragma once
-// The program's 37 command names, written out independently of the dispatcher's own table.
+// The program's command names, written out independently of the dispatcher's own table; the
+// array's size is the count that docs/commands.md says where else to change.
 #include <array>
 #include <string_view>
 

@@ -357,5 +357,82 @@ TEST(ClipboardStore, TheStartUpLoadNeverAnswersALibraryChangedSince) {
   }
 }
 
+// While a file set aside is in the data folder, every load names the newest one and why it went
+// (too large to read, or not a library); once the user has taken it away, loads name none.
+TEST(ClipboardStore, LoadsNameTheLibraryFileSetAsideWhileItIsThere) {
+  testing::ScopedEnv lowered("NORVIX_MAX_DATA_FILE_BYTES", "4096");
+  struct Case {
+    const char* label;
+    std::string content;
+    bool over_limit;
+  };
+  for (const Case& c : {Case{"over the limit", json::to_pretty(library_with(std::string(5000, 'x'))), true},
+                        Case{"not a library", "{\"clips\":", false}}) {
+    SCOPED_TRACE(c.label);
+    TempHome home;
+    const fs::path file = home.data_dir() / "clipboard_library.json";
+    EXPECT_EQ(ClipboardService::load_with_revision().set_aside, std::nullopt) << "nothing set aside yet";
+    write_file(file, c.content);
+    const LoadedClipboardLibrary loaded = ClipboardService::load_with_revision();
+    const auto aside = aside_files(home.data_dir());
+    ASSERT_EQ(aside.size(), 1u);
+    ASSERT_TRUE(loaded.set_aside.has_value());
+    EXPECT_EQ(loaded.set_aside->file_name, aside[0].filename().string());
+    EXPECT_EQ(loaded.set_aside->folder, home.data_dir().string());
+    EXPECT_EQ(loaded.set_aside->over_limit, c.over_limit);
+    // The page's load reply carries it too, also when the start-up load answers it.
+    ClipboardService::prepare_load_reply({"main"});
+    for (const char* page : {"main", "clipboard-library"}) {
+      const auto reply = json::from_text<LoadedClipboardLibrary>(*ClipboardService::load_reply(page));
+      ASSERT_TRUE(reply.ok()) << reply.error();
+      EXPECT_EQ(reply->set_aside, loaded.set_aside) << page;
+    }
+    fs::remove(aside[0]);
+    EXPECT_EQ(ClipboardService::load_with_revision().set_aside, std::nullopt) << "taken away";
+  }
+}
+
+TEST(ClipboardStore, TheNewestFileSetAsideIsNamedAndOtherNamesAreNot) {
+  TempHome home;
+  const fs::path dir = home.data_dir();
+  ASSERT_TRUE(ClipboardService::save(library_with("kept")).ok());
+  struct Case {
+    const char* label;
+    std::vector<std::string> names;  // files made in the data folder
+    std::optional<std::string> named;
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, std::nullopt},
+      {"one", {"clipboard_library.json.invalid-1700000000000"}, "clipboard_library.json.invalid-1700000000000"},
+      {"the newest by its time, not its spelling",
+       {"clipboard_library.json.invalid-999", "clipboard_library.json.invalid-1700000000000"},
+       "clipboard_library.json.invalid-1700000000000"},
+      {"a counter within one millisecond",
+       {"clipboard_library.json.invalid-1700000000000", "clipboard_library.json.invalid-1700000000000-2",
+        "clipboard_library.json.invalid-1700000000000-10"},
+       "clipboard_library.json.invalid-1700000000000-10"},
+      {"names that are not ours",
+       {"clipboard_library.json.invalid-", "clipboard_library.json.invalid-12.bak", "config.json.invalid-5",
+        "clipboard_library.json.invalid-x", "clipboard_library.json.invalid-1-"},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.path().filename() != "clipboard_library.json") fs::remove(e.path());
+    }
+    for (const auto& name : c.names) write_file(dir / name, "{}");
+    const auto aside = ClipboardService::set_aside_library();
+    EXPECT_EQ(aside ? std::optional(aside->file_name) : std::nullopt, c.named);
+    if (aside) {
+      EXPECT_FALSE(aside->over_limit);
+    }
+  }
+  // A folder of that name is not a file the user can open.
+  write_file(dir / "clipboard_library.json.invalid-1700000000000-10", "{}");
+  fs::create_directory(dir / "clipboard_library.json.invalid-1800000000000");
+  EXPECT_EQ(ClipboardService::set_aside_library()->file_name, "clipboard_library.json.invalid-1700000000000-10");
+}
+
 }  // namespace
 }  // namespace norvix

@@ -30,9 +30,10 @@
 namespace norvix {
 namespace {
 
-// A load's reply without the revision it names: the library itself.
+// A load's reply without what it adds (the revision it names, a file set aside): the library itself.
 json::Value library_of(json::Value loaded) {
   loaded.erase("revision");
+  loaded.erase("set_aside");
   return loaded;
 }
 

@@ -196,6 +196,15 @@ TEST(RecordValueReader, ParsedArgumentsFollowTheSameTypes) {
     if (!c.ok && !r.ok()) {
       EXPECT_NE(r.error().find(c.error_part), std::string::npos) << c.label << ": " << r.error();
     }
+    // Taking the strings out of a value the caller hands over reads the same.
+    Value handed = Value::parse(c.json);
+    auto taken = json::from_value_taken<Sample>(handed);
+    ASSERT_EQ(taken.ok(), r.ok()) << c.label;
+    if (r.ok()) {
+      EXPECT_EQ(json::to_compact(*taken), json::to_compact(*r)) << c.label;
+    } else {
+      EXPECT_EQ(taken.error(), r.error()) << c.label;
+    }
   }
   // A parsed argument has already collapsed a repeated key to its last value.
   auto last = from_value<Sample>(Value::parse(R"({"name":"a","name":"b","flag":true})"));
@@ -314,6 +323,18 @@ struct AnyField {
   std::optional<std::vector<Sample>> samples;
 };
 NORVIX_RECORD(AnyField, name, extra, numbers, samples)
+
+// A value handed over has its strings moved out, nested ones included, and reads as a copy would.
+TEST(RecordValueReader, AHandedValueIsReadByTakingItsStrings) {
+  Value handed =
+      Value::parse(R"({"name":"n","extra":{"k":"v"},"numbers":[],"samples":[{"name":"s","flag":true,"note":"t"}]})");
+  const auto copied = from_value<AnyField>(handed);
+  const auto taken = json::from_value_taken<AnyField>(handed);
+  ASSERT_TRUE(copied.ok() && taken.ok());
+  EXPECT_EQ(json::to_compact(*taken), json::to_compact(*copied));
+  EXPECT_EQ(handed["samples"][0]["note"], "");
+  EXPECT_EQ(handed["name"], "");
+}
 
 TEST(RecordWriter, SameBytesAsTheParsedValueWriter) {
   std::string controls;

@@ -7,6 +7,7 @@ import { LibraryHeader } from './LibraryHeader';
 import { LibraryRail } from './LibraryRail';
 import { LibraryTimeline } from './LibraryTimeline';
 import { LibraryToast, useToast } from './LibraryToast';
+import { SetAsideNotice } from './SetAsideNotice';
 import { type NewSnippet, SnippetModal } from './SnippetModal';
 
 export interface ClipboardLibraryProps {
@@ -59,6 +60,7 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
         onNewSnippet={() => setSnippetOpen(true)}
         onClose={onClose}
       />
+      <SetAsideNotice />
       <main className="grid min-h-0 flex-1 grid-cols-12">
         <div className="col-span-3 flex min-h-0 flex-col">
           <LibraryRail

@@ -11,6 +11,7 @@ import type {
   GitHubContributionsPayload,
   MediaTrackInfo,
   MonitorInfo,
+  SetAsideLibrary,
   SystemMetrics,
   Unrecognised,
   UpdateInfo,
@@ -61,8 +62,13 @@ export interface NativeApi {
   restartAndUpdate(): Promise<void>;
 
   // Clipboard library
-  /** Inside the shell the reply names the revision it holds. */
-  loadClipboardLibrary(): Promise<AsSent<ClipboardLibraryData> & { revision?: number | null }>;
+  /**
+   * Inside the shell the reply names the revision it holds, and the library file set aside in the
+   * data folder while there is one.
+   */
+  loadClipboardLibrary(): Promise<
+    AsSent<ClipboardLibraryData> & { revision?: number | null; set_aside?: SetAsideLibrary | null }
+  >;
   /** `revision`: the one the copy is based on; a save over another window's newer one is refused. */
   saveClipboardLibrary(data: ClipboardLibraryData, revision?: number): Promise<void>;
   saveClipboardImageForWsl(): Promise<ClipboardImageResult>;

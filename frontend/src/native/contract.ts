@@ -80,6 +80,7 @@ export interface LoadedClipboardLibrary {
   clips: ClipItem[];
   collections: ClipCollection[];
   revision?: number | null;
+  set_aside?: SetAsideLibrary | null;
 }
 
 export interface MediaTrackInfo {
@@ -110,6 +111,12 @@ export interface SavedClipboardLibrary {
   collections: ClipCollection[];
   revision?: number | null;
   saved_by?: string | null;
+}
+
+export interface SetAsideLibrary {
+  file_name: string;
+  folder: string;
+  over_limit: boolean;
 }
 
 export interface ShortcutConfig {

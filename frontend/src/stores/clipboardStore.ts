@@ -10,7 +10,7 @@ import { currentWindowLabel } from '../native/shell';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
 import { classifyClip, clipTimestamp, isKeptClip, keepUnchanged, trimClipHistory } from '../rules/clips';
 import { readClip } from '../rules/names';
-import type { AsSent, ClipCollection, ClipItem, ClipType } from '../types';
+import type { AsSent, ClipCollection, ClipItem, ClipType, SetAsideLibrary } from '../types';
 
 /** How often a change refused for another window's newer save is applied again on a fresh copy. */
 const REAPPLY_ATTEMPTS = 4;
@@ -36,6 +36,8 @@ export interface ClipboardState {
   /** Inside the shell: the clips are the library file's, so a change may be saved over it. */
   isFromFile: boolean;
   isExtractingOcrId: string | null;
+  /** The library file the native side set aside (too large or unreadable), while it is there. */
+  setAside: SetAsideLibrary | null;
 
   loadLibrary: () => Promise<void>;
   /**
@@ -85,6 +87,14 @@ function mergeClip(clip: ClipItem, patch: Partial<ClipItem>): ClipItem {
   return merged as unknown as ClipItem;
 }
 
+/** The set-aside file a load reply names, read as sent; null for none or anything unusable. */
+function readSetAside(value: unknown): SetAsideLibrary | null {
+  if (!value || typeof value !== 'object') return null;
+  const { file_name, folder, over_limit } = value as Record<string, unknown>;
+  if (typeof file_name !== 'string' || file_name === '' || typeof folder !== 'string') return null;
+  return { file_name, folder, over_limit: over_limit === true };
+}
+
 /** A change to the library: what it makes of the store as it is, or null for no change. */
 type Change = (state: ClipboardState) => Partial<ClipboardState> | null;
 
@@ -123,6 +133,8 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       // The shell's file could not be read this time: a copy of it that we hold beats the stand-in.
       if (!fromFile && held.isFromFile) throw new Error('Biblioteca do arquivo indisponível; mantida a cópia atual');
       apply(data, fromFile);
+      // Only a load names it; a save's event leaves what the last load said.
+      set({ setAside: readSetAside((data as { set_aside?: unknown }).set_aside) });
       return true;
     } catch (err) {
       console.error('Erro ao carregar biblioteca de clipboard:', err);
@@ -167,6 +179,7 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     isLoaded: false,
     isFromFile: false,
     isExtractingOcrId: null,
+    setAside: null,
 
     loadLibrary: () => {
       // A load still on its way answers every load asked after it (the dock window and its widget
