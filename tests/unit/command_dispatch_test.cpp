@@ -316,6 +316,47 @@ TEST_F(CommandDispatch, AWindowsWaitingSaveGivesWayToItsNextUnlessALoadWaitsForI
   EXPECT_EQ(ClipboardService::load(), library("e"));
 }
 
+// A window's save too big to read back, asked while its earlier save still waited: the earlier
+// one is written and answered as saved, and only the big one is refused.
+TEST_F(CommandDispatch, ASaveRefusedForItsSizeNeverTakesTheWindowsEarlierSaveWithIt) {
+  with_windows({"main", "clipboard-library"});
+  testing::ScopedEnv lowered("NORVIX_MAX_DATA_FILE_BYTES", std::to_string(48 << 20));
+  const auto library = [](const std::string& id, size_t bytes) {
+    ClipboardLibraryData l;
+    l.clips.push_back(ClipItem{.id = id, .content = std::string(bytes, 'x'), .clip_type = "text"});
+    return l;
+  };
+  struct Asked {
+    const char* window;
+    ClipboardLibraryData data;
+  };
+  // The first save is big: the ones after it are asked while it is being written.
+  const std::vector<Asked> asked = {
+      {"clipboard-library", library("first", 40 << 20)},
+      {"main", library("fits", 5)},
+      {"main", library("too-big", 50 << 20)},
+  };
+  std::vector<std::shared_ptr<Recorder>> recorders;
+  for (const auto& a : asked) {
+    recorders.push_back(std::make_shared<Recorder>());
+    ASSERT_TRUE(dispatch_command(
+        app, state,
+        shell::Invocation{"save_clipboard_library", {{"data", json::to_value(a.data)}}, a.window, recorders.back()}));
+  }
+  app.wait_idle();
+  for (const auto& r : recorders) ASSERT_EQ(r->answers().size(), 1u);
+  EXPECT_EQ(recorders[0]->answers()[0], (json::Value{{"reply", nullptr}}));
+  EXPECT_EQ(recorders[1]->answers()[0], (json::Value{{"reply", nullptr}}));
+  EXPECT_TRUE(recorders[2]->answers()[0]["error"].get<std::string>().starts_with(
+      "Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 50 MB, acima do limite de 48 MB"));
+  std::vector<std::string> written;
+  for (const auto& e : app.take_events()) {
+    if (e.window == "main") written.push_back(e.payload["clips"][0]["id"].get<std::string>());
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"first", "fits"}));
+  EXPECT_EQ(ClipboardService::load(), library("fits", 5));
+}
+
 TEST_F(CommandDispatch, APollAskedWhileTheSameOneWaitsIsAnsweredByIt) {
   with_windows({"main"});
   const auto gate = home.tmp() / "gate";
