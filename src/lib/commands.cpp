@@ -485,6 +485,13 @@ class Replies final : public shell::Responder {
   std::vector<std::shared_ptr<shell::Responder>> all_;
 };
 
+// The revision a library save names as its base, as sent; null when it names none.
+json::Value revision_of(const json::Value& args) {
+  if (!args.is_object()) return nullptr;
+  const auto it = args.find("revision");
+  return it == args.end() ? json::Value(nullptr) : *it;
+}
+
 // Tasks run one at a time on the workers, in the order they were posted, except where a task
 // that has not started yet answers a later call too (Runs::library, Runs::poll).
 class Lane {
@@ -531,6 +538,9 @@ class Lane {
     for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
       if (it->call.inv.command != command) return false;
       if (it->call.inv.window_label != call.inv.window_label) continue;
+      // Only a copy based on the same revision holds the waiting save's changes: a page that took
+      // up another window's library since may have set its own unsaved change aside.
+      if (revision_of(it->call.inv.args) != revision_of(call.inv.args)) return false;
       Task replaced = std::move(*it);
       queue_.erase(std::next(it).base());
       call.earlier = std::move(replaced.call.earlier);

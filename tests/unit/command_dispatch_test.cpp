@@ -357,6 +357,44 @@ TEST_F(CommandDispatch, ASaveRefusedForItsSizeNeverTakesTheWindowsEarlierSaveWit
   EXPECT_EQ(ClipboardService::load(), library("fits", 5));
 }
 
+// A window's later save based on another revision than its waiting one (the page took up another
+// window's library in between, setting its own unsaved change aside) does not take its place:
+// both are written, the later merged with what the earlier one added.
+TEST_F(CommandDispatch, AWindowsSaveFromAnotherRevisionNeverReplacesItsWaitingSave) {
+  with_windows({"main", "clipboard-library"});
+  ClipboardService::prepare_load_reply({});
+  const std::uint64_t base = ClipboardService::load_with_revision().revision.value();
+  const auto library = [](std::initializer_list<std::pair<const char*, size_t>> clips) {
+    ClipboardLibraryData l;
+    for (const auto& [id, bytes] : clips)
+      l.clips.push_back(ClipItem{.id = id, .content = std::string(bytes, 'x'), .clip_type = "text"});
+    return l;
+  };
+  struct Asked {
+    const char* window;
+    ClipboardLibraryData data;
+    std::uint64_t based_on;
+  };
+  const std::vector<Asked> asked = {
+      // Big: the saves after it are asked while it is being written.
+      {"main", library({{"texto", 40 << 20}}), base},
+      {"clipboard-library", library({{"captura-1", 5}}), base},
+      // Based on the dock's save, which this page took up: its first capture is not in it.
+      {"clipboard-library", library({{"captura-2", 5}, {"texto", 40 << 20}}), base + 1},
+  };
+  for (const auto& a : asked) {
+    ASSERT_TRUE(dispatch_command(app, state,
+                                 shell::Invocation{"save_clipboard_library",
+                                                   {{"data", json::to_value(a.data)}, {"revision", a.based_on}},
+                                                   a.window,
+                                                   std::make_shared<Recorder>()}));
+  }
+  app.wait_idle();
+  std::vector<std::string> ids;
+  for (const auto& c : ClipboardService::load().clips) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"captura-2", "captura-1", "texto"}));
+}
+
 TEST_F(CommandDispatch, APollAskedWhileTheSameOneWaitsIsAnsweredByIt) {
   with_windows({"main"});
   const auto gate = home.tmp() / "gate";

@@ -270,34 +270,40 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
     },
 
     captureImageFromClipboard: async () => {
-      // Both start before the first wait, so the clipboard write still belongs to the click. The
-      // path is written once the clip is saved: a capture that could not be kept leaves the user's
-      // picture on the clipboard.
+      // Both start before the first wait, so the clipboard write still belongs to the click.
       const capture = nativeApi.saveClipboardImageForWsl().catch((err: unknown) => {
         throw new NoImageFound(errorText(err));
       });
-      const saved = capture.then(async (result) => {
-        const clip: ClipItem = {
-          id: `clip-img-${Date.now()}`,
-          content: result.wsl_path,
-          clip_type: 'image',
-          pinned: false,
-          timestamp: clipTimestamp(),
-          ...(result.data_url ? { image_preview: result.data_url } : {}),
-          windows_path: result.windows_path,
-          wsl_path: result.wsl_path,
-          dimensions: result.dimensions || 'PNG',
-        };
+      // A later write (the next capture's) may replace this one before it lands; the clip is kept
+      // all the same.
+      const written = writeTextWhenKnown(capture.then((r) => r.wsl_path));
+      written.catch(() => undefined);
+      const result = await capture;
+      const clip: ClipItem = {
+        id: `clip-img-${Date.now()}`,
+        content: result.wsl_path,
+        clip_type: 'image',
+        pinned: false,
+        timestamp: clipTimestamp(),
+        ...(result.data_url ? { image_preview: result.data_url } : {}),
+        windows_path: result.windows_path,
+        wsl_path: result.wsl_path,
+        dimensions: result.dimensions || 'PNG',
+      };
+      try {
         await commit(({ clips }) => {
           const others = clips.filter((c) => c.wsl_path !== result.wsl_path && c.content !== result.wsl_path);
           return { clips: trimClipHistory([clip, ...others]) };
         });
-        return clip;
-      });
-      // A later write (the next capture's) may replace this one before it lands; the clip is kept
-      // all the same.
-      writeTextWhenKnown(saved.then((clip) => clip.content)).catch(() => undefined);
-      return saved;
+      } catch (err) {
+        // Not kept: the user's picture goes back on the clipboard in place of its path.
+        written
+          .catch(() => undefined)
+          .then(() => nativeApi.copyImageFileToClipboard(result.windows_path))
+          .catch(() => undefined);
+        throw err;
+      }
+      return clip;
     },
 
     extractOcrForClip: async (id) => {

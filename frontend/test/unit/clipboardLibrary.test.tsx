@@ -652,7 +652,7 @@ describe('a save refused at the size limit', () => {
 
   it.each([
     [
-      'a capture: the native reason, not "no picture", and the clipboard keeps what it held',
+      'a capture: the native reason, not "no picture", and the picture back on the clipboard',
       async (user: ReturnType<typeof userEvent.setup>) => {
         await user.click(screen.getByRole('button', { name: '+ Capturar Print do Ctrl+V' }));
       },
@@ -673,12 +673,22 @@ describe('a save refused at the size limit', () => {
       },
     ],
   ])('%s', async (name, act) => {
-    const { user, clipboard, store } = await renderLibrary({ ...refused, save_clipboard_image_for_wsl: capture });
+    const { user, ipc, store } = await renderLibrary({
+      ...refused,
+      save_clipboard_image_for_wsl: capture,
+      copy_image_file_to_clipboard: null,
+    });
     const before = store.getState().clips;
     await act(user);
     await waitFor(() => expect(screen.getByRole('status').textContent).toBe(`✕ ${tooLarge}`));
     expect(store.getState().clips).toEqual(before);
-    if (name.startsWith('a capture')) expect(clipboard.writeText).not.toHaveBeenCalled();
+    if (name.startsWith('a capture')) {
+      await waitFor(() =>
+        expect(ipc.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args)).toEqual([
+          { windowsPath: capture.windows_path },
+        ]),
+      );
+    }
     if (name.startsWith('a new snippet')) {
       const dialog = screen.getByRole('dialog', { name: 'Criar Novo Snippet ou Inline Shortcut (;atalho)' });
       expect(

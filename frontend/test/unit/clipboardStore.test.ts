@@ -429,22 +429,14 @@ describe('captureImageFromClipboard', () => {
     expect(made).toMatchObject({ image_preview: 'data:image/png;base64,AA', dimensions: '2x3' });
   });
 
-  it('with ClipboardItem, starts the write before the capture answers and writes the path once saved', async () => {
+  it('with ClipboardItem, starts the write before the capture answers and writes the path', async () => {
     const { clipboard, write, written } = stubItemClipboard();
     const gate = deferred<typeof capture>();
-    const saved = deferred<null>();
-    const { s, ids } = await store({
-      save_clipboard_image_for_wsl: () => gate.promise,
-      save_clipboard_library: () => saved.promise,
-    });
+    const { s, ids } = await store({ save_clipboard_image_for_wsl: () => gate.promise });
     const run = s.getState().captureImageFromClipboard();
     // Still inside the click: the write has begun although the capture has not answered.
     expect(write).toHaveBeenCalledTimes(1);
     gate.resolve(capture);
-    await until(() => expect(ids()).toHaveLength(1));
-    await turn();
-    expect(written).toEqual([]);
-    saved.resolve(null);
     const made = await run;
     await until(() => expect(written).toEqual([capture.wsl_path]));
     expect(clipboard.writeText).not.toHaveBeenCalled();
@@ -486,20 +478,29 @@ describe('captureImageFromClipboard', () => {
     await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);
   });
 
-  it('a capture whose save is refused passes the reason on, takes the clip back and leaves the clipboard as it was', async () => {
-    const { items, written } = stubItemClipboard();
+  it('a capture whose save is refused passes the reason on, takes the clip back and puts the picture back on the clipboard', async () => {
+    const { written } = stubItemClipboard();
     const tooLarge = 'Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 3 MB, acima do limite';
-    const { s } = await store({ save_clipboard_image_for_wsl: capture, save_clipboard_library: { reject: tooLarge } }, [
-      clip('a'),
-    ]);
+    const { s, ipc } = await store(
+      {
+        save_clipboard_image_for_wsl: capture,
+        save_clipboard_library: { reject: tooLarge },
+        copy_image_file_to_clipboard: null,
+      },
+      [clip('a')],
+    );
     const failure = await s
       .getState()
       .captureImageFromClipboard()
       .catch((e: unknown) => e);
     expect(failure).toBe(tooLarge);
     expect(s.getState().clips).toEqual([clip('a')]);
-    await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);
-    expect(written).toEqual([]);
+    await until(() =>
+      expect(ipc.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args)).toEqual([
+        { windowsPath: capture.windows_path },
+      ]),
+    );
+    expect(written).toEqual([capture.wsl_path]);
   });
 
   it('the clip is kept when the clipboard cannot take its path', async () => {
