@@ -312,7 +312,7 @@ test('at the size limit the native reason is shown wherever the save was asked, 
     `const area = document.getElementById('lib-note');
      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, arguments[0]);
      area.dispatchEvent(new Event('input', { bubbles: true }));`,
-    'nota '.repeat(3000),
+    'nota '.repeat(12000),
   );
   await noToast();
   await sized.wd.click(await buttonInPage(sized, 'Salvar Nota/OCR'));
