@@ -223,8 +223,8 @@ struct State {
   std::map<std::string, std::vector<std::shared_ptr<const Table>>> pinned;  // by window
 
   std::shared_ptr<const Table> table(std::uint64_t number) const {
-    for (auto it = recent.rbegin(); it != recent.rend(); ++it) {
-      if ((*it)->revision == number) return *it;
+    for (const auto& t : recent) {
+      if (t->revision == number) return t;
     }
     for (const auto& [window, tables] : pinned) {
       for (const auto& t : tables) {
