@@ -89,22 +89,28 @@ struct LoadedClipboardLibrary {
 };
 NORVIX_RECORD(LoadedClipboardLibrary, clips, collections, revision, set_aside)
 
-// What `clipboard-library-updated` carries: the library saved, its revision and the window that
-// saved it (so that window knows the event is its own).
+// What `clipboard-library-updated` carries: the library as written, its revision, the window that
+// saved it (so that window knows the event is its own) and whether that window's save was merged
+// with changes it had not seen (then its copy lacks them and it takes this one up).
 struct SavedClipboardLibrary {
   std::vector<ClipItem> clips;
   std::vector<ClipCollection> collections;
   std::optional<std::uint64_t> revision;
   std::optional<std::string> saved_by;
+  std::optional<bool> merged;
 };
-NORVIX_RECORD(SavedClipboardLibrary, clips, collections, revision, saved_by)
+NORVIX_RECORD(SavedClipboardLibrary, clips, collections, revision, saved_by, merged)
 
-// What became of a save: its status, whether the windows are told (nothing was refused before
-// the write was tried), and the newest revision after it.
+// What became of a save: its status, whether the windows are told (something was written), the
+// newest revision after it, the library as written, whether the page's copy was merged into a
+// newer library, and whether it was refused for a size the dock could not read back.
 struct LibrarySaveOutcome {
   Status status;
   bool announce = false;
   std::uint64_t revision = 0;
+  std::shared_ptr<const ClipboardLibraryData> written;
+  bool merged = false;
+  bool too_big = false;
 };
 
 struct ClipboardService {
@@ -114,19 +120,23 @@ struct ClipboardService {
   // Never fails: a missing, unreadable or invalid file gives the sample library (a missing file
   // is created with it, an invalid one is kept aside, an unreadable one is left in place). Loads
   // and saves never overlap: the start-up load runs on a worker beside the page's commands, and a
-  // load tidies the folder a save writes in.
+  // load tidies the folder a save writes in. The library as last read or written is kept, and read
+  // again only when the file has changed since (another program wrote it).
   static ClipboardLibraryData load();
   static Status save(const ClipboardLibraryData& library);
 
-  // The same with revisions. A save from `writer` based on an older revision than a save made
-  // since by another window is refused with kChangedElsewhere and writes nothing; a window's own
-  // later saves are not refused (its copy holds its earlier edits). No `based_on`: no check.
+  // The same with revisions: each library the file held in this process has a number, the newest
+  // answered with a load. A save from `writer` based on an older revision than the newest is
+  // merged into the newest by clip and collection id: what the page added, removed or changed
+  // since its base is applied on top, the page's version of a clip changed on both sides wins, and
+  // a clip changed on one side and removed on the other is kept. A base no longer known keeps
+  // everything on both sides (the page's versions first). No `based_on`: the library is written
+  // as given.
   static LoadedClipboardLibrary load_with_revision();
   // The newest library file set aside that is still in the data folder.
   static std::optional<SetAsideLibrary> set_aside_library();
-  static LibrarySaveOutcome save_from(const ClipboardLibraryData& library, const std::string& writer,
+  static LibrarySaveOutcome save_from(ClipboardLibraryData library, const std::string& writer,
                                       std::optional<std::uint64_t> based_on);
-  static const char* const kChangedElsewhere;
 
   // load_with_revision as compact JSON text, the reply of load_clipboard_library for `window`.
   // The start-up load keeps its text for the first load of each of `pages` (prepare_load_reply):

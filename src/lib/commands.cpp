@@ -44,6 +44,9 @@ struct Call {
   shell::App* app;
   AppState* state;
   shell::Invocation inv;
+  // The same window's earlier saves that this one took the place of in the library lane, oldest
+  // first: each answered by this save, or, when this one is refused for its size, by their own.
+  std::vector<shell::Invocation> earlier = {};
 
   void resolve(const json::Value& value) const {
     if (inv.responder) inv.responder->resolve(value);
@@ -127,12 +130,14 @@ struct LibraryArgs {
   std::optional<uint64_t> revision;  // the revision the page's copy is based on; absent: no check
 };
 NORVIX_RECORD(LibraryArgs, data, revision)
-// What the library event adds to the library: the revision saved and the window that saved it.
+// What the library event adds to the library: the revision saved, the window that saved it, and
+// whether that window's copy was merged with changes it had not seen.
 struct LibrarySaved {
   uint64_t revision = 0;
   std::string saved_by;
+  bool merged = false;
 };
-NORVIX_RECORD(LibrarySaved, revision, saved_by)
+NORVIX_RECORD(LibrarySaved, revision, saved_by, merged)
 struct TextArgs {
   std::string text;
 };
@@ -208,25 +213,51 @@ void load_clipboard_library(Call& c, const NoArgs& /*args*/) {
   if (c.inv.responder) c.inv.responder->resolve_json(ClipboardService::load_reply(c.inv.window_label));
 }
 
-void save_clipboard_library(Call& c, const LibraryArgs& a) {
+// A save that was not written leaves a record of why, in the log the user can send.
+void warn_refused_save(const std::string& window, const Status& status) {
+  if (status) return;
+  log::warn("app_lib", "Salvamento da biblioteca de clipboard (janela " + window + ") recusado: " + status.error());
+}
+
+void save_clipboard_library(Call& c, LibraryArgs& a) {
   // The revision is checked here, when the save runs, not when it was queued.
-  const LibrarySaveOutcome saved = ClipboardService::save_from(a.data, c.inv.window_label, a.revision);
-  if (!saved.status) {
-    log::warn("app_lib", "Salvamento da biblioteca de clipboard (janela " + c.inv.window_label +
-                             ") recusado: " + saved.status.error());
+  LibrarySaveOutcome saved = ClipboardService::save_from(std::move(a.data), c.inv.window_label, a.revision);
+  // Too big to read back: the newest earlier save of the window that fits is written instead, so
+  // a valid change never goes with the one that was refused.
+  std::vector<shell::Invocation> earlier = std::move(c.earlier);
+  while (saved.too_big && !earlier.empty()) {
+    warn_refused_save(c.inv.window_label, saved.status);
+    c.reject(saved.status.error());
+    c.inv = std::move(earlier.back());
+    earlier.pop_back();
+    auto args = read_args<LibraryArgs>(c.inv.command, c.inv.args);
+    if (!args) {
+      saved = {};
+      saved.too_big = true;
+      saved.status = err(args.error());
+      continue;
+    }
+    saved = ClipboardService::save_from(std::move(args->data), c.inv.window_label, args->revision);
   }
-  // A save refused before writing (another window's newer save, a file too large to read back)
-  // changed nothing: nobody is told.
-  if (saved.announce) {
-    // The library's members and the revision's, in one object; the library is not copied.
-    std::string payload = json::to_compact(a.data);
-    const std::string tail = json::to_compact(LibrarySaved{saved.revision, c.inv.window_label});
+  warn_refused_save(c.inv.window_label, saved.status);
+  // A save refused before writing (a file too large to read back) changed nothing: nobody is told.
+  if (saved.announce && saved.written) {
+    // The library's members and the save's, in one object.
+    std::string payload = json::to_compact(*saved.written);
+    const std::string tail = json::to_compact(LibrarySaved{saved.revision, c.inv.window_label, saved.merged});
     payload.pop_back();
     payload += ',';
     payload.append(tail, 1);
     (void)c.app->emit_json(kClipboardLibraryUpdated.name, std::move(payload));
   }
   c.reply(saved.status);
+  for (shell::Invocation& inv : earlier) {
+    if (!inv.responder) continue;
+    if (saved.status)
+      inv.responder->resolve(json::Value(nullptr));
+    else
+      inv.responder->reject(saved.status.error());
+  }
 }
 
 void paste_into_active_app(Call& c, const TextArgs& a) {
@@ -435,7 +466,7 @@ struct Entry {
 };
 
 // Reads the arguments, then runs the body; a call whose arguments do not read is rejected.
-template <class Args, void (*Body)(Call&, const Args&)>
+template <class Args, auto Body>
 void run(Call& c) {
   auto args = read_args<Args>(c.inv.command, c.inv.args);
   if (!args) return c.reject(args.error());
@@ -471,6 +502,13 @@ class Replies final : public shell::Responder {
  private:
   std::vector<std::shared_ptr<shell::Responder>> all_;
 };
+
+// The revision a library save names as its base, as sent; null when it names none.
+json::Value revision_of(const json::Value& args) {
+  if (!args.is_object()) return nullptr;
+  const auto it = args.find("revision");
+  return it == args.end() ? json::Value(nullptr) : *it;
+}
 
 // Tasks run one at a time on the workers, in the order they were posted, except where a task
 // that has not started yet answers a later call too (Runs::library, Runs::poll).
@@ -513,15 +551,19 @@ class Lane {
     }
     if (runs != Runs::library || command != "save_clipboard_library") return false;
     // The same window's save still waiting, unless a load asked since must read it first. The
-    // later save goes last, after other windows' saves asked before it.
+    // later save goes last, after other windows' saves asked before it, and keeps the earlier one
+    // to fall back on.
     for (auto it = queue_.rbegin(); it != queue_.rend(); ++it) {
       if (it->call.inv.command != command) return false;
       if (it->call.inv.window_label != call.inv.window_label) continue;
+      // Only a copy based on the same revision holds the waiting save's changes: a page that took
+      // up another window's library since may have set its own unsaved change aside.
+      if (revision_of(it->call.inv.args) != revision_of(call.inv.args)) return false;
       Task replaced = std::move(*it);
       queue_.erase(std::next(it).base());
-      std::vector<std::shared_ptr<shell::Responder>> also = std::move(replaced.also);
-      also.push_back(std::move(replaced.call.inv.responder));
-      queue_.push_back(Task{std::move(call), replaced.handler, std::move(also)});
+      call.earlier = std::move(replaced.call.earlier);
+      call.earlier.push_back(std::move(replaced.call.inv));
+      queue_.push_back(Task{std::move(call), replaced.handler, std::move(replaced.also)});
       return true;
     }
     return false;

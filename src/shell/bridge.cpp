@@ -261,7 +261,12 @@ void Bridge::handle(App& app, Page& page, std::string_view uri, std::optional<st
     return;
   }
   // The pictures the page holds by address go to the command as the data it was handed.
-  previews_.restore(args);
+  if (!previews_.restore(args)) {
+    // Written on, the address would stand where the picture was: nothing runs.
+    log::warn(kTarget, "Comando " + command + " recusado na janela " + page.label() + ": imagem não disponível");
+    responder->reject(kPictureGone);
+    return;
+  }
   bool recognised = false;
   try {
     recognised = dispatch_ && dispatch_(app, Invocation{command, std::move(args), page.label(), responder});

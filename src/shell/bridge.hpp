@@ -34,6 +34,10 @@ inline constexpr const char* kReplyPath = "/.reply/";
 // The built-in command that answers the clipboard's text (or null) to a page.
 inline constexpr const char* kReadClipboardText = "plugin:clipboard-manager|read_text";
 
+// The refusal of a command whose picture fields hold an address the shell no longer keeps.
+inline constexpr const char* kPictureGone =
+    "Uma imagem enviada por esta janela não está mais disponível no Norvix Dock; nada foi salvo. Tente de novo.";
+
 bool is_our_page(std::string_view uri);
 
 // Event names that a page may listen to: the characters our events and their kin use.

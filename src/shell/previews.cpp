@@ -147,7 +147,19 @@ std::optional<std::string> Store::offload(std::string_view text, std::span<const
     if (close - open - 1 >= kMinBytes && in_picture_field(text, open)) found.emplace_back(open, close);
   }
 
+  // Addresses a page is handed as text (a library an older build wrote them into): sent back,
+  // they pass as they are, since they never stood for a picture this store let go.
+  std::vector<std::string> inherited;
+  const std::string quoted_prefix = "\"" + address("");
+  for (size_t at = text.find(quoted_prefix); at != std::string_view::npos; at = text.find(quoted_prefix, at + 1)) {
+    const size_t close = text.find('"', at + 1);
+    if (close == std::string_view::npos) break;
+    if (opens_string(text, at) && in_picture_field(text, at))
+      inherited.emplace_back(text.substr(at + 1, close - at - 1));
+  }
+
   std::lock_guard lock(mutex_);
+  for (auto& a : inherited) inherited_.insert(std::move(a));
   // A text made after its page has gone is never read; nothing is kept for that page.
   std::vector<uint64_t> live;
   for (const uint64_t document : documents) {
@@ -166,13 +178,47 @@ std::optional<std::string> Store::offload(std::string_view text, std::span<const
     if (std::find(tokens.begin(), tokens.end(), token) == tokens.end()) tokens.push_back(std::move(token));
   }
   for (const uint64_t document : live) hand(document, kind, tokens);
+  if (kind == kind_of_reply("load_clipboard_library")) {
+    // The library as last read or written: any page may still send these back.
+    if (tokens != library_.latest) {
+      hold(tokens);
+      drop(library_.before);
+      library_.before = std::move(library_.latest);
+      library_.latest = tokens;
+    }
+    // A capture in the library now has been saved.
+    for (auto& [document, waiting] : pending_) {
+      std::vector<std::string> saved;
+      std::erase_if(waiting, [&](const std::string& token) {
+        if (std::find(tokens.begin(), tokens.end(), token) == tokens.end()) return false;
+        saved.push_back(token);
+        return true;
+      });
+      drop(saved);
+    }
+  } else {
+    // A capture's picture, which the page sends back once it has made it a clip.
+    for (const uint64_t document : live) {
+      std::deque<std::string>& waiting = pending_[document];
+      for (const std::string& token : tokens) {
+        if (std::find(waiting.begin(), waiting.end(), token) != waiting.end()) continue;
+        hold({token});
+        waiting.push_back(token);
+      }
+      while (waiting.size() > kPendingCaptures) {
+        drop({waiting.front()});
+        waiting.pop_front();
+      }
+    }
+  }
   if (found.empty()) return std::nullopt;
   out.append(text.substr(copied));
   return out;
 }
 
-void Store::restore(json::Value& value) const {
+bool Store::restore(json::Value& value) const {
   const std::string prefix = address("");
+  bool whole = true;
   const auto walk = [&](auto& self, json::Value& v) -> void {
     if (v.is_array()) {
       for (auto& child : v) self(self, child);
@@ -188,10 +234,14 @@ void Store::restore(json::Value& value) const {
       const auto& s = child.get_ref<const std::string&>();
       if (!is_picture_field(it.key()) || !s.starts_with(prefix)) continue;
       std::lock_guard lock(mutex_);
-      if (auto found = kept_.find(s.substr(prefix.size())); found != kept_.end()) child = *found->second.url;
+      if (auto found = kept_.find(s.substr(prefix.size())); found != kept_.end())
+        child = *found->second.url;
+      else if (inherited_.count(s) == 0)
+        whole = false;
     }
   };
   walk(walk, value);
+  return whole;
 }
 
 std::optional<Picture> Store::picture(std::string_view token) const {
@@ -213,6 +263,10 @@ std::optional<Picture> Store::picture(std::string_view token) const {
 void Store::document_ended(uint64_t document) {
   std::lock_guard lock(mutex_);
   ended_.insert(document);
+  if (auto waiting = pending_.find(document); waiting != pending_.end()) {
+    drop({waiting->second.begin(), waiting->second.end()});
+    pending_.erase(waiting);
+  }
   auto by_kind = held_.find(document);
   if (by_kind == held_.end()) return;
   for (const auto& [kind, held] : by_kind->second) {
@@ -220,6 +274,12 @@ void Store::document_ended(uint64_t document) {
     drop(held.before);
   }
   held_.erase(by_kind);
+  // No page is left to send the library's pictures back.
+  if (held_.empty()) {
+    drop(library_.latest);
+    drop(library_.before);
+    library_ = {};
+  }
 }
 
 size_t Store::size() const {

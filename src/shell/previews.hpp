@@ -7,11 +7,15 @@
 // before any command sees them. Any other text, a data URL a user keeps as a snippet included,
 // reaches the page as it is. Commands, files and the command runner keep the data URLs.
 //
-// A page may still ask for the pictures of what it was handed last of each kind (the library, a
-// capture's reply) and of the one before (a save it sent before it took the newer one names
-// those): the store keeps exactly these, for each live document, and lets the rest go.
+// A page may still send back any picture it holds: the store keeps, for each live document, the
+// pictures of what it was handed last of each kind (the library, a capture's reply) and of the one
+// before (a save it sent before it took the newer one names those); the pictures of the library
+// as last read or written and of the one before it, whichever page was handed them; and each
+// capture's picture until a library holding it is handed out (its save was written), at most
+// kPendingCaptures of them per document. The rest go.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -33,6 +37,8 @@ inline constexpr const char* kPath = "/.preview/";
 inline constexpr size_t kMinBytes = size_t{8} * 1024;
 // The fields that hold pictures: a clip's preview and a capture's.
 inline constexpr std::string_view kFields[] = {"image_preview", "data_url"};
+// Captures a page may hold unsaved, each kept until a save holding it has been written.
+inline constexpr size_t kPendingCaptures = 16;
 
 // What a text handed to a page is, for keeping its pictures: the command it answers or the event
 // it carries. The library's event is its load's reply sent unasked, one kind with it.
@@ -56,8 +62,10 @@ class Store {
     return offload(text, std::span<const uint64_t>(&document, 1), kind);
   }
   // The data URLs back in place of the addresses that this store holds, in the picture fields of
-  // `value`. Other strings, and addresses it does not hold, are left as they are.
-  void restore(json::Value& value) const;
+  // `value`; other strings are left as they are. False when an address is one it does not hold
+  // and never handed out as text (the value must then not be written anywhere: it would hold an
+  // address where the page had its picture).
+  [[nodiscard]] bool restore(json::Value& value) const;
   // The picture behind a token, decoded; nullopt for an unknown token or a data URL that is not
   // Base64.
   std::optional<Picture> picture(std::string_view token) const;
@@ -92,7 +100,10 @@ class Store {
   // The same picture, one token; the keys view the kept URLs.
   std::unordered_map<std::string_view, std::string, Fingerprint> tokens_;
   std::map<uint64_t, std::map<std::string, Held>> held_;  // by document, then kind
+  Held library_;                                          // the library's, whoever was handed it
+  std::map<uint64_t, std::deque<std::string>> pending_;   // captures not yet saved, by document
   std::set<uint64_t> ended_;
+  std::set<std::string> inherited_;  // addresses handed out as text, not as pictures
 };
 
 }  // namespace norvix::shell::previews

@@ -60,8 +60,10 @@ TEST(CommandsStore, SavesAnnounceTheRecordToEveryWindowBeforeTheReply) {
       // The library's event also says which save it was and which window made it.
       EXPECT_EQ(payload["saved_by"], "settings");
       EXPECT_TRUE(payload["revision"].is_number_unsigned());
+      EXPECT_EQ(payload["merged"], false);
       payload.erase("saved_by");
       payload.erase("revision");
+      payload.erase("merged");
     }
     EXPECT_EQ(Json::parse(read_file(home.data_dir() / c.file)), payload);
 
@@ -105,8 +107,8 @@ std::vector<std::string> ids_in(const Json& library) {
   return out;
 }
 
-// Each window saves its whole copy: a copy older than another window's save is refused, so the
-// page reloads and makes its change again; the edits of both windows reach the file.
+// Each window saves its whole copy: a copy older than another window's save is merged into the
+// newest library, so the edits of both windows reach the file without a reload or a retry.
 TEST(CommandsStore, TwoWindowsEditingOneLibraryKeepBothEdits) {
   TempHome home;
   CommandRunner runner;
@@ -127,29 +129,24 @@ TEST(CommandsStore, TwoWindowsEditingOneLibraryKeepBothEdits) {
   EXPECT_EQ(first.event_names(), kToEveryWindow("clipboard-library-updated"));
   EXPECT_EQ(first.events[0]["payload"]["revision"], loaded + 1);
   EXPECT_EQ(first.events[0]["payload"]["saved_by"], "clipboard-library");
-  // Its next save, before it heard of the first, holds the first edit: it is not refused.
+  EXPECT_EQ(first.events[0]["payload"]["merged"], false);
+  // Its next save, before it heard of the first, holds the first edit: nothing comes back.
   EXPECT_EQ(runner
                 .call("save_clipboard_library", {{"data", library_of({"b"}, kPicture)}, {"revision", loaded}},
                       "clipboard-library")
                 .last,
             (Json{{"reply", nullptr}}));
+  EXPECT_EQ(ids_in(Json::parse(read_file(file))), (std::vector<std::string>{"b"}));
 
   const Answer stale = runner.call("save_clipboard_library",
                                    {{"data", library_of({"c", "a", "b"}, kPicture)}, {"revision", loaded}}, "main");
-  EXPECT_EQ(stale.last, (Json{{"error",
-                               "A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de "
-                               "novo sobre ela."}}));
-  EXPECT_TRUE(stale.events.empty());
-  EXPECT_EQ(ids_in(Json::parse(read_file(file))), (std::vector<std::string>{"b"}));
-
-  // The dock reloads, makes its change again on the fresh copy and saves.
-  const Json fresh = runner.call("load_clipboard_library", Json::object(), "main").last["reply"];
-  EXPECT_EQ(fresh["revision"], loaded + 2);
-  EXPECT_EQ(runner
-                .call("save_clipboard_library",
-                      {{"data", library_of({"c", "b"}, kPicture)}, {"revision", fresh["revision"]}}, "main")
-                .last,
-            (Json{{"reply", nullptr}}));
+  EXPECT_EQ(stale.last, (Json{{"reply", nullptr}}));
+  ASSERT_EQ(stale.event_names(), kToEveryWindow("clipboard-library-updated"));
+  const Json merged = stale.events[0]["payload"];
+  EXPECT_EQ(merged["merged"], true);
+  EXPECT_EQ(merged["saved_by"], "main");
+  EXPECT_EQ(merged["revision"], loaded + 3);
+  EXPECT_EQ(ids_in(merged), (std::vector<std::string>{"c", "b"}));
   EXPECT_EQ(ids_in(Json::parse(read_file(file))), (std::vector<std::string>{"c", "b"}));
   EXPECT_EQ(runner.wait_exit(), 0);
 }

@@ -4,7 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
+#include <chrono>
+#include <fstream>
 #include <functional>
+#include <thread>
 
 #include "clipboard/clipboard.hpp"
 #include "support/harness.hpp"
@@ -222,46 +227,131 @@ ClipboardLibraryData library_with(const std::string& content) {
   return lib;
 }
 
-// Two windows, one file: a save based on a copy older than another window's save is refused and
-// writes nothing; a window's own saves in a row are not, nor a save that names no revision.
-TEST(ClipboardStore, ASaveFromACopyOlderThanAnotherWindowsSaveIsRefused) {
+// A library in short: clips "id:content", collections "id:name".
+ClipboardLibraryData short_library(std::initializer_list<const char*> clips,
+                                   std::initializer_list<const char*> collections = {}) {
+  const auto split = [](std::string_view text) {
+    const size_t colon = text.find(':');
+    return std::pair(std::string(text.substr(0, colon)), std::string(text.substr(colon + 1)));
+  };
+  ClipboardLibraryData lib;
+  for (const char* c : clips) {
+    auto [id, content] = split(c);
+    lib.clips.push_back({.id = id, .content = content, .clip_type = "text", .timestamp = "10:00"});
+  }
+  for (const char* c : collections) {
+    auto [id, name] = split(c);
+    lib.collections.push_back({.id = id, .name = name, .color = "#000000"});
+  }
+  return lib;
+}
+
+std::string short_form(const ClipboardLibraryData& lib) {
+  std::string out;
+  for (const auto& c : lib.clips) out += c.id + ":" + c.content + " ";
+  out += "|";
+  for (const auto& c : lib.collections) out += " " + c.id + ":" + c.name;
+  return out;
+}
+
+// Two windows handed the same library: one saves, then the other saves its own change from the
+// copy it was handed. Nothing is refused; what each changed since that copy is in the file.
+TEST(ClipboardStore, ASaveFromAnOlderCopyIsMergedIntoTheNewestLibrary) {
+  struct Case {
+    const char* label;
+    ClipboardLibraryData base, elsewhere, page;
+    std::string merged;  // the file afterwards, in short form
+    bool base_known = true;
+  };
+  const std::vector<Case> cases = {
+      {"each side adds a clip: the other window's stands just before the clip it preceded", short_library({"a:1"}),
+       short_library({"x:1", "a:1"}), short_library({"p:1", "a:1"}), "p:1 x:1 a:1 |"},
+      {"each side removes a clip", short_library({"a:1", "b:1", "c:1"}), short_library({"a:1", "c:1"}),
+       short_library({"a:1", "b:1"}), "a:1 |"},
+      {"each side changes another clip", short_library({"a:1", "b:1"}), short_library({"a:2", "b:1"}),
+       short_library({"a:1", "b:2"}), "a:2 b:2 |"},
+      {"both change one clip: the later save wins", short_library({"a:1"}), short_library({"a:2"}),
+       short_library({"a:3"}), "a:3 |"},
+      {"removed elsewhere, changed here: kept", short_library({"a:1", "b:1"}), short_library({"b:1"}),
+       short_library({"a:2", "b:1"}), "a:2 b:1 |"},
+      {"removed elsewhere, unchanged here: removed", short_library({"a:1", "b:1"}), short_library({"b:1"}),
+       short_library({"a:1", "b:1"}), "b:1 |"},
+      {"changed elsewhere, removed here: kept", short_library({"a:1", "b:1"}), short_library({"a:2", "b:1"}),
+       short_library({"b:1"}), "a:2 b:1 |"},
+      {"moved here: the page's order", short_library({"a:1", "b:1", "c:1"}), short_library({"a:1", "b:1", "c:2"}),
+       short_library({"c:1", "a:1", "b:1"}), "c:2 a:1 b:1 |"},
+      {"collections: added, removed and renamed", short_library({}, {"w:W", "t:T"}), short_library({}, {"w:W", "n:N"}),
+       short_library({}, {"w:Dev", "t:T"}), "| w:Dev n:N"},
+      {"a base no longer known: everything on both sides stays, the page's versions first",
+       short_library({"a:1", "b:1"}), short_library({"x:1", "a:1", "b:2"}), short_library({"a:1", "b:3", "p:1"}),
+       "x:1 a:1 b:3 p:1 |", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TempHome home;
+    const fs::path file = home.data_dir() / "clipboard_library.json";
+    ASSERT_TRUE(ClipboardService::save(c.base).ok());
+    const std::uint64_t handed = ClipboardService::load_with_revision().revision.value();
+    const LibrarySaveOutcome first = ClipboardService::save_from(c.elsewhere, "clipboard-library", handed);
+    ASSERT_TRUE(first.status.ok());
+    EXPECT_FALSE(first.merged) << "based on the newest library";
+    const LibrarySaveOutcome second =
+        ClipboardService::save_from(c.page, "main", c.base_known ? handed : std::uint64_t{0x7fffffff});
+    ASSERT_TRUE(second.status.ok()) << second.status.error();
+    EXPECT_TRUE(second.merged);
+    EXPECT_TRUE(second.announce);
+    EXPECT_EQ(second.revision, first.revision + 1);
+    ASSERT_TRUE(second.written);
+    EXPECT_EQ(short_form(*second.written), c.merged);
+    EXPECT_EQ(short_form(ClipboardService::load()), c.merged);
+    EXPECT_EQ(read_file(file), json::to_pretty(*second.written));
+  }
+}
+
+// The window that saved twice before hearing of its first save: its second copy holds the first
+// change, which is not counted twice; a save based on the newest library is written as given.
+TEST(ClipboardStore, AWindowsOwnSavesInARowAndASaveFromTheNewestLibrary) {
+  TempHome home;
+  ASSERT_TRUE(ClipboardService::save(short_library({"a:1", "b:1"})).ok());
+  const std::uint64_t handed = ClipboardService::load_with_revision().revision.value();
+  ASSERT_TRUE(ClipboardService::save_from(short_library({"p:1", "a:1", "b:1"}), "main", handed).status.ok());
+  const LibrarySaveOutcome again = ClipboardService::save_from(short_library({"q:1", "p:1", "b:1"}), "main", handed);
+  ASSERT_TRUE(again.status.ok());
+  EXPECT_EQ(short_form(ClipboardService::load()), "q:1 p:1 b:1 |");
+  const LibrarySaveOutcome newest =
+      ClipboardService::save_from(short_library({"b:1", "q:1"}), "clipboard-library", again.revision);
+  EXPECT_FALSE(newest.merged);
+  EXPECT_EQ(short_form(ClipboardService::load()), "b:1 q:1 |");
+}
+
+// The file rewritten by another program with its size and modification time kept (rsync
+// --inplace -t, cp -p): its change time tells it apart, so the library is read again and
+// counted as a new revision.
+TEST(ClipboardStore, AFileRewrittenInPlaceWithItsTimesSetBackIsReadAgain) {
   TempHome home;
   const fs::path file = home.data_dir() / "clipboard_library.json";
-  const std::uint64_t loaded = ClipboardService::load_with_revision().revision.value();
-  struct Step {
-    const char* label;
-    const char* window;
-    std::optional<std::uint64_t> based_on;  // relative to `loaded`
-    bool saved;
-  };
-  const std::vector<Step> steps = {
-      {"the library window saves", "clipboard-library", 0, true},
-      {"and saves again before hearing of its first save", "clipboard-library", 0, true},
-      {"the dock's older copy is refused", "main", 0, false},
-      {"the dock's copy after its reload", "main", 2, true},
-      {"the library window's copy is now the older one", "clipboard-library", 1, false},
-      {"a save naming no revision", "settings", std::nullopt, true},
-  };
-  std::uint64_t revision = loaded;
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& step = steps[i];
-    SCOPED_TRACE(step.label);
-    const std::string before = fs::exists(file) ? read_file(file) : "";
-    const ClipboardLibraryData lib = library_with("edit " + std::to_string(i));
-    const auto based_on = step.based_on ? std::optional(loaded + *step.based_on) : std::nullopt;
-    const LibrarySaveOutcome outcome = ClipboardService::save_from(lib, step.window, based_on);
-    EXPECT_EQ(outcome.status.ok(), step.saved);
-    EXPECT_EQ(outcome.announce, step.saved);
-    if (step.saved) {
-      ++revision;
-      EXPECT_EQ(read_file(file), json::to_pretty(lib));
-    } else {
-      EXPECT_EQ(outcome.status.error(), ClipboardService::kChangedElsewhere);
-      EXPECT_EQ(read_file(file), before);
-    }
-    EXPECT_EQ(outcome.revision, revision);
-    EXPECT_EQ(ClipboardService::load_with_revision().revision, revision);
+  ASSERT_TRUE(ClipboardService::save(short_library({"a:1"})).ok());
+  const auto before = ClipboardService::load_with_revision();
+  ClipboardService::prepare_load_reply({"main", "clipboard-library"});
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  const std::string replaced = json::to_pretty(short_library({"a:2"}));
+  ASSERT_EQ(replaced.size(), static_cast<size_t>(st.st_size));
+  // Written in place (the same inode), then the modification time put back.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  {
+    std::ofstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+    out << replaced;
   }
+  const timespec times[2] = {st.st_atim, st.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+  for (const char* page : {"main", "clipboard-library"}) {
+    const auto loaded = json::from_text<LoadedClipboardLibrary>(*ClipboardService::load_reply(page));
+    ASSERT_TRUE(loaded.ok());
+    EXPECT_EQ(loaded->clips.at(0).content, "2") << page;
+    EXPECT_GT(loaded->revision, before.revision) << page;
+  }
+  EXPECT_EQ(ClipboardService::load().clips.at(0).content, "2");
 }
 
 // A library the next load could not read is never written: the save is refused before the file

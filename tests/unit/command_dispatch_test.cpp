@@ -321,6 +321,85 @@ TEST_F(CommandDispatch, AWindowsWaitingSaveGivesWayToItsNextUnlessALoadWaitsForI
   EXPECT_EQ(ClipboardService::load(), library("e"));
 }
 
+// A window's save too big to read back, asked while its earlier save still waited: the earlier
+// one is written and answered as saved, and only the big one is refused.
+TEST_F(CommandDispatch, ASaveRefusedForItsSizeNeverTakesTheWindowsEarlierSaveWithIt) {
+  with_windows({"main", "clipboard-library"});
+  testing::ScopedEnv lowered("NORVIX_MAX_DATA_FILE_BYTES", std::to_string(48 << 20));
+  const auto library = [](const std::string& id, size_t bytes) {
+    ClipboardLibraryData l;
+    l.clips.push_back(ClipItem{.id = id, .content = std::string(bytes, 'x'), .clip_type = "text"});
+    return l;
+  };
+  struct Asked {
+    const char* window;
+    ClipboardLibraryData data;
+  };
+  // The first save is big: the ones after it are asked while it is being written.
+  const std::vector<Asked> asked = {
+      {"clipboard-library", library("first", 40 << 20)},
+      {"main", library("fits", 5)},
+      {"main", library("too-big", 50 << 20)},
+  };
+  std::vector<std::shared_ptr<Recorder>> recorders;
+  for (const auto& a : asked) {
+    recorders.push_back(std::make_shared<Recorder>());
+    ASSERT_TRUE(dispatch_command(
+        app, state,
+        shell::Invocation{"save_clipboard_library", {{"data", json::to_value(a.data)}}, a.window, recorders.back()}));
+  }
+  app.wait_idle();
+  for (const auto& r : recorders) ASSERT_EQ(r->answers().size(), 1u);
+  EXPECT_EQ(recorders[0]->answers()[0], (json::Value{{"reply", nullptr}}));
+  EXPECT_EQ(recorders[1]->answers()[0], (json::Value{{"reply", nullptr}}));
+  EXPECT_TRUE(recorders[2]->answers()[0]["error"].get<std::string>().starts_with(
+      "Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 50 MB, acima do limite de 48 MB"));
+  std::vector<std::string> written;
+  for (const auto& e : app.take_events()) {
+    if (e.window == "main") written.push_back(e.payload["clips"][0]["id"].get<std::string>());
+  }
+  EXPECT_EQ(written, (std::vector<std::string>{"first", "fits"}));
+  EXPECT_EQ(ClipboardService::load(), library("fits", 5));
+}
+
+// A window's later save based on another revision than its waiting one (the page took up another
+// window's library in between, setting its own unsaved change aside) does not take its place:
+// both are written, the later merged with what the earlier one added.
+TEST_F(CommandDispatch, AWindowsSaveFromAnotherRevisionNeverReplacesItsWaitingSave) {
+  with_windows({"main", "clipboard-library"});
+  ClipboardService::prepare_load_reply({});
+  const std::uint64_t base = ClipboardService::load_with_revision().revision.value();
+  const auto library = [](std::initializer_list<std::pair<const char*, size_t>> clips) {
+    ClipboardLibraryData l;
+    for (const auto& [id, bytes] : clips)
+      l.clips.push_back(ClipItem{.id = id, .content = std::string(bytes, 'x'), .clip_type = "text"});
+    return l;
+  };
+  struct Asked {
+    const char* window;
+    ClipboardLibraryData data;
+    std::uint64_t based_on;
+  };
+  const std::vector<Asked> asked = {
+      // Big: the saves after it are asked while it is being written.
+      {"main", library({{"texto", 40 << 20}}), base},
+      {"clipboard-library", library({{"captura-1", 5}}), base},
+      // Based on the dock's save, which this page took up: its first capture is not in it.
+      {"clipboard-library", library({{"captura-2", 5}, {"texto", 40 << 20}}), base + 1},
+  };
+  for (const auto& a : asked) {
+    ASSERT_TRUE(dispatch_command(app, state,
+                                 shell::Invocation{"save_clipboard_library",
+                                                   {{"data", json::to_value(a.data)}, {"revision", a.based_on}},
+                                                   a.window,
+                                                   std::make_shared<Recorder>()}));
+  }
+  app.wait_idle();
+  std::vector<std::string> ids;
+  for (const auto& c : ClipboardService::load().clips) ids.push_back(c.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"captura-2", "captura-1", "texto"}));
+}
+
 TEST_F(CommandDispatch, APollAskedWhileTheSameOneWaitsIsAnsweredByIt) {
   with_windows({"main"});
   const auto gate = home.tmp() / "gate";
@@ -451,23 +530,16 @@ TEST_F(CommandDispatch, QuitEndsTheChildProgramsStillRunning) {
 }
 
 TEST_F(CommandDispatch, ARefusedLibrarySaveLeavesAWarnRecord) {
-  with_windows({"main", "clipboard-library"});
+  with_windows({"main"});
   log::set_console_to_stderr(true);
-  const json::Value loaded = call("load_clipboard_library").second.at(0)["reply"]["revision"];
+  testing::ScopedEnv lowered("NORVIX_MAX_DATA_FILE_BYTES", "4096");
   ClipboardLibraryData library;
-  library.clips.push_back(ClipItem{.id = "a", .content = "a", .clip_type = "text"});
-  const auto save = [&](const char* window) {
-    auto r = std::make_shared<Recorder>();
-    EXPECT_TRUE(dispatch_command(
-        app, state,
-        shell::Invocation{
-            "save_clipboard_library", {{"data", json::to_value(library)}, {"revision", loaded}}, window, r}));
-    app.wait_idle();
-    return r->answers().at(0);
-  };
-  EXPECT_EQ(save("clipboard-library"), (json::Value{{"reply", nullptr}}));
-  // The dock window's copy is older than the library window's save.
-  const json::Value refused = save("main");
+  library.clips.push_back(ClipItem{.id = "a", .content = std::string(8192, 'a'), .clip_type = "text"});
+  auto r = std::make_shared<Recorder>();
+  ASSERT_TRUE(dispatch_command(
+      app, state, shell::Invocation{"save_clipboard_library", {{"data", json::to_value(library)}}, "main", r}));
+  app.wait_idle();
+  const json::Value refused = r->answers().at(0);
   ASSERT_TRUE(refused["error"].is_string()) << refused;
   const std::string logged = testing::read_file(log::file_path());
   EXPECT_NE(logged.find("[app_lib][WARN] Salvamento da biblioteca de clipboard (janela main) recusado: " +

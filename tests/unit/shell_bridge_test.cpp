@@ -228,13 +228,22 @@ TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
   EXPECT_EQ(picture->body, std::string(9000, '\0'));
 
   // What the page sends back reaches the command as the data it was handed; an address the
-  // bridge never gave (a library file may hold any text) passes as it is.
+  // bridge does not hold is refused before any command runs (written, it would stand where the
+  // picture was), unless a page was handed it as text (a library file may hold any text).
   const auto length = [&](const std::string& v, const std::string& label = "main") {
     return call("length", json::Value::object({{"image_preview", v}}).dump(), label);
   };
+  const json::Value gone = json::Value::array({1, bridge::kPictureGone});
   EXPECT_EQ(length(address), json::Value::array({0, kPicture.size()}));
   EXPECT_EQ(length(address, "settings"), json::Value::array({0, kPicture.size()}));
-  EXPECT_EQ(length(kAddress + "0123"), json::Value::array({0, kAddress.size() + 4}));
+  EXPECT_EQ(length(kAddress + "0123"), gone);
+  const std::string as_text = kAddress + "in-the-file";
+  EXPECT_EQ(length(as_text), gone);
+  ASSERT_EQ(call("plugin:event|listen", R"({"event":"clipboard-library-updated","handler":1})")[0], 0);
+  ASSERT_TRUE(app.emit("clipboard-library-updated", json::Value::object({{"image_preview", as_text}})));
+  app.wait_idle();
+  (void)app.take_events();
+  EXPECT_EQ(length(as_text), json::Value::array({0, as_text.size()}));
 
   // Kept while a live page was handed it: the library window's copy outlives the dock page's load.
   EXPECT_EQ(call("echo", sent.dump(), "clipboard-library")[1]["clips"][0]["image_preview"], address);
@@ -242,7 +251,7 @@ TEST_F(PageBridge, PicturesReachThePageAsAddressesAndComeBackAsTheirData) {
   EXPECT_TRUE(app.fetch_picture(token));
   ASSERT_TRUE(app.request_close("clipboard-library"));
   EXPECT_FALSE(app.fetch_picture(token));
-  EXPECT_EQ(length(address), json::Value::array({0, address.size()}));
+  EXPECT_EQ(length(address), gone);
 }
 
 TEST_F(PageBridge, TextStaysTextWhereverItHoldsADataUrl) {
@@ -305,20 +314,36 @@ TEST_F(PageBridge, APageHoldsThePicturesOfWhatItWasHandedLast) {
   EXPECT_FALSE(app.fetch_picture(token(27)));
   EXPECT_FALSE(app.fetch_picture(token(0)));
 
-  // A capture's picture is held beside the library until the next captures replace it.
+  // A capture's picture is held until a library holding it is handed out (its save was written),
+  // however many captures come meanwhile, up to kPendingCaptures.
   const auto capture = [&](int n) {
     const json::Value reply =
         call("save_clipboard_image_for_wsl", json::Value::object({{"data_url", picture(100 + n)}}).dump());
-    return reply[1]["data_url"].get<std::string>();
+    return reply[1]["data_url"].get<std::string>().substr(kAddress.size());
   };
   const std::string first = capture(0);
   ASSERT_TRUE(app.emit("clipboard-library-updated", library(30)));
   app.wait_idle();
-  EXPECT_TRUE(app.fetch_picture(first.substr(kAddress.size())));
-  capture(1);
+  const std::string second = capture(1);
   capture(2);
-  EXPECT_FALSE(app.fetch_picture(first.substr(kAddress.size())));
+  capture(3);
+  EXPECT_TRUE(app.fetch_picture(first));
+  EXPECT_TRUE(app.fetch_picture(second));
   EXPECT_TRUE(app.fetch_picture(token(29)));  // the library's own pictures are still there
+  // The library with the first capture saved: held as the library's from now on, until two more
+  // libraries have been handed out.
+  json::Value with_first = library(31);
+  with_first["clips"].push_back(json::Value::object({{"id", "c0"}, {"image_preview", picture(100)}}));
+  ASSERT_TRUE(app.emit("clipboard-library-updated", with_first));
+  app.wait_idle();
+  for (int n = 32; n < 34; ++n) {
+    ASSERT_TRUE(app.emit("clipboard-library-updated", library(n)));
+    app.wait_idle();
+  }
+  EXPECT_FALSE(app.fetch_picture(first));
+  EXPECT_TRUE(app.fetch_picture(second));
+  for (int n = 4; n < 4 + static_cast<int>(shell::previews::kPendingCaptures); ++n) capture(n);
+  EXPECT_FALSE(app.fetch_picture(second)) << "the oldest unsaved capture goes past the bound";
 }
 
 TEST_F(PageBridge, EventsGoOnlyToPagesThatListen) {

@@ -80,18 +80,27 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
   const isImage = clip.clip_type === 'image';
   const extracting = extractingId === clip.id;
 
+  /** Saves a change of the clip; success is told once the save replied, a failure with its reason. */
+  const saveClip = async (patch: Partial<ClipItem>, success?: string) => {
+    try {
+      await store.updateClip(clip.id, patch);
+      if (success) onToast(success);
+    } catch (err) {
+      onToast(errorText(err) || 'Falha ao salvar a biblioteca de clipboard.', true);
+    }
+  };
+
   const saveShortcut = () => {
     const shortcut = normalizeShortcut(editors.shortcut);
-    void store.updateClip(clip.id, { shortcut });
     editors.setShortcut(shortcut ?? '');
-    onToast(shortcut ? `Atalho ${shortcut} salvo!` : 'Atalho removido');
+    void saveClip({ shortcut }, shortcut ? `Atalho ${shortcut} salvo!` : 'Atalho removido');
   };
 
   const contentText = editors.content + rest(clip.content);
   const noteText = editors.note + rest(clip.ocr_text);
 
   const saveContent = () => {
-    if (contentText !== clip.content) void store.updateClip(clip.id, { content: contentText });
+    if (contentText !== clip.content) void saveClip({ content: contentText });
   };
 
   const extractOcr = async () => {
@@ -242,10 +251,7 @@ export function ClipDetails({ clip, collections, onToast }: ClipDetailsProps) {
           )}
           <button
             type="button"
-            onClick={() => {
-              void store.updateClip(clip.id, { ocr_text: noteText });
-              onToast('Texto do OCR atualizado!');
-            }}
+            onClick={() => void saveClip({ ocr_text: noteText }, 'Texto do OCR atualizado!')}
             className={`${button} bg-white/10 text-white hover:bg-white/20`}
           >
             Salvar Nota/OCR

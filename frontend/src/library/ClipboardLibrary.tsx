@@ -1,7 +1,8 @@
 import { useEffect, useMemo, useState } from 'react';
 import { type ClipView, visibleClips } from '../rules/clipViews';
 import { selectedClip } from '../rules/libraryViews';
-import { useClipboardStore } from '../stores/clipboardStore';
+import { errorText } from '../native/nativeApi';
+import { NoImageFound, useClipboardStore } from '../stores/clipboardStore';
 import { ClipDetails } from './ClipDetails';
 import { LibraryHeader } from './LibraryHeader';
 import { LibraryRail } from './LibraryRail';
@@ -35,21 +36,35 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
   const selected = selectedClip(shown, selectedId);
   const store = useClipboardStore.getState;
 
+  /** Runs a change of the library; its success is told only once it is saved, a failure with its reason. */
+  const saved = async (change: () => Promise<void>, success: string): Promise<boolean> => {
+    try {
+      await change();
+      showToast(success);
+      return true;
+    } catch (err) {
+      showToast(errorText(err) || 'Falha ao salvar a biblioteca de clipboard.', true);
+      return false;
+    }
+  };
+
   const capture = async () => {
     try {
       const clip = await store().captureImageFromClipboard();
       setSelectedId(clip.id);
       setView('image');
       showToast('Print capturado e adicionado à biblioteca!');
-    } catch {
-      showToast('Nenhuma imagem encontrada no Ctrl+V do Windows');
+    } catch (err) {
+      if (err instanceof NoImageFound) showToast('Nenhuma imagem encontrada no Ctrl+V do Windows');
+      else showToast(errorText(err) || 'Falha ao salvar a biblioteca de clipboard.', true);
     }
   };
 
-  const saveSnippet = (snippet: NewSnippet) => {
-    void store().addCustomClip({ ...snippet, pinned: true });
+  // The dialog closes, its text cleared, only once the snippet is saved.
+  const saveSnippet = async (snippet: NewSnippet) => {
+    if (!(await saved(() => store().addCustomClip({ ...snippet, pinned: true }), 'Novo snippet / atalho adicionado!')))
+      throw new Error('não salvo');
     setSnippetOpen(false);
-    showToast('Novo snippet / atalho adicionado!');
   };
 
   return (
@@ -69,13 +84,11 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
             view={view}
             onView={setView}
             onAddCollection={(name, color) => {
-              void store().addCollection(name, color);
-              showToast('Nova coleção criada!');
+              void saved(() => store().addCollection(name, color), 'Nova coleção criada!');
             }}
             onRemoveCollection={(id) => void store().removeCollection(id)}
             onClearUnpinned={() => {
-              void store().clearUnpinnedClips();
-              showToast('Itens não fixados foram limpos!');
+              void saved(() => store().clearUnpinnedClips(), 'Itens não fixados foram limpos!');
             }}
             onToast={showToast}
           />
@@ -89,8 +102,7 @@ export function ClipboardLibrary({ isStandaloneWindow = false, onClose }: Clipbo
             onSelect={setSelectedId}
             onTogglePin={(id) => void store().togglePinClip(id)}
             onRemove={(id) => {
-              void store().removeClip(id);
-              showToast('Item removido da biblioteca');
+              void saved(() => store().removeClip(id), 'Item removido da biblioteca');
             }}
           />
         </div>

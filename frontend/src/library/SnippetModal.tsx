@@ -18,7 +18,8 @@ export interface SnippetModalProps {
   open: boolean;
   collections: ClipCollection[];
   onClose: () => void;
-  onSave: (snippet: NewSnippet) => void;
+  /** Settles once the snippet is saved; rejects when it was not (what was typed stays). */
+  onSave: (snippet: NewSnippet) => Promise<void>;
 }
 
 /** Stays mounted while closed: closing without saving keeps what was typed. */
@@ -26,6 +27,7 @@ export function SnippetModal({ open, collections, onClose, onSave }: SnippetModa
   const [shortcut, setShortcut] = useState(';');
   const [collectionId, setCollectionId] = useState('');
   const [content, setContent] = useState('');
+  const [saving, setSaving] = useState(false);
   const panel = useRef<HTMLDivElement>(null);
   useDismiss(panel, onClose, { enabled: open });
   useModalFocus(panel, open);
@@ -35,14 +37,21 @@ export function SnippetModal({ open, collections, onClose, onSave }: SnippetModa
     e.preventDefault();
     const text = content.trim();
     if (!text) return;
+    if (saving) return;
     const normalized = normalizeShortcut(shortcut);
+    setSaving(true);
     onSave({
       content: text,
       ...(normalized ? { shortcut: normalized } : {}),
       ...(collectionId ? { collection_id: collectionId } : {}),
-    });
-    setContent('');
-    setShortcut(';');
+    }).then(
+      () => {
+        setSaving(false);
+        setContent('');
+        setShortcut(';');
+      },
+      () => setSaving(false),
+    );
   };
 
   return (
@@ -119,7 +128,7 @@ export function SnippetModal({ open, collections, onClose, onSave }: SnippetModa
             <button type="button" onClick={onClose} className={`${button} text-white/70 hover:bg-white/10`}>
               Cancelar
             </button>
-            <button type="submit" className={`${button} bg-amber-500 text-black hover:bg-amber-400`}>
+            <button type="submit" disabled={saving} className={`${button} bg-amber-500 text-black hover:bg-amber-400`}>
               Salvar Snippet
             </button>
           </div>

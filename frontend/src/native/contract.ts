@@ -111,6 +111,7 @@ export interface SavedClipboardLibrary {
   collections: ClipCollection[];
   revision?: number | null;
   saved_by?: string | null;
+  merged?: boolean | null;
 }
 
 export interface SetAsideLibrary {

@@ -11,19 +11,14 @@ export function errorText(err: unknown): string {
 /** What a failed paste says when the native side gives no reason. */
 export const PASTE_FAILED = 'Falha ao colar no aplicativo ativo.';
 
-/** The native refusal of a library save based on a copy older than another window's save. */
-const LIBRARY_CHANGED_ELSEWHERE =
-  'A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de novo sobre ela.';
-
 /** Start of the native refusal of a library save the dock could not read back. */
 const LIBRARY_TOO_LARGE = 'Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com ';
 
-/** True for a library save refused because another window saved since our copy was loaded. */
-export function isChangedElsewhere(err: unknown): boolean {
-  return errorText(err) === LIBRARY_CHANGED_ELSEWHERE;
-}
+/** The shell's refusal of a command holding a picture it no longer keeps. */
+const PICTURE_GONE = 'Uma imagem enviada por esta janela não está mais disponível no Norvix Dock;';
 
 /** True for a library save the native side refused before writing anything. */
 export function isRefusedLibrarySave(err: unknown): boolean {
-  return isChangedElsewhere(err) || errorText(err).startsWith(LIBRARY_TOO_LARGE);
+  const text = errorText(err);
+  return text.startsWith(LIBRARY_TOO_LARGE) || text.startsWith(PICTURE_GONE);
 }

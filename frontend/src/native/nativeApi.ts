@@ -9,7 +9,7 @@ import { shellApi } from './shellApi';
 
 export type { NativeApi };
 export { isNativeShell };
-export { errorText, isChangedElsewhere, PASTE_FAILED } from './errorText';
+export { errorText, PASTE_FAILED } from './errorText';
 export { isStandInLibrary } from './shellApi';
 
 export const nativeApi: NativeApi = isNativeShell ? shellApi : browserApi;

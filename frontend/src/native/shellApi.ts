@@ -234,8 +234,8 @@ export const shellApi: NativeApi = {
     try {
       await call('save_clipboard_library', revision === undefined ? { data } : { data, revision });
     } catch (err) {
-      // Refused before writing (another window saved since, or too large to read back): the
-      // store decides; browser storage would only hide it.
+      // Refused before writing (too large to read back, a picture no longer kept): the store
+      // decides; browser storage would only hide it.
       if (isRefusedLibrarySave(err)) throw err;
       console.error('Falha ao salvar biblioteca de clipboard nativa:', err);
       await browserApi.saveClipboardLibrary(data);

@@ -4,7 +4,7 @@ import { afterNextPaint } from '../lib/afterNextPaint';
 import { prepareSearch } from '../rules/clipViews';
 import { latestOnly } from '../rules/latest';
 import { asList } from '../rules/lists';
-import { isChangedElsewhere, isNativeShell, isStandInLibrary, nativeApi } from '../native/nativeApi';
+import { errorText, isNativeShell, isStandInLibrary, nativeApi } from '../native/nativeApi';
 import type { SavedClipboardLibrary } from '../native/contract';
 import { currentWindowLabel } from '../native/shell';
 import { readClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
@@ -12,8 +12,10 @@ import { classifyClip, clipTimestamp, isKeptClip, keepUnchanged, trimClipHistory
 import { readClip } from '../rules/names';
 import type { AsSent, ClipCollection, ClipItem, ClipType, SetAsideLibrary } from '../types';
 
-/** How often a change refused for another window's newer save is applied again on a fresh copy. */
-const REAPPLY_ATTEMPTS = 4;
+/** A capture that found no picture on the clipboard (the native side's reason is its message). */
+export class NoImageFound extends Error {
+  override name = 'NoImageFound';
+}
 
 export { classifyClip, trimClipHistory } from '../rules/clips';
 
@@ -144,9 +146,16 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
   };
   let sharedLoad: { ticket: number; done: Promise<void> } | null = null;
 
+  // Saves of this page not answered yet, and the newest library one of them wrote merged with
+  // changes of other windows, taken up once none is left (a later save's own event may bring more).
+  let inFlight = 0;
+  let mergedMeanwhile: SavedClipboardLibrary | null = null;
+
   /**
-   * Applies the change, then saves the whole library as it now is. When another window saved
-   * since our copy was loaded, the save is refused: the change is made again on a fresh copy.
+   * Applies the change, then saves the whole library as it now is, naming the revision our copy
+   * is based on: the native side merges it into a library another window saved since. A save that
+   * fails leaves the page showing what the file holds: the change is taken back when nothing came
+   * after it, otherwise the file is read again.
    */
   const commit = async (change: Change) => {
     if (isNativeShell && !get().isFromFile) {
@@ -155,20 +164,31 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       void get().loadLibrary();
       throw new Error('A biblioteca de clipboard ainda não foi carregada; tente novamente.');
     }
-    for (let attempt = 1; ; attempt += 1) {
-      const partial = change(get());
-      if (!partial) return;
-      loads.next();
-      set(partial);
-      const { clips, collections } = get();
-      try {
-        await nativeApi.saveClipboardLibrary({ clips, collections }, revision);
-        return;
-      } catch (err) {
-        const changedElsewhere = isChangedElsewhere(err);
-        // Show what the file holds, not a change it refused.
-        const read = await load(loads.next());
-        if (!changedElsewhere || !read || attempt >= REAPPLY_ATTEMPTS) throw err;
+    const before = get();
+    const partial = change(before);
+    if (!partial) return;
+    loads.next();
+    set(partial);
+    const { clips, collections } = get();
+    inFlight += 1;
+    try {
+      await nativeApi.saveClipboardLibrary({ clips, collections }, revision);
+    } catch (err) {
+      const now = get();
+      if (now.clips === clips && now.collections === collections) {
+        set({ clips: before.clips, collections: before.collections });
+      } else {
+        mergedMeanwhile = null;
+        await load(loads.next());
+      }
+      throw err;
+    } finally {
+      inFlight -= 1;
+      if (inFlight === 0 && mergedMeanwhile) {
+        const merged = mergedMeanwhile;
+        mergedMeanwhile = null;
+        loads.next();
+        apply(merged, true);
       }
     }
   };
@@ -206,10 +226,24 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
       // event) has already set the revision.
       if (data.revision === revision) return;
       if (data.saved_by === currentWindowLabel()) {
+        if (data.merged) {
+          // Our save merged with another window's changes, which our copy lacks: take the merged
+          // library up, or, while a later save of ours is on its way, once that one has replied.
+          if (inFlight > 1) {
+            mergedMeanwhile = data;
+            return;
+          }
+          mergedMeanwhile = null;
+          loads.next();
+          apply(data, true);
+          return;
+        }
         // Our own save: the copy already holds it, and perhaps a later change not yet saved.
+        mergedMeanwhile = null;
         if (revision === undefined || data.revision > revision) revision = data.revision;
         return;
       }
+      mergedMeanwhile = null;
       loads.next();
       apply(data, true);
     },
@@ -250,12 +284,14 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
 
     captureImageFromClipboard: async () => {
       // Both start before the first wait, so the clipboard write still belongs to the click.
-      const capture = nativeApi.saveClipboardImageForWsl();
+      const capture = nativeApi.saveClipboardImageForWsl().catch((err: unknown) => {
+        throw new NoImageFound(errorText(err));
+      });
+      // A later write (the next capture's) may replace this one before it lands; the clip is kept
+      // all the same.
       const written = writeTextWhenKnown(capture.then((r) => r.wsl_path));
-      // A failed capture fails the write too; the capture's error is the one the caller gets.
       written.catch(() => undefined);
       const result = await capture;
-      await written;
       const clip: ClipItem = {
         id: `clip-img-${Date.now()}`,
         content: result.wsl_path,
@@ -267,10 +303,19 @@ export const useClipboardStore = create<ClipboardState>()((set, get) => {
         wsl_path: result.wsl_path,
         dimensions: result.dimensions || 'PNG',
       };
-      await commit(({ clips }) => {
-        const others = clips.filter((c) => c.wsl_path !== result.wsl_path && c.content !== result.wsl_path);
-        return { clips: trimClipHistory([clip, ...others]) };
-      });
+      try {
+        await commit(({ clips }) => {
+          const others = clips.filter((c) => c.wsl_path !== result.wsl_path && c.content !== result.wsl_path);
+          return { clips: trimClipHistory([clip, ...others]) };
+        });
+      } catch (err) {
+        // Not kept: the user's picture goes back on the clipboard in place of its path.
+        written
+          .catch(() => undefined)
+          .then(() => nativeApi.copyImageFileToClipboard(result.windows_path))
+          .catch(() => undefined);
+        throw err;
+      }
       return clip;
     },
 

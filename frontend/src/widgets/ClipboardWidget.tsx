@@ -3,11 +3,11 @@ import { type MouseEvent, Suspense, useCallback, useEffect, useMemo, useRef, use
 import { useTimeout } from '../hooks/useTimeout';
 import { clipMenuPosition, digitKeyIndex } from '../rules/clipPopover';
 import { type ClipCategory, visibleClips } from '../rules/clipViews';
-import { nativeApi } from '../native/nativeApi';
+import { errorText, nativeApi } from '../native/nativeApi';
 import { subscribeNative } from '../native/nativeEvents';
 import { isTextField } from '../rules/textField';
 import { writeClipboardText, writeTextWhenKnown } from '../native/systemClipboard';
-import { useClipboardStore } from '../stores/clipboardStore';
+import { NoImageFound, useClipboardStore } from '../stores/clipboardStore';
 import { useDockStore } from '../stores/dockStore';
 import type { ClipItem } from '../types';
 import { afterNextPaint } from '../lib/afterNextPaint';
@@ -157,7 +157,11 @@ export function ClipboardWidget() {
             setCategory('image');
             showStatus('Caminho WSL copiado!', CAPTURE_STATUS_MS);
           },
-          () => showStatus('Sem imagem no Ctrl+V', CAPTURE_STATUS_MS),
+          (err: unknown) =>
+            showStatus(
+              err instanceof NoImageFound ? 'Sem imagem no Ctrl+V' : errorText(err) || 'Falha ao salvar',
+              CAPTURE_STATUS_MS,
+            ),
         );
     },
     toggleEditor(clip) {

@@ -576,6 +576,8 @@ describe('toasts', () => {
     expect(status.textContent).toBe('✓ Copiado para a área de transferência!');
     await act(() => vi.advanceTimersByTimeAsync(1000));
     fireEvent.click(screen.getByRole('button', { name: 'Salvar Nota/OCR' }));
+    // Told once the save has replied, at once here.
+    await act(() => vi.advanceTimersByTimeAsync(0));
     expect(status.textContent).toBe('✓ Texto do OCR atualizado!');
     await act(() => vi.advanceTimersByTimeAsync(1399));
     expect(status.textContent).toBe('✓ Texto do OCR atualizado!');
@@ -633,5 +635,65 @@ describe('a large library', () => {
     await user.type(content(), '>> ', { initialSelectionStart: 0, initialSelectionEnd: 0 });
     await user.tab();
     expect(savedClip('long')?.content).toBe(`>> ${long}`);
+  });
+});
+
+describe('a save refused at the size limit', () => {
+  const tooLarge =
+    'Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 2 MB, acima do limite de 1 MB que o ' +
+    'Norvix Dock consegue ler; remova algumas imagens ou clipes e tente de novo.';
+  const refused = { save_clipboard_library: { reject: tooLarge } };
+  const capture = {
+    windows_path: '/tmp/norvix-clips/clip-9.png',
+    wsl_path: '/tmp/norvix-clips/clip-9.png',
+    data_url: '',
+    dimensions: '',
+  };
+
+  it.each([
+    [
+      'a capture: the native reason, not "no picture", and the picture back on the clipboard',
+      async (user: ReturnType<typeof userEvent.setup>) => {
+        await user.click(screen.getByRole('button', { name: '+ Capturar Print do Ctrl+V' }));
+      },
+    ],
+    [
+      'a new snippet: the dialog stays open with its text',
+      async (user: ReturnType<typeof userEvent.setup>) => {
+        await user.click(screen.getByRole('button', { name: 'Novo Snippet / ;Atalho' }));
+        await user.type(screen.getByLabelText('Conteúdo do Texto, Template ou Comando:'), 'texto longo');
+        await user.click(screen.getByRole('button', { name: 'Salvar Snippet' }));
+      },
+    ],
+    [
+      'a note: no success is told',
+      async (user: ReturnType<typeof userEvent.setup>) => {
+        await user.type(screen.getByLabelText('Texto Reconhecido na Imagem (OCR):'), 'nota longa');
+        await user.click(screen.getByRole('button', { name: 'Salvar Nota/OCR' }));
+      },
+    ],
+  ])('%s', async (name, act) => {
+    const { user, ipc, store } = await renderLibrary({
+      ...refused,
+      save_clipboard_image_for_wsl: capture,
+      copy_image_file_to_clipboard: null,
+    });
+    const before = store.getState().clips;
+    await act(user);
+    await waitFor(() => expect(screen.getByRole('status').textContent).toBe(`✕ ${tooLarge}`));
+    expect(store.getState().clips).toEqual(before);
+    if (name.startsWith('a capture')) {
+      await waitFor(() =>
+        expect(ipc.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args)).toEqual([
+          { windowsPath: capture.windows_path },
+        ]),
+      );
+    }
+    if (name.startsWith('a new snippet')) {
+      const dialog = screen.getByRole('dialog', { name: 'Criar Novo Snippet ou Inline Shortcut (;atalho)' });
+      expect(
+        (within(dialog).getByLabelText('Conteúdo do Texto, Template ou Comando:') as HTMLTextAreaElement).value,
+      ).toBe('texto longo');
+    }
   });
 });

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ClipItem } from '../../src/types';
+import type { SavedClipboardLibrary } from '../../src/native/contract';
+import type { ClipCollection, ClipItem } from '../../src/types';
 import { deferred, fakeIpc, loadPage, removeClipboard, stubClipboard, turn, until } from './helpers';
 
 const clip = (id: string, extra: Partial<ClipItem> = {}): ClipItem => ({
@@ -437,64 +438,77 @@ describe('captureImageFromClipboard', () => {
     expect(write).toHaveBeenCalledTimes(1);
     gate.resolve(capture);
     const made = await run;
-    expect(written).toEqual([capture.wsl_path]);
+    await until(() => expect(written).toEqual([capture.wsl_path]));
     expect(clipboard.writeText).not.toHaveBeenCalled();
     expect(ids()).toEqual([made.id]);
   });
 
-  it.each([
-    [
-      'the capture fails',
-      { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem encontrada na área de transferência do macOS.' } },
-      false,
-    ],
-    ['the clipboard write fails', { save_clipboard_image_for_wsl: capture }, true],
-  ])('passes the failure on and changes nothing when %s', async (_name, answers, refuseWrite) => {
-    const { clipboard } = stubClipboard();
-    if (refuseWrite) clipboard.writeText.mockRejectedValueOnce(new Error('denied'));
-    const { s, saves } = await store(answers, [clip('a')]);
-    await expect(s.getState().captureImageFromClipboard()).rejects.toBeTruthy();
-    expect(s.getState().clips).toEqual([clip('a')]);
-    expect(saves()).toEqual([]);
+  it('quick captures, each write replaced by the next before it lands, are all kept in order', async () => {
+    const { write } = stubItemClipboard();
+    // The engine lets a newer write replace one whose data is still to come.
+    write.mockRejectedValue(new DOMException('replaced', 'AbortError'));
+    let n = 0;
+    const { s, ids, saves } = await store({
+      save_clipboard_image_for_wsl: () => {
+        n += 1;
+        return { ...capture, windows_path: `/tmp/c${n}.png`, wsl_path: `/tmp/c${n}.png` };
+      },
+    });
+    const made: ClipItem[] = [];
+    for (let i = 1; i <= 3; i++) {
+      vi.setSystemTime(NOW.getTime() + i);
+      made.push(await s.getState().captureImageFromClipboard());
+    }
+    expect(ids()).toEqual(made.map((c) => c.id).reverse());
+    expect(saves()).toHaveLength(3);
   });
 
-  it.each([
-    ['the capture fails', { save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem' } }, false, 'Nenhuma imagem'],
-    ['the engine refuses the write', { save_clipboard_image_for_wsl: capture }, true, 'denied'],
-  ])(
-    'with ClipboardItem, passes the failure on and changes nothing when %s',
-    async (_name, answers, refuseWrite, error) => {
-      const { write, items } = stubItemClipboard();
-      if (refuseWrite) write.mockRejectedValueOnce(new DOMException('denied', 'NotAllowedError'));
-      const unhandled = vi.fn();
-      process.on('unhandledRejection', unhandled);
-      try {
-        const { s, saves } = await store(answers, [clip('a')]);
-        const failure = await s
-          .getState()
-          .captureImageFromClipboard()
-          .catch((e: unknown) => e);
-        expect(failure instanceof DOMException ? failure.message : failure).toBe(error);
-        expect(s.getState().clips).toEqual([clip('a')]);
-        expect(saves()).toEqual([]);
-        // Everything has settled; Node tells of a rejection nobody handled at the end of that turn.
-        await Promise.allSettled(items.map((item) => item.items['text/plain']));
-        await turn();
-        expect(unhandled).not.toHaveBeenCalled();
-        // WebKit would write a text or Blob reason as the item's data: only an Error reaches it.
-        if (!refuseWrite) await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);
-      } finally {
-        process.off('unhandledRejection', unhandled);
-      }
-    },
-  );
-
-  it('without any clipboard interface the capture fails and changes nothing', async () => {
-    removeClipboard();
-    const { s, saves } = await store({ save_clipboard_image_for_wsl: capture }, [clip('a')]);
-    await expect(s.getState().captureImageFromClipboard()).rejects.toThrow();
+  it('a capture that finds no picture fails as such and changes nothing', async () => {
+    const { write, items } = stubItemClipboard();
+    const { s, saves } = await store({ save_clipboard_image_for_wsl: { reject: 'Nenhuma imagem' } }, [clip('a')]);
+    const failure = await s
+      .getState()
+      .captureImageFromClipboard()
+      .catch((e: unknown) => e);
+    expect(failure).toMatchObject({ name: 'NoImageFound', message: 'Nenhuma imagem' });
     expect(s.getState().clips).toEqual([clip('a')]);
     expect(saves()).toEqual([]);
+    expect(write).toHaveBeenCalledTimes(1);
+    // WebKit would write a text or Blob reason as the item's data: only an Error reaches it.
+    await expect(items[0].items['text/plain']).rejects.toBeInstanceOf(Error);
+  });
+
+  it('a capture whose save is refused passes the reason on, takes the clip back and puts the picture back on the clipboard', async () => {
+    const { written } = stubItemClipboard();
+    const tooLarge = 'Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 3 MB, acima do limite';
+    const { s, ipc } = await store(
+      {
+        save_clipboard_image_for_wsl: capture,
+        save_clipboard_library: { reject: tooLarge },
+        copy_image_file_to_clipboard: null,
+      },
+      [clip('a')],
+    );
+    const failure = await s
+      .getState()
+      .captureImageFromClipboard()
+      .catch((e: unknown) => e);
+    expect(failure).toBe(tooLarge);
+    expect(s.getState().clips).toEqual([clip('a')]);
+    await until(() =>
+      expect(ipc.calls.filter((c) => c.cmd === 'copy_image_file_to_clipboard').map((c) => c.args)).toEqual([
+        { windowsPath: capture.windows_path },
+      ]),
+    );
+    expect(written).toEqual([capture.wsl_path]);
+  });
+
+  it('the clip is kept when the clipboard cannot take its path', async () => {
+    removeClipboard();
+    const { s, saves, ids } = await store({ save_clipboard_image_for_wsl: capture }, [clip('a')]);
+    const made = await s.getState().captureImageFromClipboard();
+    expect(ids()).toEqual([made.id, 'a']);
+    expect(saves()).toHaveLength(1);
   });
 });
 
@@ -607,95 +621,43 @@ describe('editing the library', () => {
   });
 });
 
-const CHANGED_ELSEWHERE =
-  'A biblioteca de clipboard foi alterada em outra janela; a alteração será aplicada de novo sobre ela.';
-
-/**
- * The native library as two windows see it: this page is "main"; `otherSaves` is a save by the
- * library window. A save based on a copy older than a save made since by the other window is
- * refused; this window's own saves in a row are not.
- */
-function nativeLibrary(clips: ClipItem[]) {
-  const file = { data: { clips, collections: [] as unknown[] }, revision: 1, byOther: 1 };
-  const answers = {
-    load_clipboard_library: () => structuredClone({ ...file.data, revision: file.revision }),
-    save_clipboard_library: (args: Record<string, unknown>) => {
-      const based = args.revision as number | undefined;
-      if (based !== undefined && based < file.byOther) throw CHANGED_ELSEWHERE;
-      file.data = structuredClone(args.data) as typeof file.data;
-      file.revision += 1;
-      return null;
-    },
-  };
-  const otherSaves = (change: (c: ClipItem[]) => ClipItem[]) => {
-    file.data = { ...file.data, clips: change(file.data.clips) };
-    file.revision += 1;
-    file.byOther = file.revision;
-  };
-  return { file, answers, otherSaves };
-}
-
 describe('two windows, one library', () => {
-  // Each change made while the library window saved first: made again on the fresh copy.
-  const changes: Array<[string, (s: Awaited<ReturnType<typeof store>>['s']) => Promise<unknown>, string[]]> = [
-    ['togglePinClip', (s) => s.getState().togglePinClip('b'), ['b', 'other', 'a']],
-    [
-      'addCustomClip',
-      (s) => s.getState().addCustomClip({ content: 'novo' }),
-      [`clip-${NOW.getTime()}`, 'other', 'a', 'b'],
-    ],
-    ['removeClip', (s) => s.getState().removeClip('a'), ['other', 'b']],
-    ['updateClip', (s) => s.getState().updateClip('a', { content: 'editado' }), ['other', 'a', 'b']],
-    [
-      'syncSystemClipboard',
-      (s) => (stubClipboard('copiado'), s.getState().syncSystemClipboard()),
-      ['x', 'other', 'a', 'b'],
-    ],
-  ];
-
-  it.each(changes)(
-    '%s refused for the other window’s newer save is applied again on the fresh library',
-    async (_n, change, ids) => {
-      const native = nativeLibrary([clip('a'), clip('b')]);
-      const { s, revisions } = await store(native.answers);
-      await s.getState().loadLibrary();
-      native.otherSaves((c) => [clip('other'), ...c]);
-      await change(s);
-      // The other window's clip and this window's change both reach the file.
-      const saved = native.file.data.clips as ClipItem[];
-      expect(saved.map((c) => (c.content === 'copiado' ? 'x' : c.id))).toEqual(ids);
-      if (_n === 'togglePinClip') expect(saved[0]).toMatchObject({ id: 'b', pinned: true });
-      if (_n === 'updateClip') expect(saved.find((c) => c.id === 'a')?.content).toBe('editado');
-      expect(s.getState().clips).toEqual(saved);
-      expect(revisions()).toEqual([1, 2]);
-    },
-  );
-
-  it('two quick saves of one window name the same revision and both reach the file', async () => {
+  it('a save names the revision of the copy it was made on and is never sent again nor followed by a load', async () => {
     const native = nativeLibrary([clip('a'), clip('b')]);
-    const { s, revisions } = await store(native.answers);
-    await s.getState().loadLibrary();
-    await Promise.all([s.getState().togglePinClip('a'), s.getState().removeClip('b')]);
-    expect(native.file.data.clips).toEqual([{ ...clip('a'), pinned: true }]);
-    expect(revisions()).toEqual([1, 1]);
-  });
-
-  it('two changes refused together are both made again on the fresh library', async () => {
-    const native = nativeLibrary([clip('a'), clip('b')]);
-    const { s } = await store(native.answers);
+    const { s, ipc, revisions } = await store(native.answers);
     await s.getState().loadLibrary();
     native.otherSaves((c) => [clip('other'), ...c]);
     await Promise.all([s.getState().togglePinClip('a'), s.getState().removeClip('b')]);
-    expect(native.file.data.clips).toEqual([{ ...clip('a'), pinned: true }, clip('other')]);
-    expect(s.getState().clips).toEqual(native.file.data.clips);
+    // The native side merged both into the other window's library; the page asked nothing more.
+    expect(revisions()).toEqual([1, 1]);
+    expect(ipc.calls.filter((c) => c.cmd === 'load_clipboard_library')).toHaveLength(1);
+    expect(native.file.data.clips).toEqual([clip('other'), { ...clip('a'), pinned: true }]);
   });
 
-  it('gives up after a few refusals in a row and shows the file', async () => {
+  it('takes up the library its own merged save wrote once no later save of its own is on its way', async () => {
     const native = nativeLibrary([clip('a')]);
-    const { s } = await store({ ...native.answers, save_clipboard_library: { reject: CHANGED_ELSEWHERE } });
+    const { s, ipc } = await store(native.answers);
     await s.getState().loadLibrary();
-    await expect(s.getState().togglePinClip('a')).rejects.toBe(CHANGED_ELSEWHERE);
-    expect(s.getState().clips).toEqual([clip('a')]);
+    native.otherSaves((c) => [clip('other'), ...c]);
+    native.emit = (saved) => void s.getState().applySavedLibrary(saved);
+    const held = deferred<null>();
+    native.hold = held.promise;
+    const first = s.getState().togglePinClip('a');
+    const second = s.getState().addCustomClip({ content: 'novo' });
+    await second;
+    // The first save still waits for its reply: the page keeps its own copy meanwhile.
+    expect(s.getState().clips.map((c) => c.id)).toEqual([`clip-${NOW.getTime()}`, 'a']);
+    held.resolve(null);
+    await first;
+    expect(
+      s
+        .getState()
+        .clips.map((c) => c.id)
+        .sort(),
+    ).toEqual(['a', `clip-${NOW.getTime()}`, 'other']);
+    expect(s.getState().clips.find((c) => c.id === 'a')?.pinned).toBe(true);
+    await s.getState().removeClip('other');
+    expect(ipc.calls.at(-1)?.args).toMatchObject({ revision: 4 });
   });
 
   it('takes up another window’s saved library from the event without loading it; its own event changes nothing', async () => {
@@ -721,17 +683,80 @@ describe('two windows, one library', () => {
     expect(loads()).toBe(2);
   });
 
-  it('a save the dock could not read back is refused: the file is shown again and the reason reaches the caller', async () => {
+  it('a save the dock could not read back is refused: the change is taken back without a load, the reason reaches the caller', async () => {
     const tooLarge =
       'Falha ao salvar biblioteca de clipboard: a biblioteca ficaria com 300 MB, acima do limite de 256 MB que o ' +
       'Norvix Dock consegue ler; remova algumas imagens ou clipes e tente de novo.';
     const native = nativeLibrary([clip('a')]);
-    const { s } = await store({ ...native.answers, save_clipboard_library: { reject: tooLarge } });
+    const { s, ipc } = await store({ ...native.answers, save_clipboard_library: { reject: tooLarge } });
     window.localStorage.removeItem('norvix_clipboard_library');
     await s.getState().loadLibrary();
     await expect(s.getState().addCustomClip({ content: 'grande' })).rejects.toBe(tooLarge);
     expect(s.getState().clips).toEqual([clip('a')]);
+    expect(ipc.calls.filter((c) => c.cmd === 'load_clipboard_library')).toHaveLength(1);
     // Not kept in browser storage either: inside the shell nothing reads it back.
     expect(window.localStorage.getItem('norvix_clipboard_library')).toBeNull();
   });
 });
+
+/**
+ * The native library as two windows see it: this page is "main"; `otherSaves` is a save by the
+ * library window. A save based on an older copy is merged as the native side does for these
+ * cases: clips the other window added stand first, this window's clips follow as it sent them.
+ * `hold` keeps the next save's reply back until it settles.
+ */
+function nativeLibrary(clips: ClipItem[]) {
+  const file = { data: { clips, collections: [] as ClipCollection[] }, revision: 1 };
+  const handed = new Map<number, string[]>([[1, clips.map((c) => c.id)]]);
+  const control: { hold: Promise<unknown> | null; emit: ((saved: SavedClipboardLibrary) => void) | null } = {
+    hold: null,
+    emit: null,
+  };
+  const answers = {
+    load_clipboard_library: () => structuredClone({ ...file.data, revision: file.revision }),
+    save_clipboard_library: async (args: Record<string, unknown>) => {
+      const based = args.revision as number | undefined;
+      const data = structuredClone(args.data) as typeof file.data;
+      if (based !== undefined && based !== file.revision) {
+        const known = new Set([...(handed.get(based) ?? []), ...data.clips.map((c) => c.id)]);
+        data.clips = [...file.data.clips.filter((c) => !known.has(c.id)), ...data.clips];
+      }
+      file.data = data;
+      file.revision += 1;
+      handed.set(
+        file.revision,
+        data.clips.map((c) => c.id),
+      );
+      // The event goes before the reply, as the native side sends it.
+      control.emit?.({
+        ...structuredClone(data),
+        revision: file.revision,
+        saved_by: 'main',
+        merged: based !== undefined && based !== file.revision - 1,
+      });
+      const hold = control.hold;
+      control.hold = null;
+      if (hold) await hold;
+      return null;
+    },
+  };
+  const otherSaves = (change: (c: ClipItem[]) => ClipItem[]) => {
+    file.data = { ...file.data, clips: change(file.data.clips) };
+    file.revision += 1;
+    handed.set(
+      file.revision,
+      file.data.clips.map((c) => c.id),
+    );
+  };
+  return {
+    file,
+    answers,
+    otherSaves,
+    set hold(p: Promise<unknown>) {
+      control.hold = p;
+    },
+    set emit(f: (saved: SavedClipboardLibrary) => void) {
+      control.emit = f;
+    },
+  };
+}
