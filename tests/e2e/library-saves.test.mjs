@@ -5,11 +5,12 @@ import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { after, test } from 'node:test';
 
 import {
   offerImageOnClipboard,
+  pngImage,
+  seedClipboardDock,
   putOnClipboard,
   quickPasteOpen,
   startDock,
@@ -26,62 +27,6 @@ after(async () => {
   for (const dock of docks) await dock.stop();
   await stopAll();
 });
-
-// A PNG of random pixels, width × height: a new picture each time, which deflate cannot shrink.
-function noisePng(width, height) {
-  const crc = (buf) => {
-    let c = ~0;
-    for (const byte of buf) {
-      c ^= byte;
-      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
-    }
-    return ~c >>> 0;
-  };
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc(body), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB
-  const rows = Array.from({ length: height }, () => Buffer.concat([Buffer.from([0]), crypto.randomBytes(width * 3)]));
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
-}
-
-const clipsDock = (clips) => ({
-  config: {
-    theme: 'glass',
-    auto_hide: false,
-    bar_position: 'bottom',
-    workspaces: [
-      {
-        id: 'work',
-        name: 'Trabalho',
-        color: '#3b82f6',
-        pinned_apps: [],
-        widgets: [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }],
-      },
-    ],
-  },
-  library: { clips, collections: [] },
-});
-
-function seed(home, { config, library }) {
-  const dir = path.join(home, 'Library', 'Application Support', 'norvix-dock');
-  fs.mkdirSync(dir, { recursive: true, mode: 0o700 });
-  fs.writeFileSync(path.join(dir, 'config.json'), JSON.stringify(config), { mode: 0o600 });
-  fs.writeFileSync(path.join(dir, 'clipboard_library.json'), JSON.stringify(library), { mode: 0o600 });
-}
 
 const libraryFile = (dock) => JSON.parse(fs.readFileSync(path.join(dock.dataDir, 'clipboard_library.json'), 'utf8'));
 
@@ -138,7 +83,7 @@ test('saves from both windows of a big library keep every text and every capture
     pinned: false,
     timestamp: '09:00',
   }));
-  const dock = await startDock({ platform: true, seed: (home) => seed(home, clipsDock([...pictures, ...texts])) });
+  const dock = await startDock({ platform: true, seed: (home) => seedClipboardDock(home, [...pictures, ...texts]) });
   docks.push(dock);
   await openLibrary(dock);
 
@@ -153,7 +98,7 @@ test('saves from both windows of a big library keep every text and every capture
     dock.key('Escape');
     // Then a new picture, captured in the library window while the dock's save may still run.
     const shot = path.join(dock.tmp, `shot-${i}.png`);
-    fs.writeFileSync(shot, noisePng(64, 48));
+    fs.writeFileSync(shot, pngImage(64, 48, { noise: true }));
     const owner = await offerImageOnClipboard(dock, shot);
     await dock.wd.switchTo(dock.handles['clipboard-library']);
     await dock.wd.click(await buttonInPage(dock, '+ Capturar Print do Ctrl+V'));
@@ -205,7 +150,7 @@ test('three quick captures through the page are all kept, in order, with their p
   await dock.wd.switchTo(dock.handles['clipboard-library']);
   const before = new Set(libraryFile(dock).clips.map((c) => c.id));
   const shot = path.join(dock.tmp, 'quick.png');
-  fs.writeFileSync(shot, noisePng(64, 48));
+  fs.writeFileSync(shot, pngImage(64, 48, { noise: true }));
   const owner = await offerImageOnClipboard(dock, shot);
   await watchToasts(dock);
   const button = await buttonInPage(dock, '+ Capturar Print do Ctrl+V');
@@ -245,7 +190,7 @@ test('at the size limit the native reason is shown wherever the save was asked, 
   const limit = 48 * 1024;
   const sized = await startDock({
     platform: true,
-    seed: (home) => seed(home, clipsDock([filler])),
+    seed: (home) => seedClipboardDock(home, [filler]),
     env: { NORVIX_MAX_DATA_FILE_BYTES: String(limit) },
   });
   docks.push(sized);
@@ -274,7 +219,7 @@ test('at the size limit the native reason is shown wherever the save was asked, 
   // A capture that would pass the limit: the reason, not "no picture", and the user's picture
   // back on the clipboard in place of the path.
   const shot = path.join(sized.tmp, 'big.png');
-  fs.writeFileSync(shot, noisePng(96, 96));
+  fs.writeFileSync(shot, pngImage(96, 96, { noise: true }));
   const owner = await offerImageOnClipboard(sized, shot);
   await sized.wd.click(await buttonInPage(sized, '+ Capturar Print do Ctrl+V'));
   await refusedToast('the capture');

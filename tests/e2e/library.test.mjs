@@ -3,11 +3,11 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 import { after, before, test } from 'node:test';
 
 import {
   focusedEntryText,
+  pngImage,
   offerImageOnClipboard,
   pasteScriptRunning,
   sleep,
@@ -79,38 +79,6 @@ async function openLibraryWithKeys() {
   await until('the library page', async () => (await bodyText()).includes('Timeline Visual'));
 }
 
-// A small PNG of solid colour, width × height.
-function png(width, height) {
-  const crc = (buf) => {
-    let c = ~0;
-    for (const byte of buf) {
-      c ^= byte;
-      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
-    }
-    return ~c >>> 0;
-  };
-  const chunk = (type, data) => {
-    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
-    const out = Buffer.alloc(12 + data.length);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc(body), 8 + data.length);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8); // 8-bit RGB
-  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x80)]);
-  const pixels = zlib.deflateSync(Buffer.concat(Array.from({ length: height }, () => row)));
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk('IHDR', header),
-    chunk('IDAT', pixels),
-    chunk('IEND', Buffer.alloc(0)),
-  ]);
-}
-
 test('Ctrl+Alt+L on the dock shows the library window with the sample library', async () => {
   assert.equal(dock.win('clipboard-library').viewable, false);
   await openLibraryWithKeys();
@@ -134,7 +102,7 @@ test('Ctrl+Alt+L on the dock shows the library window with the sample library', 
 
 test('a capture takes the image on the X clipboard and puts its path there', async () => {
   const file = path.join(dock.tmp, 'shot.png');
-  fs.writeFileSync(file, png(40, 30));
+  fs.writeFileSync(file, pngImage(40, 30));
   const owner = await offerImageOnClipboard(dock, file);
   await watchToasts();
   await dock.wd.click(await button('+ Capturar Print do Ctrl+V'));

@@ -2,10 +2,12 @@
 // a W3C WebDriver client, and readings of the X server from outside the program.
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const binDir = process.env.NORVIX_BIN_DIR || path.join(root, 'build/bin');
@@ -261,25 +263,20 @@ export function seedConfig(home, config) {
 // Options: `fakes` (program names to record), `platform` (put our stand-ins on PATH after the
 // fakes, as scripts/start does), `env` (more variables), `seed(home)` (write data files first),
 // `beforeStart(display)` (start what the session has before the dock, such as a window manager).
+/** Settings for a bar at the bottom whose one workspace holds the given widget only. */
+export const barWith = (widget) => ({
+  theme: 'glass',
+  auto_hide: false,
+  bar_position: 'bottom',
+  workspaces: [{ id: 'work', name: 'Trabalho', color: '#3b82f6', pinned_apps: [], widgets: [widget] }],
+});
+
 /**
  * Writes the data files a dock starts with: a workspace whose only widget is the clipboard, and
  * the given clips.
  */
 export function seedClipboardDock(home, clips) {
-  const dir = seedConfig(home, {
-    theme: 'glass',
-    auto_hide: false,
-    bar_position: 'bottom',
-    workspaces: [
-      {
-        id: 'work',
-        name: 'Trabalho',
-        color: '#3b82f6',
-        pinned_apps: [],
-        widgets: [{ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }],
-      },
-    ],
-  });
+  const dir = seedConfig(home, barWith({ id: 'clip-1', widget_type: 'clipboard', size: 'tile', title: 'Clipboard' }));
   fs.writeFileSync(path.join(dir, 'clipboard_library.json'), JSON.stringify({ clips, collections: [] }), {
     mode: 0o600,
   });
@@ -632,4 +629,39 @@ export async function startOpenbox(display) {
   await until('the window manager', () =>
     x(display, 'xprop', ['-root', '_NET_SUPPORTING_WM_CHECK']).includes('window id'),
   );
+}
+
+// A PNG, width × height, 8-bit RGB: of one grey, or of random pixels (`noise`), a new picture each
+// time that deflate cannot shrink.
+export function pngImage(width, height, { noise = false } = {}) {
+  const crc = (buf) => {
+    let c = ~0;
+    for (const byte of buf) {
+      c ^= byte;
+      for (let k = 0; k < 8; k++) c = (c >>> 1) ^ (0xedb88320 & -(c & 1));
+    }
+    return ~c >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'ascii'), data]);
+    const out = Buffer.alloc(12 + data.length);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc(body), 8 + data.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const grey = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x80)]);
+  const rows = Array.from({ length: height }, () =>
+    noise ? Buffer.concat([Buffer.from([0]), crypto.randomBytes(width * 3)]) : grey,
+  );
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', header),
+    chunk('IDAT', zlib.deflateSync(Buffer.concat(rows))),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }

@@ -6,27 +6,14 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { binDir, seedConfig, startDock, stopAll, until, xwininfo } from './support.mjs';
+import { barWith, binDir, seedConfig, startDock, stopAll, until, xwininfo } from './support.mjs';
 
 let dock;
 
 before(async () => {
   // A bar with the quota widget; the library keeps the sample it starts with.
   const seed = (home) =>
-    seedConfig(home, {
-      theme: 'glass',
-      auto_hide: false,
-      bar_position: 'bottom',
-      workspaces: [
-        {
-          id: 'work',
-          name: 'Trabalho',
-          color: '#3b82f6',
-          pinned_apps: [],
-          widgets: [{ id: 'quota-1', widget_type: 'ai-quota', size: 'tile', title: 'Cotas de IA' }],
-        },
-      ],
-    });
+    seedConfig(home, barWith({ id: 'quota-1', widget_type: 'ai-quota', size: 'tile', title: 'Cotas de IA' }));
   dock = await startDock({ seed });
 });
 
