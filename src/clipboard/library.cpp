@@ -352,7 +352,8 @@ std::shared_ptr<const std::string> reply_locked(const std::string& window) {
   auto library = current_locked(true);
   State& s = state();
   s.pin(window, 0, s.table(s.revision));
-  return std::make_shared<const std::string>(library_text(*library, LoadTail{s.revision, ClipboardService::set_aside_library()}));
+  return std::make_shared<const std::string>(
+      library_text(*library, LoadTail{s.revision, ClipboardService::set_aside_library()}));
 }
 
 // The start-up load's reply; a save lets it go. Guarded by file_mutex().
@@ -396,7 +397,8 @@ void ClipboardService::prepare_load_reply(std::vector<std::string> pages) {
   p = {};
   // A file set aside is not there now: the pages' loads write the sample in its place.
   if (!path || !(p.stamp = stamp_of(*path)).exists) return;
-  p.text = std::make_shared<const std::string>(library_text(*library, LoadTail{state().revision, ClipboardService::set_aside_library()}));
+  p.text = std::make_shared<const std::string>(
+      library_text(*library, LoadTail{state().revision, ClipboardService::set_aside_library()}));
   p.waiting = std::move(pages);
 }
 
