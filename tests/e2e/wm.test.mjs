@@ -103,6 +103,9 @@ test("a quick click on the bar's empty part leaves the window where it is", asyn
       const r = document.querySelector('[data-testid="dock-bar"]').getBoundingClientRect();
       return { left: r.left, top: r.top, bottom: r.bottom };`);
   const at = dock.origin();
+  // What the click-through loop does once the pointer is over the bar: a busy page's loop, acting
+  // on an older reading of the pointer, may otherwise let the window ignore it as it arrives.
+  assert.deepEqual(await dock.invoke('set_ignore_cursor_events', { ignore: false }), { ok: null });
   // The window takes the press only once the page has seen the pointer over the bar; the page
   // hears of the pointer from motion, so it is nudged while it waits. Each nudge aims at the bar's
   // edge where it is now (the centred bar moves as its widgets' figures change width) and a pixel
