@@ -463,30 +463,37 @@ std::string describe(const Value& v);
 template <class T>
 void read(const Value& v, T& out);
 
+// A record's fields read from an object by `read_field(value, member)`: a missing optional field is
+// empty, a missing one with a default takes it, any other missing field is an error.
+template <class T, class V, class ReadField>
+void read_object_fields(V& v, T& out, ReadField&& read_field) {
+  std::apply(
+      [&](const auto&... f) {
+        (([&] {
+           using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+           auto it = v.find(std::string(f.name));
+           if (it == v.end()) {
+             if constexpr (IsOptional<M>::value) {
+               out.*(f.member) = std::nullopt;
+             } else {
+               if (!f.has_default) throw Error("missing field `" + std::string(f.name) + "`");
+               out.*(f.member) = M{};
+             }
+           } else {
+             read_field(*it, out.*(f.member));
+           }
+         }()),
+         ...);
+      },
+      fields_of<T>());
+}
+
 template <class T>
 void read_record_value(const Value& v, T& out) {
   constexpr auto fields = fields_of<T>();
   constexpr size_t n = field_count<T>();
   if (v.is_object()) {
-    std::apply(
-        [&](const auto&... f) {
-          (([&] {
-             using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-             auto it = v.find(std::string(f.name));
-             if (it == v.end()) {
-               if constexpr (IsOptional<M>::value) {
-                 out.*(f.member) = std::nullopt;
-               } else {
-                 if (!f.has_default) throw Error("missing field `" + std::string(f.name) + "`");
-                 out.*(f.member) = M{};
-               }
-             } else {
-               read(*it, out.*(f.member));
-             }
-           }()),
-           ...);
-        },
-        fields);
+    read_object_fields(v, out, [](const Value& e, auto& member) { read(e, member); });
     return;
   }
   if (v.is_array()) {
@@ -582,25 +589,7 @@ void read_taking(Value& v, T& out) {
     }
   } else if constexpr (IsRecord<T>) {
     if (!v.is_object()) return read(std::as_const(v), out);
-    std::apply(
-        [&](const auto&... f) {
-          (([&] {
-             using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-             auto it = v.find(std::string(f.name));
-             if (it == v.end()) {
-               if constexpr (IsOptional<M>::value) {
-                 out.*(f.member) = std::nullopt;
-               } else {
-                 if (!f.has_default) throw Error("missing field `" + std::string(f.name) + "`");
-                 out.*(f.member) = M{};
-               }
-             } else {
-               read_taking(*it, out.*(f.member));
-             }
-           }()),
-           ...);
-        },
-        fields_of<T>());
+    read_object_fields(v, out, [](Value& e, auto& member) { read_taking(e, member); });
   } else {
     read(std::as_const(v), out);
   }
